@@ -1,0 +1,53 @@
+#pragma once
+// The DOS file, drive and directory services, on host files.
+//
+// Drive C: is a host directory (the directory the program was started in,
+// unless a test sets another), and C:\ is its current directory at start.
+// A DOS path ("C:\QVX.DB", "\A\QVX.DB", "QVX.DB", "A\B.IDX"; either slash)
+// is resolved against the current drive and directory; each component is
+// matched to the host names of its directory without regard to case. A file
+// that is created gets its DOS name in upper case unless a host file that
+// differs only in case already exists, which is then reused. A path that
+// names another drive, or that would climb above the drive's root, fails.
+//
+// Handles are small non-negative integers; every service returns -1 on failure.
+#include <cstdint>
+
+constexpr int DOS_SEEK_SET = 0;
+constexpr int DOS_SEEK_CUR = 1;
+constexpr int DOS_SEEK_END = 2;
+
+int dos_create(const char* path);  // create or truncate, open for reading and writing
+int dos_open(const char* path);    // an existing file, reading and writing, binary
+int32_t dos_seek(int handle, int32_t offset, int whence);  // the new position
+int32_t dos_read(int handle, void* buffer, uint16_t count);  // bytes read, 0 at end of file
+int32_t dos_write(int handle, const void* buffer, uint16_t count);  // bytes written
+int dos_close(int handle);    // 0
+int dos_delete(const char* path);  // 0
+
+// DOS service 19h: the current drive letter ('C').
+char dos_current_drive();
+// DOS service 47h: the current directory of `drive` ('C', or 0 for the
+// current drive) without the drive and the leading backslash ("" at the root,
+// "A\B" below it), into `out` of `size` bytes. 0, or -1 for a drive that does
+// not exist or a buffer too small.
+int dos_current_directory(char drive, char* out, uint32_t size);
+
+// The host directory that is drive C:, and the current directory of drive C:
+// as a DOS path ("\", "\A\B"). The host directory must exist. 0 or -1.
+int dos_set_drive_root(const char* host_directory);
+int dos_set_current_directory(const char* dos_directory);
+
+// Fault injection for tests: the `nth` call (1 = the next one) of the given
+// kind from now on fails; with DOS_FAULT_SHORT_WRITE the nth write writes
+// only part of its bytes and returns that count. Counters of calls made so
+// far let tests and benchmarks count system calls.
+enum DOS_FAULT_KIND { DOS_FAULT_SEEK, DOS_FAULT_READ, DOS_FAULT_WRITE, DOS_FAULT_SHORT_WRITE };
+void dos_fault_arm(DOS_FAULT_KIND kind, uint32_t nth);
+void dos_fault_clear();
+struct DOS_CALL_COUNTS {
+    uint32_t seeks;
+    uint32_t reads;
+    uint32_t writes;
+};
+DOS_CALL_COUNTS dos_call_counts();
