@@ -1,0 +1,131 @@
+#pragma once
+// The table store: tables of variable-length text records with named indexes.
+//
+// A table is a pair of files named after it: NAME.DB holds the field names and
+// the records, NAME.IDX holds one B-tree (through the index engine) with the
+// index directory, the keys of every named index and the data file's free
+// space. Every DBINDEX is also a cursor. Number 0 is the "Physical Index",
+// which walks the data file in file order.
+//
+// Results: 1 for success, -1 for failure (null for operations that return a
+// pointer); cursor operations return a cursor state instead when there is no
+// (further) record. After a failure db_errno says why. Handles are checked by
+// list membership on every call: a closed or foreign handle is reported with
+// db_errno 1 (table) or 2 (index), never followed.
+//
+// Not re-entrant: all tables share one key buffer, one loaded-record slot and
+// db_errno.
+#include <cstdint>
+
+struct IXHANDLE;
+
+// A NULL-terminated array of field names: a table definition, or the key
+// fields of an index.
+using FIELDLIST = const char* const*;
+
+// Cursor states, and results of the cursor operations.
+constexpr int DB_ON_RECORD = 1;
+constexpr int DB_BEFORE_FIRST = -2;
+constexpr int DB_PAST_END = -3;
+constexpr int DB_FOUND = 2;      // db_find_record only
+constexpr int DB_NOT_FOUND = 3;  // db_find_record only
+
+// Values of db_errno.
+constexpr int16_t DBE_NONE = 0;
+constexpr int16_t DBE_BAD_TABLE = 1;          // DBTABLE argument is not an open table
+constexpr int16_t DBE_BAD_INDEX = 2;          // DBINDEX argument is not an index of that table
+constexpr int16_t DBE_ALREADY_OPEN = 3;       // create or open of a table that is open
+constexpr int16_t DBE_NO_RECORD = 4;          // no current record where one is needed
+constexpr int16_t DBE_NO_MEMORY = 5;          // an allocation failed
+constexpr int16_t DBE_PHYSICAL_INDEX = 6;     // find or last given the physical index
+constexpr int16_t DBE_DATA_IO = 7;            // data file create, seek, read, write or close failed
+constexpr int16_t DBE_INDEX_NOT_FOUND = 8;    // db_get_index: no index of that name
+constexpr int16_t DBE_INDEX_ENGINE = 9;       // a call into the index engine failed
+constexpr int16_t DBE_DATA_OPEN = 10;         // the data file cannot be opened
+constexpr int16_t DBE_KEY_TOO_LONG = 11;      // a key does not fit the key buffer
+constexpr int16_t DBE_INDEX_FILE = 12;        // index file unusable, or its directory does not match
+constexpr int16_t DBE_TOO_MANY_INDEXES = 13;  // no free index number (1..127)
+constexpr int16_t DBE_BAD_NAME = 16;          // a table name does not make a valid DOS path
+constexpr int16_t DBE_INDEX_EXISTS = 17;      // db_create_index: the name is taken
+constexpr int16_t DBE_NO_SUCH_FIELD = 18;     // db_create_index: a key field is not a table field
+constexpr int16_t DBE_BLOCK_TOO_LARGE = 20;   // index block size above the engine's buffers
+constexpr int16_t DBE_ALREADY_STARTED = 22;   // db_init while the engine runs
+
+// The table store's last error; cleared at the start of every operation.
+extern int16_t db_errno;
+
+struct DBINDEX;
+
+// One open table; allocated by db_open_table, freed by db_close_table.
+struct DBTABLE {
+    DBTABLE* next;           // link in the list of open tables
+    char* data_path;         // normalised data file path, e.g. C:\DATA\USERFILE.DB
+    int16_t data_fd;         // open data file, -1 when not open
+    int16_t field_count;
+    char** field_names;      // field_count + 1 entries pointing into names_block, last null
+    char* names_block;       // the field names as stored in the data file header
+    uint32_t data_start;     // offset of the first entry: 4 + size of the names block
+    char* index_path;        // normalised index file path; null in physical-only mode
+    IXHANDLE* dir_handle;    // directory entries (default comparison)
+    IXHANDLE* free_handle;   // free-space entries (plain byte comparison)
+    int16_t index_count;
+    DBINDEX* indexes;        // the table's indexes, the physical index among them
+};
+
+// One index of an open table, and a cursor over its records.
+struct DBINDEX {
+    DBINDEX* next;           // link in the table's indexes
+    int16_t number;          // 0 for the physical index; first byte of every key
+    char* name;
+    IXHANDLE* handle;        // this index's own cursor on the index file; null for number 0
+    DBTABLE* table;
+    int16_t key_count;
+    int16_t* key_fields;     // table field number of each key field, in key order
+    int16_t state;           // DB_ON_RECORD, DB_BEFORE_FIRST or DB_PAST_END
+    uint32_t position;       // physical index: offset of the current record, 0 if none
+};
+
+// Engine start and stop. The engine starts by itself (5 buffers of 512 bytes)
+// on the first create or open, and db_shutdown runs at normal program exit,
+// closing every open table.
+int db_init(uint16_t buffer_count, uint16_t buffer_size);
+int db_shutdown();
+
+// Tables. A name is a DOS path without extension ("userfile", "..\data\qvx");
+// any extension given is replaced by .DB and .IDX. Creating replaces existing
+// files with empty ones. block_size 0 asks for the default.
+DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
+DBTABLE* db_open_table(const char* name);
+int db_close_table(DBTABLE* table);  // the table is released even when -1
+int db_flush_table(DBTABLE* table);
+FIELDLIST db_field_names(DBTABLE* table);  // the table's own array, valid while it is open
+
+// Records. A field value array has one string per table field, in table order.
+// db_read_record fills `values` (field_count + 1 entries) with pointers into
+// `buffer` and never writes more than `size` bytes there; fields that did not
+// fit come back cut or null.
+int db_add_record(DBTABLE* table, DBINDEX* index, const char* const* values);  // index may be null
+int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size);
+int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length);
+int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values);
+int db_delete_record(DBTABLE* table, DBINDEX* index);
+int db_first_record(DBTABLE* table, DBINDEX* index);
+int db_next_record(DBTABLE* table, DBINDEX* index);
+int db_last_record(DBTABLE* table, DBINDEX* index);  // named indexes only
+// key_values: one text per key field of the index, in key order; case is ignored.
+int db_find_record(DBTABLE* table, DBINDEX* index, const char* const* key_values);
+
+// Named indexes. The arrays of db_index_names and db_index_fields belong to the
+// engine and stay valid until the next call of the same operation; a null
+// table releases them.
+int db_create_index(DBTABLE* table, const char* name, FIELDLIST fields);
+DBINDEX* db_get_index(DBTABLE* table, const char* name);
+FIELDLIST db_index_names(DBTABLE* table);
+FIELDLIST db_index_fields(DBTABLE* table, DBINDEX* index);
+
+// Integrity check: opens the table (or uses it when it is open already),
+// verifies the data file, every named index, the free-space entries and the
+// index file, and closes it again if it opened it. Returns 1 when the table is sound; otherwise 0 with the first problem in
+// words in `message` (always NUL-terminated when size > 0), or -1 when the
+// table cannot be opened (db_errno says why). Changes nothing.
+int db_check_table(const char* name, char* message, uint32_t size);
