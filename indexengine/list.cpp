@@ -1,0 +1,34 @@
+#include "indexengine/list.h"
+
+namespace {
+
+// The link is the first field of every listed record.
+void*& link_of(void* item) { return *static_cast<void**>(item); }
+
+}  // namespace
+
+void list_push(void** head, void* item) {
+    link_of(item) = *head;
+    *head = item;
+}
+
+int list_contains(void* head, const void* item) {
+    if (item == nullptr) return 0;
+    for (void* at = head; at != nullptr; at = link_of(at))
+        if (at == item) return 1;
+    return 0;
+}
+
+int list_remove(void** head, void* item) {
+    if (item == nullptr) return 0;
+    void** slot = head;
+    while (*slot != nullptr) {
+        if (*slot == item) {
+            *slot = link_of(item);
+            link_of(item) = nullptr;
+            return 1;
+        }
+        slot = &link_of(*slot);
+    }
+    return 0;
+}
