@@ -1,0 +1,38 @@
+#pragma once
+// The application's error codes and their messages, shown in the message box
+// in white on red.
+#include <cstdint>
+
+#include "forms/message_box.h"
+
+constexpr uint16_t ERR_TABLE_CREATE = 257;
+constexpr uint16_t ERR_INDEX_CREATE = 258;
+constexpr uint16_t ERR_TABLE_OPEN = 259;
+constexpr uint16_t ERR_TABLE_UPDATE = 260;  // not raised
+constexpr uint16_t ERR_QUESTION_ADD = 261;
+constexpr uint16_t ERR_CONFIG_FIND = 262;
+constexpr uint16_t ERR_USER_EMPTY = 263;
+constexpr uint16_t ERR_CONFIG_WRITE = 264;  // not raised
+constexpr uint16_t ERR_USER_EMPTY_265 = 265;
+constexpr uint16_t ERR_CONFIG_OPEN = 301;   // not raised
+constexpr uint16_t ERR_QUESTION_SHORT = 500;
+constexpr uint16_t ERR_ANSWER_EMPTY = 501;
+constexpr uint16_t ERR_RETRY_RANGE = 502;
+constexpr uint16_t ERR_DIFFICULTY_RANGE = 503;
+constexpr uint16_t ERR_NUMBER_TOO_LARGE = 600;
+constexpr uint16_t ERR_QUESTION_READ = 601;
+constexpr uint16_t ERR_QUESTION_NOT_FOUND = 602;
+constexpr uint16_t ERR_QUESTION_UPDATE = 603;
+constexpr uint16_t ERR_USER_NOT_FOUND = 650;
+constexpr uint16_t ERR_NO_QUESTIONS = 700;
+
+// Every code above with its message, ended by (0, null).
+extern const ERROR_MESSAGE app_error_table[];
+
+// Hands app_error_table to the message box: the second start-up step of the
+// program, before anything is drawn.
+void install_app_errors();
+
+// Shows the message of code in the message box in 0x4F (bright white on red,
+// which stays set) and returns after the operator has pressed a key.
+void show_app_error(uint16_t code);

@@ -1,0 +1,38 @@
+#pragma once
+// The data-entry form: a static table of FORMFIELD rows turned into a group
+// of line editors and run under the focus group until the save key or Esc.
+// The values are edited in the callers' buffers in place. Forms do not nest.
+#include <cstdint>
+
+#include "forms/group.h"
+
+struct FORMFIELD {
+    int16_t label_row;
+    int16_t label_col;
+    const char* label;
+    int16_t field_row;
+    int16_t field_col;
+    char* buffer;      // the value, at least width + 1 bytes
+    uint16_t width;    // width of the input area and maximum length of the value
+    uint16_t char_class;
+    // Called when the help key is pressed in the field; the result is not used.
+    int16_t (*help)(FORMFIELD* row);
+    // Called when the field is left (except by Esc) and when the save key is
+    // pressed in it: non-zero accepts, 0 keeps the focus in the field.
+    int16_t (*validate)(FORMFIELD* row);
+};
+
+// Valid while a form runs; they keep their last values afterwards.
+extern uint16_t form_save_key;
+extern uint16_t form_help_key;
+extern FORMFIELD* form_table;
+
+// Runs the form of row_count rows; every field starts in overwrite mode and
+// Ins switches the mode of all fields at once. Returns 1 when the save key
+// ended the form, -1 when Esc did or when there was no memory for the form.
+int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD* table, uint16_t save_key,
+             uint16_t help_key);
+
+// The focus filter of every form field: validates on leaving, calls the help
+// hook on the help key, ends the form on the save key.
+int16_t form_filter(GROUPSTATE* state);
