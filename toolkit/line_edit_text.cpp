@@ -1,0 +1,80 @@
+// Changes to the line editor's text: opening a gap, deleting, and inserting
+// or overwriting a typed character. Literal characters never move: a gap or
+// a deletion stops at the first literal after the cursor.
+#include <cstring>
+
+#include "toolkit/keyboard.h"
+#include "toolkit/line_edit_ops.h"
+
+namespace {
+
+bool has_literals(const EDITCTL* e) { return e->literals != nullptr && e->literals[0] != 0; }
+
+}  // namespace
+
+void edit_terminate(EDITCTL* e) {
+    char* b = e->buffer;
+    b[e->max_len] = 0;
+    size_t end = std::strlen(b);
+    std::memset(b + end, 0, e->max_len - end);
+}
+
+int16_t edit_open_gap(EDITCTL* e) {
+    char* b = e->buffer;
+    int16_t result = (std::strlen(b) + 1 >= e->max_len && !has_literals(e)) ? RESULT_FULL : RESULT_NONE;
+    e->modified = 1;
+    int p = e->pos;
+    while (b[p] != 0 && !edit_is_literal(e, p)) ++p;
+    if (p >= e->max_len) p = e->max_len - 1;
+    if (p >= 0 && edit_is_literal(e, p)) --p;
+    for (int i = p; i > e->pos; --i) b[i] = b[i - 1];
+    return result;
+}
+
+int16_t edit_delete(EDITCTL* e) {
+    char* b = e->buffer;
+    int p = e->pos;
+    if (b[p] == 0) return RESULT_DELETE_AT_END;
+    while (b[p + 1] != 0 && !edit_is_literal(e, p + 1)) {
+        b[p] = b[p + 1];
+        ++p;
+    }
+    b[p] = b[p + 1] != 0 ? ' ' : 0;
+    e->modified = 1;
+    return RESULT_NONE;
+}
+
+int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
+    if (key_char(key) == 0xE0 && key_scan(key) != 0) {
+        e->last_key = key;
+        return RESULT_UNHANDLED;
+    }
+    if (key_char(key) == 0) {
+        key = alt_translate(key);
+        if (key > 0xFF) {
+            e->last_key = key;
+            return RESULT_UNHANDLED;
+        }
+    }
+    uint8_t c = key_char(key);
+    bool extra = e->extra_chars != nullptr && c != 0 && std::strchr(e->extra_chars, static_cast<char>(c)) != nullptr;
+    if (extra && e->extra_exits == 1) {
+        e->last_key = key;
+        return RESULT_UNHANDLED;
+    }
+    if (!extra) c = char_filter(key, e->char_class);
+    if (c == 0) {
+        e->last_key = 0;
+        return RESULT_UNHANDLED;
+    }
+    // A field of no length holds no character.
+    if (e->max_len == 0) return RESULT_AT_END;
+    // A full text in insert mode keeps every character it holds: the typed
+    // one is refused rather than pushing the last one out of the field.
+    if (e->insert == 1 && !has_literals(e) && std::strlen(e->buffer) >= e->max_len) return RESULT_FULL;
+    int16_t gap = e->insert == 1 ? edit_open_gap(e) : RESULT_NONE;
+    e->modified = 1;
+    e->buffer[e->pos] = static_cast<char>(c);
+    int16_t moved = edit_right(e);
+    return (gap == RESULT_FULL && moved != RESULT_AT_END) ? RESULT_FULL : moved;
+}
