@@ -1,0 +1,159 @@
+#pragma once
+// Layout of an index file. All integers are little-endian; block numbers and
+// record positions are signed 32-bit. The file is a sequence of blocks of B
+// bytes (fixed at creation); block n starts at byte n * B.
+//
+// Block 0, the header:
+//
+//   offset size field
+//   0      2    block size B
+//   2      4    root block; 0 when the tree is empty
+//   6      4    last block: the highest block number ever allocated
+//   10     4    first leaf (leftmost); 0 when empty
+//   14     4    last leaf (rightmost); 0 when empty
+//   18     4    head of the free-block list; 0 when none
+//   22     2    height: levels, 0 when empty, 1 when the root is a leaf
+//   24     2    check word: XOR of the twelve 16-bit words at 0..22
+//   26     B-26 zero
+//
+// Every other block is a node (leaf or inner) or a free block. Node header:
+//
+//   offset size field
+//   0      4    first link: -1 in a leaf; the leftmost child in an inner node
+//   4      4    left neighbour on the same level, 0 if none
+//   8      4    right neighbour on the same level, 0 if none
+//   12     2    entry count (signed; -1 in an inner node without any child)
+//   14     2    key area start: offset of the first key byte, B when none
+//   16     ...  entry table
+//
+//   leaf entry, 8 bytes:   key offset (2), key length (2), record position (4)
+//   inner entry, 12 bytes: key offset (2), key length (2), record position (4),
+//                          child block (4): the subtree at or after this key
+//
+// The key bytes are packed at the end of the block in entry order; an entry
+// whose key equals (under the index's comparison) the previous entry's key
+// shares its bytes, carrying the same offset and length:
+//
+//   0        16                 16+n*s        start                      B
+//   +--------+-------------------+- - free - -+--------+----+-----------+
+//   | header | e0 | e1 | e2 | ...|             | key0   |key1| key3 ...  |
+//   +--------+-------------------+- - - - - - +--------+----+-----------+
+//                                               ^e0,e1   ^e2   (e2 == e3)
+//
+// The last entry's key ends at byte B - 1. Free space is
+// start - 16 - n * s, s = 8 in a leaf and 12 in an inner node.
+//
+// Free block: first link 0, left-neighbour field = the next free block (0 at
+// the end of the list), every other byte as it was.
+#include <cstdint>
+#include <cstring>
+
+constexpr int HEADER_BYTES = 26;
+constexpr int NODE_HEADER = 16;
+constexpr int LEAF_ENTRY = 8;
+constexpr int INNER_ENTRY = 12;
+constexpr int32_t LEAF_MARK = -1;
+constexpr int MIN_BLOCK_SIZE = 33;
+
+inline int32_t get32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+inline int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+inline void put32(uint8_t* p, int32_t v) {
+    auto u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+    p[2] = static_cast<uint8_t>(u >> 16);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+inline void put16(uint8_t* p, int v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Node header fields.
+inline int32_t node_first_link(const uint8_t* n) { return get32(n); }
+inline int32_t node_left(const uint8_t* n) { return get32(n + 4); }
+inline int32_t node_right(const uint8_t* n) { return get32(n + 8); }
+inline int node_count(const uint8_t* n) { return get16(n + 12); }
+inline int node_key_start(const uint8_t* n) { return static_cast<uint16_t>(get16(n + 14)); }
+inline bool node_is_leaf(const uint8_t* n) { return node_first_link(n) == LEAF_MARK; }
+inline bool node_is_free(const uint8_t* n) { return node_first_link(n) == 0; }
+inline int node_entry_size(const uint8_t* n) { return node_is_leaf(n) ? LEAF_ENTRY : INNER_ENTRY; }
+
+inline void set_first_link(uint8_t* n, int32_t v) { put32(n, v); }
+inline void set_left(uint8_t* n, int32_t v) { put32(n + 4, v); }
+inline void set_right(uint8_t* n, int32_t v) { put32(n + 8, v); }
+inline void set_count(uint8_t* n, int v) { put16(n + 12, v); }
+inline void set_key_start(uint8_t* n, int v) { put16(n + 14, v); }
+
+// Entry i of a node.
+inline uint8_t* entry_at(uint8_t* n, int i) { return n + NODE_HEADER + i * node_entry_size(n); }
+inline const uint8_t* entry_at(const uint8_t* n, int i) {
+    return n + NODE_HEADER + i * node_entry_size(n);
+}
+inline int entry_key_offset(const uint8_t* n, int i) {
+    return static_cast<uint16_t>(get16(entry_at(n, i)));
+}
+inline int entry_key_length(const uint8_t* n, int i) { return get16(entry_at(n, i) + 2); }
+inline int32_t entry_position(const uint8_t* n, int i) { return get32(entry_at(n, i) + 4); }
+inline int32_t entry_child(const uint8_t* n, int i) { return get32(entry_at(n, i) + 8); }
+inline const uint8_t* entry_key(const uint8_t* n, int i) { return n + entry_key_offset(n, i); }
+inline void set_entry_key(uint8_t* n, int i, int offset, int length) {
+    put16(entry_at(n, i), offset);
+    put16(entry_at(n, i) + 2, length);
+}
+inline void set_entry_position(uint8_t* n, int i, int32_t v) { put32(entry_at(n, i) + 4, v); }
+inline void set_entry_child(uint8_t* n, int i, int32_t v) { put32(entry_at(n, i) + 8, v); }
+
+// Entries i and j use the same key bytes. The length is compared too: an
+// empty key sits at the offset of the key after it without sharing it.
+inline bool entries_share_bytes(const uint8_t* n, int i, int j) {
+    return entry_key_offset(n, i) == entry_key_offset(n, j) && entry_key_length(n, i) == entry_key_length(n, j);
+}
+
+// The child at child index i: the first link for -1, else entry i's child.
+inline int32_t node_child(const uint8_t* n, int i) {
+    return i < 0 ? node_first_link(n) : entry_child(n, i);
+}
+
+// Bytes taken by entries s..e: their slots plus their key bytes, keys shared
+// within the range counted once. A start below 0 counts as 0; an empty range
+// takes 0 bytes.
+inline int entries_bytes(const uint8_t* n, int s, int e) {
+    if (s < 0) s = 0;
+    if (e < s) return 0;
+    return (e - s + 1) * node_entry_size(n) + entry_key_offset(n, e) + entry_key_length(n, e) -
+           entry_key_offset(n, s);
+}
+
+// Bytes used by a node: header, entry table and key area.
+inline int node_bytes_used(const uint8_t* n, int block_size) {
+    int count = node_count(n) > 0 ? node_count(n) : 0;
+    return count * node_entry_size(n) + (block_size - node_key_start(n)) + NODE_HEADER;
+}
+
+inline void init_leaf(uint8_t* n, int block_size, int32_t left, int32_t right) {
+    std::memset(n, 0, static_cast<size_t>(block_size));
+    set_first_link(n, LEAF_MARK);
+    set_left(n, left);
+    set_right(n, right);
+    set_key_start(n, block_size);
+}
+
+inline void init_inner(uint8_t* n, int block_size, int32_t first_child, int32_t left, int32_t right) {
+    std::memset(n, 0, static_cast<size_t>(block_size));
+    set_first_link(n, first_child);
+    set_left(n, left);
+    set_right(n, right);
+    set_count(n, -1);
+    set_key_start(n, block_size);
+}
+
+// The check word of a header image: XOR of the words at 0, 2, ..., 22.
+inline uint16_t header_check_word(const uint8_t* header) {
+    uint16_t word = 0;
+    for (int at = 0; at < 24; at += 2) word ^= static_cast<uint16_t>(get16(header + at));
+    return word;
+}

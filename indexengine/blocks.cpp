@@ -1,0 +1,124 @@
+// Reading nodes safely, and allocating and freeing blocks.
+#include "indexengine/ix_internal.h"
+
+namespace {
+
+bool in_tree_range(const IXFILE* file, int32_t block) {
+    return block >= 1 && block <= file->last_block;
+}
+
+// Every count, offset and length of a node read from disk must lie inside
+// its block before any step may use it.
+bool node_fits_block(const uint8_t* node, int block_size) {
+    int count = node_count(node);
+    if (count < (node_is_leaf(node) ? 0 : -1)) return false;
+    int used = count > 0 ? count : 0;
+    int key_start = node_key_start(node);
+    if (NODE_HEADER + used * node_entry_size(node) > key_start || key_start > block_size) return false;
+    for (int i = 0; i < used; ++i) {
+        int offset = entry_key_offset(node, i), length = entry_key_length(node, i);
+        if (length < 0 || offset < key_start || offset + length > block_size) return false;
+    }
+    return true;
+}
+
+uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be_node) {
+    IXFILE* file = handle->file;
+    if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site), nullptr;
+    uint8_t* data = cache_get(file->blocks, block);
+    if (!data) return ix_fail(IXE_READ, site), nullptr;
+    if (must_be_node && (node_is_free(data) || !node_fits_block(data, file->block_size))) {
+        cache_release(file->blocks, data);
+        return ix_fail(IXE_DAMAGED, site), nullptr;
+    }
+    return data;
+}
+
+}  // namespace
+
+uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site) {
+    return get_checked(handle, block, site, true);
+}
+
+int node_put(IXHANDLE* handle, uint8_t* node, int16_t site) {
+    if (cache_put(handle->file->blocks, node, 0) != 1) return ix_fail(IXE_WRITE, site);
+    return 1;
+}
+
+int node_release(IXHANDLE* handle, uint8_t* node, int16_t site) {
+    if (cache_release(handle->file->blocks, node) != 1) return ix_fail(IXE_RELEASE, site);
+    return 1;
+}
+
+int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link) {
+    uint8_t* data = get_checked(handle, block, site, false);
+    if (!data) return -1;
+    *first_link = node_first_link(data);
+    return node_release(handle, data, site);
+}
+
+uint8_t* leftmost_leaf(IXHANDLE* handle, int32_t block, int16_t site) {
+    // A sound tree reaches a leaf within `height` levels; a cycle of links
+    // in a damaged file does not.
+    for (int depth = 0; depth <= handle->file->height; ++depth) {
+        uint8_t* node = node_get(handle, block, site);
+        if (!node || node_is_leaf(node)) return node;
+        int32_t child = node_first_link(node);
+        if (node_release(handle, node, site) != 1) return nullptr;
+        block = child;
+    }
+    return ix_fail(IXE_DAMAGED, site), nullptr;
+}
+
+uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {
+    IXFILE* file = handle->file;
+    if (file->free_head != 0) {
+        uint8_t* data = get_checked(handle, file->free_head, IXS_ALLOC_BLOCK, false);
+        if (!data) return nullptr;
+        int32_t next = node_left(data);
+        if (!node_is_free(data) || next < 0 || next > file->last_block) {
+            cache_release(file->blocks, data);
+            return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK), nullptr;
+        }
+        *block = file->free_head;
+        file->free_head = next;
+        return data;
+    }
+    int32_t fresh = file->last_block + 1;
+    uint8_t* data = cache_get_new(file->blocks, fresh);
+    if (!data) return ix_fail(IXE_NEW_BLOCK, IXS_ALLOC_BLOCK), nullptr;
+    // The header counts the block only once the file has grown by it.
+    if (cache_put(file->blocks, data, 1) != 1) return ix_fail(IXE_WRITE, IXS_ALLOC_BLOCK), nullptr;
+    file->last_block = fresh;
+    data = cache_get(file->blocks, fresh);
+    if (!data) return ix_fail(IXE_READ, IXS_ALLOC_BLOCK), nullptr;
+    *block = fresh;
+    return data;
+}
+
+namespace {
+
+// Points the neighbour's link field (4: left, 8: right) at `target`.
+int set_neighbour_link(IXHANDLE* handle, int32_t neighbour, int field, int32_t target, int16_t site) {
+    uint8_t* node = node_get(handle, neighbour, site);
+    if (!node) return -1;
+    put32(node + field, target);
+    return node_put(handle, node, site);
+}
+
+}  // namespace
+
+int free_block(IXHANDLE* handle, int32_t block, uint8_t* data) {
+    IXFILE* file = handle->file;
+    int32_t left = node_left(data), right = node_right(data);
+    if (node_is_leaf(data)) {
+        if (left == 0) file->first_leaf = right;
+        if (right == 0) file->last_leaf = left;
+    }
+    if (left != 0 && set_neighbour_link(handle, left, 8, right, IXS_SET_RIGHT_LINK) != 1) return -1;
+    if (right != 0 && set_neighbour_link(handle, right, 4, left, IXS_SET_LEFT_LINK) != 1) return -1;
+    set_left(data, file->free_head);
+    set_first_link(data, 0);
+    file->free_head = block;
+    return 1;
+}

@@ -1,0 +1,330 @@
+#include "indexengine/cache.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "indexengine/list.h"
+#include "platform/dos_file.h"
+
+int16_t cache_error = 0;
+
+namespace {
+
+void* live_caches = nullptr;
+void* attached_files = nullptr;
+
+BLOCKBUF* buffer_of(uint8_t* data) {
+    return reinterpret_cast<BLOCKBUF*>(data - sizeof(BLOCKBUF));
+}
+
+void unlink_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
+    if (buf->previous) buf->previous->next = buf->next;
+    else cache->lru = buf->next;
+    if (buf->next) buf->next->previous = buf->previous;
+    else cache->mru = buf->previous;
+    buf->next = buf->previous = nullptr;
+}
+
+void touch(BLOCKCACHE* cache, BLOCKBUF* buf) {
+    if (cache->mru == buf) return;
+    unlink_buffer(cache, buf);
+    buf->previous = cache->mru;
+    if (cache->mru) cache->mru->next = buf;
+    else cache->lru = buf;
+    cache->mru = buf;
+}
+
+void empty_buffer(BLOCKBUF* buf) {
+    buf->file = -1;
+    buf->block = -1;
+    buf->dirty = 0;
+}
+
+BLOCKBUF* cache_find(BLOCKCACHE* cache, int16_t file, int32_t block) {
+    for (BLOCKBUF* b = cache->mru; b; b = b->previous)
+        if (b->file == file && b->block == block) return b;
+    return nullptr;
+}
+
+// The least recently used unpinned buffer, written back if dirty and
+// emptied; null with cache error 3 when none. A buffer whose write-back
+// fails keeps its block and stays dirty (cache error 4) and the next one is
+// tried.
+BLOCKBUF* cache_victim(BLOCKCACHE* cache) {
+    for (BLOCKBUF* b = cache->lru; b; b = b->next) {
+        if (b->pin_count != 0) continue;
+        if (b->dirty && block_write(b->file, b->block, b->block_size, b->data) != 1) {
+            cache_error = CACHE_IO;
+            continue;
+        }
+        empty_buffer(b);
+        return b;
+    }
+    cache_error = CACHE_NO_BUFFER;
+    return nullptr;
+}
+
+bool file_usable(BLOCKFILE* file) {
+    if (!list_contains(attached_files, file)) {
+        cache_error = CACHE_NOT_ATTACHED;
+        return false;
+    }
+    if (!list_contains(live_caches, file->cache)) {
+        cache_error = CACHE_NOT_LIVE;
+        return false;
+    }
+    return true;
+}
+
+int transfer_at(int16_t file, int32_t block, int16_t block_size) {
+    int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(block) * static_cast<uint16_t>(block_size));
+    return dos_seek(file, offset, DOS_SEEK_SET) == offset ? 1 : -1;
+}
+
+}  // namespace
+
+int block_read(int16_t file, int32_t block, int16_t block_size, uint8_t* data) {
+    if (transfer_at(file, block, block_size) != 1) return -1;
+    return dos_read(file, data, static_cast<uint16_t>(block_size)) == block_size ? 1 : -1;
+}
+
+int block_write(int16_t file, int32_t block, int16_t block_size, const uint8_t* data) {
+    if (transfer_at(file, block, block_size) != 1) return -1;
+    return dos_write(file, data, static_cast<uint16_t>(block_size)) == block_size ? 1 : -1;
+}
+
+BLOCKCACHE* cache_create(int16_t buffer_size, int count) {
+    cache_error = CACHE_OK;
+    auto* cache = static_cast<BLOCKCACHE*>(std::calloc(1, sizeof(BLOCKCACHE)));
+    if (!cache) {
+        cache_error = CACHE_NO_MEMORY;
+        return nullptr;
+    }
+    list_push(&live_caches, cache);
+    cache->buffer_size = buffer_size;
+    int added = cache_add_buffers(cache, count);
+    if (added < count) {
+        cache_remove_buffers(cache, added);
+        list_remove(&live_caches, cache);
+        std::free(cache);
+        cache_error = CACHE_NO_MEMORY;
+        return nullptr;
+    }
+    return cache;
+}
+
+int cache_add_buffers(BLOCKCACHE* cache, int count) {
+    cache_error = CACHE_OK;
+    if (!list_contains(live_caches, cache)) {
+        cache_error = CACHE_NOT_LIVE;
+        return 0;
+    }
+    int added = 0;
+    for (; added < count; ++added) {
+        void* memory = std::calloc(1, sizeof(BLOCKBUF) + static_cast<size_t>(cache->buffer_size));
+        if (!memory) {
+            cache_error = CACHE_NO_MEMORY;
+            break;
+        }
+        auto* buf = static_cast<BLOCKBUF*>(memory);
+        empty_buffer(buf);
+        buf->data = static_cast<uint8_t*>(memory) + sizeof(BLOCKBUF);
+        buf->next = cache->lru;
+        if (cache->lru) cache->lru->previous = buf;
+        else cache->mru = buf;
+        cache->lru = buf;
+    }
+    return added;
+}
+
+int cache_remove_buffers(BLOCKCACHE* cache, int count) {
+    cache_error = CACHE_OK;
+    if (!list_contains(live_caches, cache)) {
+        cache_error = CACHE_NOT_LIVE;
+        return 0;
+    }
+    int removed = 0;
+    for (; removed < count; ++removed) {
+        BLOCKBUF* buf = cache_victim(cache);
+        if (!buf) break;
+        unlink_buffer(cache, buf);
+        std::free(buf);
+    }
+    return removed;
+}
+
+int cache_destroy(BLOCKCACHE* cache) {
+    cache_error = CACHE_OK;
+    if (!list_contains(live_caches, cache)) {
+        cache_error = CACHE_NOT_LIVE;
+        return -1;
+    }
+    BLOCKBUF* buf = cache->lru;
+    while (buf) {
+        BLOCKBUF* next = buf->next;
+        if (buf->dirty && block_write(buf->file, buf->block, buf->block_size, buf->data) != 1)
+            cache_error = CACHE_IO;
+        std::free(buf);
+        buf = next;
+    }
+    list_remove(&live_caches, cache);
+    std::free(cache);
+    return cache_error == CACHE_OK ? 1 : -1;
+}
+
+BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) {
+    cache_error = CACHE_OK;
+    if (!list_contains(live_caches, cache)) {
+        cache_error = CACHE_NOT_LIVE;
+        return nullptr;
+    }
+    auto* file = static_cast<BLOCKFILE*>(std::calloc(1, sizeof(BLOCKFILE)));
+    if (!file) {
+        cache_error = CACHE_NO_MEMORY;
+        return nullptr;
+    }
+    int handle = dos_open(path);
+    uint8_t size_bytes[2];
+    if (handle < 0 || block_read(static_cast<int16_t>(handle), 0, 2, size_bytes) != 1) {
+        if (handle >= 0) dos_close(handle);
+        std::free(file);
+        cache_error = CACHE_IO;
+        return nullptr;
+    }
+    auto block_size = static_cast<int16_t>(size_bytes[0] | size_bytes[1] << 8);
+    if (cache->buffer_size < block_size) {
+        dos_close(handle);
+        std::free(file);
+        cache_error = CACHE_BLOCK_TOO_BIG;
+        return nullptr;
+    }
+    file->file = static_cast<int16_t>(handle);
+    file->cache = cache;
+    file->block_size = block_size;
+    list_push(&attached_files, file);
+    return file;
+}
+
+int cache_detach(BLOCKFILE* file) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    int result = cache_flush(file);
+    int16_t flush_error = cache_error;
+    // Every buffer of this handle forgets its block, even a dirty one after a
+    // failed flush and a pinned one: the DOS handle is about to be closed and
+    // may be reused by the next file opened.
+    for (BLOCKBUF* b = file->cache->lru; b; b = b->next) {
+        if (b->file != file->file) continue;
+        if (b->pin_count != 0 && result == 1) {
+            result = -1;
+            flush_error = CACHE_STILL_PINNED;
+        }
+        empty_buffer(b);
+    }
+    dos_close(file->file);
+    list_remove(&attached_files, file);
+    std::free(file);
+    cache_error = result == 1 ? int16_t{CACHE_OK} : flush_error;
+    return result;
+}
+
+uint8_t* cache_get(BLOCKFILE* file, int32_t block) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return nullptr;
+    BLOCKCACHE* cache = file->cache;
+    BLOCKBUF* buf = cache_find(cache, file->file, block);
+    if (!buf) {
+        buf = cache_victim(cache);
+        if (!buf) return nullptr;
+        if (block < 0 || block_read(file->file, block, file->block_size, buf->data) != 1) {
+            cache_error = CACHE_IO;
+            return nullptr;
+        }
+        buf->file = file->file;
+        buf->block = block;
+        buf->block_size = file->block_size;
+        buf->dirty = 0;
+    }
+    cache_error = CACHE_OK;
+    ++buf->pin_count;
+    touch(cache, buf);
+    return buf->data;
+}
+
+uint8_t* cache_get_new(BLOCKFILE* file, int32_t block) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return nullptr;
+    BLOCKCACHE* cache = file->cache;
+    // A buffer still holding this block (left by an append whose write
+    // failed) is taken over, so that no two buffers ever hold one block.
+    BLOCKBUF* buf = cache_find(cache, file->file, block);
+    if (buf && buf->pin_count != 0) {
+        cache_error = CACHE_NO_BUFFER;
+        return nullptr;
+    }
+    if (!buf) buf = cache_victim(cache);
+    if (!buf) return nullptr;
+    cache_error = CACHE_OK;
+    ++buf->pin_count;
+    buf->file = file->file;
+    buf->block = block;
+    buf->block_size = file->block_size;
+    buf->dirty = 0;
+    std::memset(buf->data, 0, static_cast<size_t>(cache->buffer_size));
+    touch(cache, buf);
+    return buf->data;
+}
+
+int cache_put(BLOCKFILE* file, uint8_t* data, int write_now) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    BLOCKBUF* buf = buffer_of(data);
+    --buf->pin_count;
+    if (write_now) {
+        if (block_write(file->file, buf->block, file->block_size, data) != 1) {
+            cache_error = CACHE_IO;
+            return -1;
+        }
+        buf->dirty = 0;
+    } else {
+        buf->dirty = 1;
+    }
+    touch(file->cache, buf);
+    return 1;
+}
+
+int cache_release(BLOCKFILE* file, uint8_t* data) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    BLOCKBUF* buf = buffer_of(data);
+    --buf->pin_count;
+    touch(file->cache, buf);
+    return 1;
+}
+
+int cache_flush(BLOCKFILE* file) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    int result = 1;
+    for (BLOCKBUF* b = file->cache->lru; b; b = b->next) {
+        if (b->file != file->file || !b->dirty) continue;
+        if (block_write(file->file, b->block, file->block_size, b->data) == 1) {
+            b->dirty = 0;
+        } else {
+            cache_error = CACHE_IO;
+            result = -1;
+        }
+    }
+    return result;
+}
+
+int cache_pinned_count() {
+    int pins = 0;
+    for (void* c = live_caches; c; c = *static_cast<void**>(c))
+        for (BLOCKBUF* b = static_cast<BLOCKCACHE*>(c)->lru; b; b = b->next) pins += b->pin_count;
+    return pins;
+}
+
+int32_t cache_block_of(const uint8_t* data) {
+    return buffer_of(const_cast<uint8_t*>(data))->block;
+}

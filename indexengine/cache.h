@@ -1,0 +1,80 @@
+#pragma once
+// The block cache: one pool of fixed-size buffers shared by every open index
+// file.
+//
+// Rules:
+//  1. Every cache_get or cache_get_new that returns data is balanced by
+//     exactly one cache_put (the block was changed) or cache_release.
+//  2. A pinned buffer (pin count above 0) is never chosen for reuse.
+//  3. At most one buffer holds a given (file, block) pair.
+//  4. A changed block reaches the disk only when cache_put is told to write
+//     at once, when its buffer is reused, when its file is flushed or
+//     detached, and when the cache is destroyed; a flush goes from the least
+//     to the most recently used buffer.
+//  5. A buffer that holds nothing has file -1, block -1 and dirty 0.
+//  6. No memory is allocated on the paths of get, put and release.
+#include <cstdint>
+
+struct BLOCKBUF {
+    BLOCKBUF* next;      // towards the most-recently-used end
+    BLOCKBUF* previous;  // towards the least-recently-used end
+    int16_t pin_count;
+    int16_t file;        // DOS handle of the block held, -1 when none
+    int32_t block;       // block number held, -1 when none
+    int16_t block_size;  // block size of the file held
+    uint16_t dirty;
+    uint8_t* data;       // the data area directly after this header
+};
+
+struct BLOCKCACHE {
+    void* link;          // list of live caches
+    BLOCKBUF* lru;       // least-recently-used end
+    BLOCKBUF* mru;       // most-recently-used end
+    int16_t buffer_size;
+};
+
+struct BLOCKFILE {
+    void* link;          // list of attached files
+    int16_t file;        // DOS handle
+    BLOCKCACHE* cache;
+    int16_t block_size;  // read from the first two bytes of the file
+};
+
+// Codes of cache_error.
+enum CACHE_ERROR : int16_t {
+    CACHE_OK = 0,
+    CACHE_NOT_LIVE = 1,       // the cache given is not live
+    CACHE_NO_MEMORY = 2,
+    CACHE_NO_BUFFER = 3,      // every buffer is pinned
+    CACHE_IO = 4,             // a seek, read, write or open failed
+    CACHE_STILL_PINNED = 6,   // a buffer of the file being detached is pinned
+    CACHE_BLOCK_TOO_BIG = 7,  // the file's block size exceeds the buffer size
+    CACHE_NOT_ATTACHED = 8,   // the BLOCKFILE given is not attached
+};
+
+extern int16_t cache_error;
+
+BLOCKCACHE* cache_create(int16_t buffer_size, int count);
+int cache_destroy(BLOCKCACHE* cache);
+int cache_add_buffers(BLOCKCACHE* cache, int count);
+int cache_remove_buffers(BLOCKCACHE* cache, int count);
+BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache);
+// Flushes and closes the file. Buffers of the file are emptied even when the
+// flush fails, so that no block of it is ever written to another file that
+// reuses the DOS handle.
+int cache_detach(BLOCKFILE* file);
+uint8_t* cache_get(BLOCKFILE* file, int32_t block);
+uint8_t* cache_get_new(BLOCKFILE* file, int32_t block);
+int cache_put(BLOCKFILE* file, uint8_t* data, int write_now);
+int cache_release(BLOCKFILE* file, uint8_t* data);
+int cache_flush(BLOCKFILE* file);
+
+int block_read(int16_t file, int32_t block, int16_t block_size, uint8_t* data);
+int block_write(int16_t file, int32_t block, int16_t block_size, const uint8_t* data);
+
+// Debug checker: the sum of the pin counts of every buffer of every live
+// cache. 0 between public operations.
+int cache_pinned_count();
+
+// The block number held by the buffer whose data is `data` (from cache_get).
+int32_t cache_block_of(const uint8_t* data);

@@ -1,0 +1,229 @@
+// Descent, positioning search and the cursor operations.
+#include <cstring>
+
+#include "indexengine/ix_internal.h"
+
+namespace {
+
+void set_cursor(IXHANDLE* handle, int16_t state, int32_t block, int index) {
+    handle->cursor_state = state;
+    handle->cursor_block = block;
+    handle->cursor_index = static_cast<int16_t>(index);
+}
+
+// Descends from the root to the leaf for `pair`; returns the leaf pinned,
+// with the binary-search result in *r and position in *p. Null on failure,
+// also when the descent goes deeper than the tree's height (a cycle).
+uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int* r, int* p) {
+    int32_t block = handle->file->root;
+    for (int depth = 1;; ++depth) {
+        if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, site), nullptr;
+        uint8_t* node = node_get(handle, block, site);
+        if (!node) return nullptr;
+        *r = node_search(handle, node, pair, p);
+        if (node_is_leaf(node)) return node;
+        block = node_child(node, child_index_for(*r, *p));
+        cache_release(handle->file->blocks, node);
+    }
+}
+
+int position_search(IXHANDLE* handle, const IXKEY* pair) {
+    if (handle->file->root == 0) {
+        set_cursor(handle, IX_PAST_END, -1, -1);
+        return IX_PAST_END;
+    }
+    int r, p;
+    uint8_t* leaf = descend_to_leaf(handle, pair, IXS_SEARCH, &r, &p);
+    if (!leaf) return -1;
+    int32_t block = cache_block_of(leaf), right = node_right(leaf);
+    cache_release(handle->file->blocks, leaf);
+    if (r != 1) {
+        set_cursor(handle, IX_ON_ENTRY, block, p);
+    } else if (right == 0) {
+        set_cursor(handle, IX_PAST_END, -1, -1);
+        return IX_PAST_END;
+    } else {
+        set_cursor(handle, IX_ON_ENTRY, right, 0);
+    }
+    return IX_ON_ENTRY;
+}
+
+// The leaf under a cursor on an entry, pinned, after checking that the
+// cursor's index lies inside it (class 16).
+uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
+    uint8_t* leaf = node_get(handle, handle->cursor_block, site);
+    if (!leaf) return nullptr;
+    if (!node_is_leaf(leaf) || handle->cursor_index < 0 || handle->cursor_index >= node_count(leaf)) {
+        cache_release(handle->file->blocks, leaf);
+        return ix_fail(IXE_CURSOR, site), nullptr;
+    }
+    return leaf;
+}
+
+int fetch_current(IXHANDLE* handle, int32_t* position) {
+    if (handle->cursor_state != IX_ON_ENTRY) return handle->cursor_state;
+    uint8_t* leaf = cursor_leaf(handle, IXS_CURRENT);
+    if (!leaf) return -1;
+    if (position) *position = entry_position(leaf, handle->cursor_index);
+    cache_release(handle->file->blocks, leaf);
+    return IX_ON_ENTRY;
+}
+
+// Shared by ix_find and ix_find_exact: positions on the pair and reports
+// whether the entry reached has an equal key (and, when `same_position`,
+// the same record position).
+int find_pair(IXHANDLE* handle, const void* key, int16_t length, int32_t* position, bool same_position) {
+    if (!handle_usable(handle)) return -1;
+    IXKEY pair{static_cast<const uint8_t*>(key), length, same_position ? *position : 0, 0, 0};
+    int found = position_search(handle, &pair);
+    if (found != IX_ON_ENTRY) return found;
+    uint8_t* leaf = cursor_leaf(handle, IXS_COMPARE_CURSOR);
+    if (!leaf) return -1;
+    int32_t stored = entry_position(leaf, handle->cursor_index);
+    bool equal = key_equals_entry(handle, pair.key, length, leaf, handle->cursor_index) &&
+                 (!same_position || stored == pair.position);
+    cache_release(handle->file->blocks, leaf);
+    if (position) *position = stored;
+    return equal ? IX_FOUND : IX_NOT_FOUND;
+}
+
+int go_last(IXHANDLE* handle, int32_t* position) {
+    IXFILE* file = handle->file;
+    if (file->root == 0) {
+        set_cursor(handle, IX_BEFORE_FIRST, -1, -1);
+        return IX_BEFORE_FIRST;
+    }
+    uint8_t* leaf = node_get(handle, file->last_leaf, IXS_LAST);
+    if (!leaf) return -1;
+    set_cursor(handle, IX_ON_ENTRY, file->last_leaf, node_count(leaf) - 1);
+    cache_release(file->blocks, leaf);
+    return fetch_current(handle, position);
+}
+
+}  // namespace
+
+int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
+    uint8_t* node = node_get(handle, node_block, IXS_CHOOSE_CHILD);
+    if (!node) return -1;
+    int p;
+    int r = node_search(handle, node, pair, &p);
+    *c = child_index_for(r, p);
+    *child = node_child(node, *c);
+    return node_release(handle, node, IXS_CHOOSE_CHILD);
+}
+
+int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p) {
+    if (handle->file->root == 0) return ix_fail(IXE_EMPTY, IXS_SEARCH);
+    int r;
+    uint8_t* node = descend_to_leaf(handle, pair, IXS_SEARCH, &r, p);
+    if (!node) return -1;
+    *leaf = cache_block_of(node);
+    cache_release(handle->file->blocks, node);
+    if (r == 0) return IX_FOUND;
+    ix_fail(IXE_NOT_FOUND, IXS_SEARCH);
+    return IX_NOT_FOUND;
+}
+
+int ix_find(IXHANDLE* handle, const void* key, int16_t length, int32_t* position) {
+    ix_last_op = IXOP_FIND;
+    return find_pair(handle, key, length, position, false);
+}
+
+int ix_find_exact(IXHANDLE* handle, const void* key, int16_t length, int32_t* position) {
+    ix_last_op = IXOP_FIND_EXACT;
+    return find_pair(handle, key, length, position, true);
+}
+
+int ix_current(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_CURRENT;
+    if (!handle_usable(handle)) return -1;
+    return fetch_current(handle, position);
+}
+
+int ix_last(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_LAST;
+    if (!handle_usable(handle)) return -1;
+    return go_last(handle, position);
+}
+
+int ix_next(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_NEXT;
+    if (!handle_usable(handle)) return -1;
+    if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
+    if (handle->cursor_state == IX_BEFORE_FIRST) {
+        if (handle->file->root == 0) {
+            set_cursor(handle, IX_PAST_END, -1, -1);
+            return IX_PAST_END;
+        }
+        set_cursor(handle, IX_ON_ENTRY, handle->file->first_leaf, 0);
+    } else {
+        uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
+        if (!leaf) return -1;
+        if (handle->cursor_index == node_count(leaf) - 1) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
+        else ++handle->cursor_index;
+        cache_release(handle->file->blocks, leaf);
+        if (handle->cursor_block == 0) {
+            set_cursor(handle, IX_PAST_END, -1, -1);
+            return IX_PAST_END;
+        }
+    }
+    return fetch_current(handle, position);
+}
+
+int ix_prev(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_PREV;
+    if (!handle_usable(handle)) return -1;
+    if (handle->cursor_state == IX_BEFORE_FIRST) return IX_BEFORE_FIRST;
+    if (handle->cursor_state == IX_PAST_END) return go_last(handle, position);
+    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_PREV);
+    if (!leaf) return -1;
+    int32_t here = handle->cursor_block;
+    if (handle->cursor_index == 0) set_cursor(handle, IX_ON_ENTRY, node_left(leaf), -1);
+    else --handle->cursor_index;
+    cache_release(handle->file->blocks, leaf);
+    if (handle->cursor_block == 0) {
+        set_cursor(handle, IX_BEFORE_FIRST, -1, -1);
+        return IX_BEFORE_FIRST;
+    }
+    if (handle->cursor_index == -1) {
+        uint8_t* left = node_get(handle, handle->cursor_block, IXS_PREV);
+        if (!left) {
+            set_cursor(handle, IX_ON_ENTRY, here, 0);
+            return -1;
+        }
+        handle->cursor_index = static_cast<int16_t>(node_count(left) - 1);
+        cache_release(handle->file->blocks, left);
+    }
+    return fetch_current(handle, position);
+}
+
+namespace {
+
+// Shared by ix_read_key and ix_key_length.
+int key_under_cursor(IXHANDLE* handle, void* buffer, int size, int16_t* length) {
+    if (!handle_usable(handle)) return -1;
+    if (handle->cursor_state != IX_ON_ENTRY) return handle->cursor_state;
+    uint8_t* leaf = cursor_leaf(handle, IXS_READ_KEY);
+    if (!leaf) return -1;
+    int key_length = entry_key_length(leaf, handle->cursor_index);
+    if (length) *length = static_cast<int16_t>(key_length);
+    if (buffer && size > 0) {
+        int copied = key_length < size ? key_length : size;
+        std::memcpy(buffer, entry_key(leaf, handle->cursor_index), static_cast<size_t>(copied));
+        if (key_length < size) static_cast<uint8_t*>(buffer)[key_length] = 0;
+    }
+    cache_release(handle->file->blocks, leaf);
+    return IX_ON_ENTRY;
+}
+
+}  // namespace
+
+int ix_read_key(IXHANDLE* handle, void* buffer, int size) {
+    ix_last_op = IXOP_READ_KEY;
+    return key_under_cursor(handle, buffer, size, nullptr);
+}
+
+int ix_key_length(IXHANDLE* handle, int16_t* length) {
+    ix_last_op = IXOP_KEY_LENGTH;
+    return key_under_cursor(handle, nullptr, 0, length);
+}
