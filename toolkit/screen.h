@@ -82,3 +82,7 @@ int get_cursor_col();
 int cursor_push();
 // 0, or -1 when the stack is empty (cursor unchanged).
 int cursor_pop();
+
+// Forgets the detected display and empties the cursor stack, so that the next
+// operation detects the display again (tests switch display modes).
+void screen_forget();
