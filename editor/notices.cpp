@@ -1,0 +1,32 @@
+// The program's fixed texts and the "not available" notice.
+#include "editor/notices.h"
+
+#include "toolkit/screen.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/window.h"
+
+const char* const door_name = "Quorvane Series Trivia Door";
+const char* const ownership_notice = "(C) Copyright 1994 Quorvane Door Works.  All Rights Reserved.";
+
+void show_not_available() {
+    struct NOTICE_LINE {
+        int row;
+        const char* text;
+    };
+    static const NOTICE_LINE lines[] = {
+        {3, "This Function is not TOTALLY complete"},
+        {4, "or has simply NOT been made available"},
+        {5, "for this release.  Not all functions"},
+        {10, "Watch for the RELEASE Program SOON!"},
+        {11, "Programs will be updated frequently."},
+        {13, "- Press any key to continue -"},
+    };
+    clear_region(0x07, 0, 0, 24, 79);
+    WINDOW notice;
+    window_define(&notice, 0x4F, 0x3D, 3, 10, 19, 73, 3, 0xDF, " SORRY!! ");
+    window_open(&notice);
+    for (const NOTICE_LINE& line : lines)
+        window_print(&notice, line.row, notice.half_width, notice.inner_width, ALIGN_CENTER, line.text);
+    wait_key();
+    window_close(&notice);
+}
