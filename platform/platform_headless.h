@@ -5,13 +5,16 @@
 // Scripted keys are typed as the program waits for them: one key moves from
 // the script into the keyboard buffer when the program blocks in
 // bios_key_read with an empty buffer, or when it polls bios_key_status with
-// an empty buffer after letting time pass (platform_idle) since the previous
-// key. A flush (polling without waiting) therefore drops only keys already
-// typed. Keys given to headless_type_ahead are in the buffer at once.
+// an empty buffer after letting time pass (platform_idle) since a poll that
+// found the buffer empty, with no key typed in between: the turn of a
+// polling loop. A flush (polling without waiting) therefore drops only keys
+// already typed. Keys given to headless_type_ahead are in the buffer at once.
 //
-// When the program waits for a key and the script is empty,
+// When the program waits for a key (either way) and the script is empty,
 // HEADLESS_SCRIPT_EXHAUSTED is thrown, so a test fails with a clear message
 // instead of hanging.
+//
+// This backend, in its reset state, is in use until terminal_start is called.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,7 +31,10 @@ struct HEADLESS_SCRIPT_EXHAUSTED : std::runtime_error {
 void headless_reset();
 
 void headless_push_keys(const std::vector<uint16_t>& keys);
-// Keys for the characters of `text`, with the scan codes of a US keyboard.
+// Keys for the characters of `text`, with the scan codes of a US keyboard:
+// '\r' is Enter, '\t' Tab, '\b' Backspace, '\x1b' Esc, other control codes
+// the Ctrl combinations (Ctrl-A 0x1E01); bytes above 0x7F are code page 437
+// characters with scan code 0.
 void headless_push_text(const std::string& text);
 void headless_type_ahead(const std::vector<uint16_t>& keys);
 size_t headless_keys_left();  // scripted keys not yet typed, plus keys in the buffer

@@ -1,0 +1,9 @@
+#include "platform/bios_clock.h"
+#include "platform/bios_keyboard.h"
+#include "platform/backend.h"
+
+bool bios_key_status(uint16_t* key) { return platform_backend()->key_status(key); }
+
+uint16_t bios_key_read() { return platform_backend()->key_read(); }
+
+void platform_idle() { platform_backend()->idle(); }

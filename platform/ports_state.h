@@ -1,0 +1,3 @@
+#pragma once
+// Reset of the kept port state, for the headless backend.
+void ports_reset();
