@@ -54,7 +54,7 @@ uint16_t kind_extra_last_key(const void*, const void* extra) {
 
 // NORMAL receives the normal attribute, every member of HIGHLIGHT the highlight.
 template <typename REC, auto NORMAL, auto... HIGHLIGHT>
-void kind_set_attrs(void* control, void*, uint16_t normal, uint16_t highlight) {
+void kind_set_attrs(void* control, void*, uint16_t normal, [[maybe_unused]] uint16_t highlight) {
     auto* record = static_cast<REC*>(control);
     record->*NORMAL = static_cast<std::remove_reference_t<decltype(record->*NORMAL)>>(normal);
     ((record->*HIGHLIGHT = static_cast<std::remove_reference_t<decltype(record->*HIGHLIGHT)>>(highlight)), ...);

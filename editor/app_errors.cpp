@@ -1,0 +1,33 @@
+// The application's error table and the way every screen reports an error.
+#include "editor/app_errors.h"
+
+const ERROR_MESSAGE app_error_table[] = {
+    {ERR_TABLE_CREATE, "DataBase File CREATION Error"},
+    {ERR_INDEX_CREATE, "Index File CREATION Error"},
+    {ERR_TABLE_OPEN, "DataBase OPEN Failure"},
+    {ERR_TABLE_UPDATE, "DataBase UPDATE Error"},
+    {ERR_QUESTION_ADD, "ERROR when adding question!!\n\nReport this problem\nQuorvane Support BBS (555) 013-0192"},
+    {ERR_CONFIG_FIND, "Error finding CONFIG record"},
+    {ERR_USER_EMPTY, "ERROR: USER DataBase Empty"},
+    {ERR_CONFIG_WRITE, "ERROR updating door config file"},
+    {ERR_USER_EMPTY_265, "ERROR: User DataBase Empty (report code:265)"},
+    {ERR_CONFIG_OPEN, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
+    {ERR_QUESTION_SHORT, "You have to have at LEAST a 5 character question!!"},
+    {ERR_ANSWER_EMPTY, "You have to have at LEAST a 1 character answer!!"},
+    {ERR_RETRY_RANGE, "ReTry Limit is 1 to 20.  Try again!"},
+    {ERR_DIFFICULTY_RANGE, "Diffculty Level is 1 - 3 only!!"},
+    {ERR_NUMBER_TOO_LARGE, "ERROR - Question number is LARGER\nthen any question in DataBase"},
+    {ERR_QUESTION_READ, "ERROR Retrieving Question"},
+    {ERR_QUESTION_NOT_FOUND, "ERROR: Question NOT Found"},
+    {ERR_QUESTION_UPDATE, "ERROR when modifying record"},
+    {ERR_USER_NOT_FOUND, "ERROR: User Record NOT Found"},
+    {ERR_NO_QUESTIONS, "ERROR: No Questions in DataBase"},
+    {0, nullptr},
+};
+
+void install_app_errors() { set_app_error_table(app_error_table); }
+
+void show_app_error(uint16_t code) {
+    set_message_attr(0x4F);
+    show_message(code);
+}
