@@ -1,0 +1,130 @@
+#pragma once
+// Records, module state and routines shared by the files of the table store.
+#include <cstdint>
+
+#include "indexengine/ix.h"
+#include "indexengine/list.h"
+#include "tablestore/db.h"
+
+// First key byte of each kind of entry in a table's index file. Named index
+// entries start with the index number, 1 to 127.
+constexpr uint8_t KEY_DIRECTORY = 0x00;
+constexpr uint8_t KEY_FREE_BY_POSITION = 0xFE;  // then the block position, 4 bytes big-endian
+constexpr uint8_t KEY_FREE_BY_SIZE = 0xFF;      // then the block size, 2 bytes big-endian
+
+constexpr int MAX_INDEX_NUMBER = 127;
+constexpr int32_t MAX_SLOT_SIZE = 32767;  // a length word is signed 16-bit
+constexpr const char* PHYSICAL_INDEX_NAME = "Physical Index";
+
+// A normalised name holds at most 77 characters before the table extension
+// is applied; the buffers leave room for the 4 extension bytes.
+constexpr int NORMALIZED_CAPACITY = 78;
+constexpr int PATH_BUFFER_SIZE = NORMALIZED_CAPACITY + 4;
+
+// The shared key buffer; capacity is the index engine's block size.
+struct KEY_BUFFER {
+    uint8_t* bytes;
+    uint16_t capacity;
+    uint16_t length;  // of the key last built
+};
+
+// The one loaded record (load_record): body bytes (with a NUL added after
+// them), their count, and field_count + 1 value pointers into the bytes.
+struct RECORD_SLOT {
+    char* bytes;
+    uint16_t count;
+    char** values;
+};
+
+// An array of string pointers returned to callers; grows, never shrinks.
+struct NAME_CACHE {
+    const char** names;
+    uint16_t capacity;
+};
+
+// Module state (db_state.cpp). Plain data without destructors, so that the
+// exit routine db_shutdown can still use it at program exit.
+extern DBTABLE* open_tables;
+extern KEY_BUFFER key_buffer;
+extern RECORD_SLOT record_slot;
+extern NAME_CACHE index_name_cache;
+extern NAME_CACHE key_field_cache;
+
+// Typed use of the list primitives (links are the first field of both records).
+inline bool table_is_open(const DBTABLE* table) { return list_contains(open_tables, table) == 1; }
+inline bool index_of_table(const DBTABLE* table, const DBINDEX* index) {
+    return list_contains(table->indexes, index) == 1;
+}
+
+// Sets db_errno and returns -1.
+int db_fail(int16_t code);
+// The start of every operation on a table (and index): clears db_errno and
+// checks the handles. 1 when they may be used, else 0 with db_errno 1 or 2.
+bool table_prologue(DBTABLE* table);
+bool index_prologue(DBTABLE* table, DBINDEX* index);
+// Starts the engine with 5 buffers of 512 bytes unless it runs. 1 or -1.
+int ensure_engine_started();
+
+// Names and paths (db_path.cpp).
+char* normalize_path(const char* name, char* out, int capacity);
+void set_extension(char* path, const char* extension);
+// Data path (".DB") and index path (".IDX") of a table name, each into a
+// buffer of PATH_BUFFER_SIZE bytes. 1, or -1 with db_errno 16.
+int table_paths(const char* name, char* data_path, char* index_path);
+DBTABLE* find_open_table(const char* name);
+bool names_equal(const char* a, const char* b);  // ASCII case ignored
+
+// Key comparisons of the table's index handles (db_compare.cpp).
+int free_space_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
+int table_key_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
+
+// Data file (db_datafile.cpp).
+int write_data_header(int file, FIELDLIST names);
+int read_data_header(DBTABLE* table);
+int read_length_word(int file, uint32_t position, int16_t* length);
+int write_length_word(int file, uint32_t position, int16_t value);
+int write_record_at(int file, uint32_t position, int16_t length, int count, const char* const* values,
+                    const uint16_t* lengths);
+int32_t read_record_bytes(int file, uint32_t position, uint16_t count, char* buffer);
+void split_fields(char* buffer, int32_t count, char** values, int field_count);
+// Counts the NUL-terminated fields that start within `count` bytes.
+int count_fields(const char* buffer, int32_t count);
+RECORD_SLOT* load_record(int file, uint32_t position, int field_count);
+void release_record_slot();
+// Field lengths (text + NUL) of a full field value array into `lengths`;
+// the sum, or -1: db_errno 18 for a missing value, 7 for a record above
+// 32767 bytes.
+int32_t record_lengths(const DBTABLE* table, const char* const* values, uint16_t* lengths);
+
+// Free space (db_space.cpp).
+int store_record(DBTABLE* table, const char* const* values, uint32_t* position);
+int rewrite_record(DBTABLE* table, const char* const* values, const uint16_t* lengths, uint32_t position,
+                   int32_t new_length, int32_t old_size);
+uint32_t allocate_space(DBTABLE* table, int32_t* need);
+int release_space(DBTABLE* table, uint32_t position, int32_t size);
+int largest_free_block(IXHANDLE* handle, int32_t* size, uint32_t* position);
+void size_key(uint8_t* key, int32_t size);             // 3 bytes
+void position_key(uint8_t* key, uint32_t position);    // 5 bytes
+
+// Directory and keys (db_keys.cpp).
+int build_directory_key(const char* name, FIELDLIST fields, uint8_t* buffer, int capacity);
+DBINDEX* make_index(DBTABLE* table, const uint8_t* key, int length, int32_t number);
+DBINDEX* make_physical_index(DBTABLE* table);
+void free_index(DBINDEX* index);
+int next_index_number(const DBTABLE* table);
+int build_search_key(const DBINDEX* index, const char* const* values, uint8_t* buffer, int capacity);
+int build_record_key(const DBINDEX* index, const char* const* values, uint8_t* buffer, int capacity);
+int key_prefix_matches(DBINDEX* index);
+
+// Cursors (db_cursor.cpp).
+int physical_first(DBTABLE* table, DBINDEX* index);
+int physical_next(DBTABLE* table, DBINDEX* index);
+// The record position under an index. 1 with *position; the cursor state
+// (stored in the index) when the engine's cursor is off its entries; -1.
+int current_position(DBINDEX* index, uint32_t* position);
+// Mirrors the engine cursor of a named index into its state after a change.
+// 1, or -1 when the engine fails.
+int refresh_state(DBINDEX* index);
+
+// Named indexes (db_index.cpp).
+int build_index(DBTABLE* table, DBINDEX* index);

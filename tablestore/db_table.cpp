@@ -1,0 +1,217 @@
+// Creating, opening, flushing and closing tables.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/dos_file.h"
+#include "tablestore/db_internal.h"
+
+namespace {
+
+char* copy_string(const char* text) {
+    const size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy != nullptr) std::memcpy(copy, text, size);
+    return copy;
+}
+
+// Step 4 of creation: an empty data file holding only its header.
+int create_data_file(const char* data_path, FIELDLIST fields) {
+    int file = dos_create(data_path);
+    if (file < 0 || dos_close(file) != 0) return db_fail(DBE_DATA_IO);
+    file = dos_open(data_path);
+    if (file < 0) return db_fail(DBE_DATA_IO);
+    const int written = write_data_header(file, fields);
+    const bool closed = dos_close(file) == 0;
+    if (written != 1 || !closed) {
+        dos_delete(data_path);
+        return db_fail(DBE_DATA_IO);
+    }
+    return 1;
+}
+
+// Step 5: an index file whose directory holds the physical index alone.
+int create_index_file(const char* index_path, uint16_t block_size) {
+    IXHANDLE* handle = ix_create(index_path, table_key_compare, block_size);
+    if (handle == nullptr) return db_fail(ix_error == 13 ? DBE_BLOCK_TOO_LARGE : DBE_INDEX_ENGINE);
+    uint8_t entry[32];
+    const int length = build_directory_key(PHYSICAL_INDEX_NAME, nullptr, entry, sizeof entry);
+    const bool inserted = ix_insert(handle, entry, static_cast<int16_t>(length), 0, 0) == 1;
+    const bool closed = ix_close(handle) == 1;
+    if (!inserted) dos_delete(index_path);
+    if (!inserted || !closed) return db_fail(DBE_INDEX_ENGINE);
+    return 1;
+}
+
+// Closes the index side: the two table handles and every index. -1 (db_errno
+// 9) when an engine close failed; everything is released all the same.
+int close_index_side(DBTABLE* table) {
+    int result = 1;
+    std::free(table->index_path);
+    table->index_path = nullptr;
+    for (IXHANDLE** handle : {&table->dir_handle, &table->free_handle}) {
+        if (*handle != nullptr && ix_close(*handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        *handle = nullptr;
+    }
+    while (DBINDEX* index = table->indexes) {
+        if (index->handle != nullptr && ix_close(index->handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        list_remove(reinterpret_cast<void**>(&table->indexes), index);
+        free_index(index);
+        --table->index_count;
+    }
+    return result;
+}
+
+// Reads every directory entry through dir_handle into an index. 1, or -1
+// with db_errno 12 (unusable file or entry) or 9 (engine failure).
+int load_directory(DBTABLE* table, const char* index_path) {
+    table->index_path = copy_string(index_path);
+    if (table->index_path == nullptr) return db_fail(DBE_NO_MEMORY);
+    table->dir_handle = ix_open(index_path, table_key_compare);
+    table->free_handle = table->dir_handle != nullptr ? ix_open(index_path, free_space_compare) : nullptr;
+    if (table->free_handle == nullptr) return db_fail(DBE_INDEX_FILE);
+    bool physical_seen = false;
+    for (;;) {
+        int32_t number = 0;
+        const int rc = ix_next(table->dir_handle, &number);
+        if (rc == IX_PAST_END) break;
+        int16_t length = 0;
+        if (rc != IX_ON_ENTRY || ix_key_length(table->dir_handle, &length) != 1 ||
+            ix_read_key(table->dir_handle, key_buffer.bytes, key_buffer.capacity) != 1)
+            return db_fail(DBE_INDEX_ENGINE);
+        if (length > 0 && key_buffer.bytes[0] != KEY_DIRECTORY) break;
+        if (length > key_buffer.capacity) return db_fail(DBE_INDEX_FILE);
+        key_buffer.length = static_cast<uint16_t>(length);
+        DBINDEX* index = make_index(table, key_buffer.bytes, length, number);
+        if (index == nullptr) return -1;
+        list_push(reinterpret_cast<void**>(&table->indexes), index);
+        ++table->index_count;
+        if (index->number == 0) physical_seen = true;
+    }
+    return physical_seen ? 1 : db_fail(DBE_INDEX_FILE);
+}
+
+int open_physical_only(DBTABLE* table) {
+    DBINDEX* physical = make_physical_index(table);
+    if (physical == nullptr) return -1;
+    list_push(reinterpret_cast<void**>(&table->indexes), physical);
+    table->index_count = 1;
+    return 1;
+}
+
+// Releases a table that is listed in open_tables, closing what is open.
+int release_table(DBTABLE* table) {
+    int result = close_index_side(table);
+    std::free(table->data_path);
+    table->data_path = nullptr;
+    if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
+    table->data_fd = -1;
+    std::free(table->field_names);
+    std::free(table->names_block);
+    list_remove(reinterpret_cast<void**>(&open_tables), table);
+    std::free(table);
+    return result;
+}
+
+DBTABLE* fail_open(DBTABLE* table) {
+    const int16_t code = db_errno;
+    release_table(table);
+    db_errno = code;
+    return nullptr;
+}
+
+}  // namespace
+
+DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields) {
+    db_errno = DBE_NONE;
+    if (ensure_engine_started() != 1) return nullptr;
+    if (find_open_table(name) != nullptr) {
+        db_errno = DBE_ALREADY_OPEN;
+        return nullptr;
+    }
+    char data_path[PATH_BUFFER_SIZE];
+    char index_path[PATH_BUFFER_SIZE];
+    if (table_paths(name, data_path, index_path) != 1) return nullptr;
+    if (fields == nullptr || fields[0] == nullptr) {
+        db_errno = DBE_NO_SUCH_FIELD;
+        return nullptr;
+    }
+    if (create_data_file(data_path, fields) != 1) return nullptr;
+    if (create_index_file(index_path, block_size) != 1) {
+        const int16_t code = db_errno;
+        dos_delete(data_path);
+        db_errno = code;
+        return nullptr;
+    }
+    return db_open_table(name);
+}
+
+DBTABLE* db_open_table(const char* name) {
+    db_errno = DBE_NONE;
+    if (ensure_engine_started() != 1) return nullptr;
+    if (find_open_table(name) != nullptr) {
+        db_errno = DBE_ALREADY_OPEN;
+        return nullptr;
+    }
+    db_errno = DBE_NONE;
+    if (key_buffer.bytes == nullptr) {
+        const int capacity = ix_block_size();
+        key_buffer.bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+        if (key_buffer.bytes == nullptr) {
+            db_errno = DBE_NO_MEMORY;
+            return nullptr;
+        }
+        key_buffer.capacity = static_cast<uint16_t>(capacity);
+        key_buffer.length = 0;
+    }
+    DBTABLE* table = static_cast<DBTABLE*>(std::calloc(1, sizeof(DBTABLE)));
+    if (table == nullptr) {
+        db_errno = DBE_NO_MEMORY;
+        return nullptr;
+    }
+    table->data_fd = -1;
+    list_push(reinterpret_cast<void**>(&open_tables), table);
+
+    char data_path[PATH_BUFFER_SIZE];
+    char index_path[PATH_BUFFER_SIZE];
+    if (table_paths(name, data_path, index_path) != 1) return fail_open(table);
+    table->data_path = copy_string(data_path);
+    if (table->data_path == nullptr) {
+        db_errno = DBE_NO_MEMORY;
+        return fail_open(table);
+    }
+    const int file = dos_open(data_path);
+    if (file < 0) {
+        db_errno = DBE_DATA_OPEN;
+        return fail_open(table);
+    }
+    table->data_fd = static_cast<int16_t>(file);
+    if (read_data_header(table) != 1) return fail_open(table);
+
+    if (load_directory(table, index_path) != 1) {
+        const int16_t code = db_errno;
+        close_index_side(table);
+        if (open_physical_only(table) != 1) return fail_open(table);
+        db_errno = code;
+    }
+    return table;
+}
+
+// Every handle of a table is on its one index file, so one flush writes all
+// changed blocks and the header, also for a table without named indexes.
+int db_flush_table(DBTABLE* table) {
+    if (!table_prologue(table)) return -1;
+    if (table->dir_handle != nullptr && ix_flush(table->dir_handle) != 1) return db_fail(DBE_INDEX_ENGINE);
+    return 1;
+}
+
+int db_close_table(DBTABLE* table) {
+    if (!table_prologue(table)) return -1;
+    const int flushed = db_flush_table(table);
+    return release_table(table) == 1 && flushed == 1 ? 1 : -1;
+}
+
+FIELDLIST db_field_names(DBTABLE* table) {
+    if (!table_prologue(table)) return nullptr;
+    return table->field_names;
+}
