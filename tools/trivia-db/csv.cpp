@@ -1,0 +1,121 @@
+#include "tools/trivia-db/csv.h"
+
+namespace {
+
+// Reading position in the text and the line it is on.
+struct CSV_READER {
+    std::string_view text;
+    size_t at;
+    uint32_t line;
+};
+
+bool at_end(const CSV_READER& r) { return r.at >= r.text.size(); }
+
+// True when a line end (CRLF or LF) starts at the reading position.
+bool at_line_end(const CSV_READER& r) {
+    if (at_end(r)) return false;
+    if (r.text[r.at] == '\n') return true;
+    return r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n';
+}
+
+void skip_line_end(CSV_READER& r) {
+    r.at += r.text[r.at] == '\r' ? 2 : 1;
+    r.line++;
+}
+
+// Skips the rest of a malformed record, up to and including its line end.
+void skip_to_next_line(CSV_READER& r) {
+    while (!at_end(r) && !at_line_end(r)) r.at++;
+    if (!at_end(r)) skip_line_end(r);
+}
+
+// Reads a quoted field; the opening quote has been read. Returns the fault,
+// empty when the field is sound.
+std::string read_quoted(CSV_READER& r, std::string& field) {
+    for (;;) {
+        if (at_end(r)) return "a quoted field is not closed";
+        const char c = r.text[r.at++];
+        if (c == '\n') r.line++;
+        if (c != '"') {
+            field += c;
+        } else if (!at_end(r) && r.text[r.at] == '"') {
+            field += '"';
+            r.at++;
+        } else if (at_end(r) || r.text[r.at] == ',' || at_line_end(r)) {
+            return "";
+        } else {
+            return "unexpected text after a closing quote";
+        }
+    }
+}
+
+// Reads an unquoted field up to a comma, a line end or the end of the text.
+std::string read_plain(CSV_READER& r, std::string& field) {
+    while (!at_end(r) && r.text[r.at] != ',' && !at_line_end(r)) {
+        if (r.text[r.at] == '"') return "a quote inside an unquoted field";
+        field += r.text[r.at++];
+    }
+    return "";
+}
+
+CSV_RECORD read_record(CSV_READER& r) {
+    CSV_RECORD record{r.line, {}, ""};
+    for (;;) {
+        std::string field;
+        const bool quoted = r.text[r.at] == '"';
+        if (quoted) r.at++;
+        record.fault = quoted ? read_quoted(r, field) : read_plain(r, field);
+        if (!record.fault.empty()) {
+            skip_to_next_line(r);
+            return record;
+        }
+        record.fields.push_back(std::move(field));
+        if (at_end(r)) return record;
+        if (at_line_end(r)) {
+            skip_line_end(r);
+            return record;
+        }
+        r.at++;  // the comma
+        if (at_end(r) || at_line_end(r)) {
+            record.fields.emplace_back();
+            if (!at_end(r)) skip_line_end(r);
+            return record;
+        }
+    }
+}
+
+bool needs_quotes(const std::string& field) {
+    return field.find_first_of(",\"\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<CSV_RECORD> csv_parse(std::string_view text) {
+    std::vector<CSV_RECORD> records;
+    CSV_READER r{text, 0, 1};
+    while (!at_end(r)) {
+        if (at_line_end(r)) {
+            skip_line_end(r);
+            continue;
+        }
+        records.push_back(read_record(r));
+    }
+    return records;
+}
+
+void csv_write_record(std::ostream& out, const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); i++) {
+        if (i > 0) out << ',';
+        if (!needs_quotes(fields[i])) {
+            out << fields[i];
+            continue;
+        }
+        out << '"';
+        for (char c : fields[i]) {
+            if (c == '"') out << '"';
+            out << c;
+        }
+        out << '"';
+    }
+    out << "\r\n";
+}

@@ -1,0 +1,184 @@
+#include "tools/trivia-db/import_rows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/schemas.h"
+#include "tools/trivia-db/cp437.h"
+#include "tools/trivia-db/question_fields.h"
+
+namespace {
+
+constexpr size_t NO_FIELD = static_cast<size_t>(-1);
+constexpr uint32_t HIGHEST_VISIBLE_NUMBER = 99999999;
+
+size_t field_index(const std::vector<std::string>& table_fields, std::string_view name) {
+    for (size_t i = 0; i < table_fields.size(); i++) {
+        if (same_name(table_fields[i], name)) return i;
+    }
+    return NO_FIELD;
+}
+
+void to_capitals(std::string& text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+// The value of a text of 1 to 9 digits, or -1.
+int64_t digits_value(const std::string& text) {
+    if (text.empty() || text.size() > 9) return -1;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Why `value` (code page 437) breaks `rule`; empty when it does not.
+std::vector<std::string> rule_faults(const QUESTION_FIELD_RULE& rule, const std::string& value) {
+    std::vector<std::string> faults;
+    const std::string name = rule.name;
+    if (value.size() > rule.width) {
+        faults.push_back(name + " is longer than " + std::to_string(rule.width) + " characters");
+    }
+    if (value.size() < rule.min_length) {
+        faults.push_back(rule.min_length == 1 ? name + " must not be empty"
+                                              : name + " must have at least " +
+                                                    std::to_string(rule.min_length) + " characters");
+    }
+    const bool may_be_left_empty = rule.is_number && value.empty();
+    if (rule.max_value != 0 && !may_be_left_empty) {
+        const int64_t number = digits_value(value);
+        if (number < rule.min_value || number > rule.max_value) {
+            faults.push_back(name + " must be a number from " + std::to_string(rule.min_value) +
+                             " to " + std::to_string(rule.max_value));
+        }
+    }
+    return faults;
+}
+
+// State of one row while it is checked.
+struct ROW_CHECK {
+    std::vector<std::string> values;  // code page 437, table field order
+    std::vector<bool> given;
+    std::vector<std::string> faults;
+};
+
+void take_cell(ROW_CHECK& check, const std::vector<std::string>& table_fields, bool header_checked,
+               const std::string& name, const std::string& text) {
+    const size_t field = field_index(table_fields, name);
+    if (field == NO_FIELD) {
+        if (!header_checked) check.faults.push_back("unknown column " + quoted_for_message(name));
+        return;
+    }
+    if (check.given[field]) {
+        check.faults.push_back("column " + quoted_for_message(name) + " is given twice");
+        return;
+    }
+    check.given[field] = true;
+    const CP437_RESULT converted = utf8_to_cp437(text, check.values[field]);
+    if (converted.fault != CP437_FAULT::NONE) {
+        check.faults.push_back(table_fields[field] + ": " + cp437_fault_text(converted));
+    }
+}
+
+std::vector<REFUSAL> check_header(const INPUT_FILE& file,
+                                  const std::vector<std::string>& table_fields) {
+    std::vector<REFUSAL> refusals;
+    for (size_t i = 0; i < file.header.size(); i++) {
+        const std::string& name = file.header[i];
+        if (field_index(table_fields, name) == NO_FIELD) {
+            refusals.push_back({file.header_line, "unknown column " + quoted_for_message(name)});
+        }
+        for (size_t j = 0; j < i; j++) {
+            if (same_name(file.header[j], name)) {
+                refusals.push_back({file.header_line,
+                                    "column " + quoted_for_message(name) + " is given twice"});
+            }
+        }
+    }
+    return refusals;
+}
+
+ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_fields,
+                    bool header_checked) {
+    ROW_CHECK check{std::vector<std::string>(table_fields.size()),
+                    std::vector<bool>(table_fields.size(), false), {}};
+    if (!row.fault.empty()) {
+        check.faults.push_back(row.fault);
+        return check;
+    }
+    for (const auto& [name, text] : row.cells) take_cell(check, table_fields, header_checked, name, text);
+    for (size_t field = 0; field < table_fields.size(); field++) {
+        const QUESTION_FIELD_RULE* rule = question_field_rule(table_fields[field]);
+        if (rule == nullptr) continue;
+        if (rule->capitals) to_capitals(check.values[field]);
+        for (std::string& fault : rule_faults(*rule, check.values[field])) {
+            check.faults.push_back(std::move(fault));
+        }
+    }
+    return check;
+}
+
+size_t number_field(const std::vector<std::string>& table_fields) {
+    for (size_t i = 0; i < table_fields.size(); i++) {
+        const QUESTION_FIELD_RULE* rule = question_field_rule(table_fields[i]);
+        if (rule != nullptr && rule->is_number) return i;
+    }
+    return NO_FIELD;
+}
+
+std::string joined(const std::vector<std::string>& faults) {
+    std::string text;
+    for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
+    return text;
+}
+
+}  // namespace
+
+std::string quoted_for_message(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+    }
+    return out + "\"";
+}
+
+PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string>& table_fields,
+                           int32_t highest_number) {
+    PREPARED_ROWS prepared;
+    prepared.refusals = check_header(file, table_fields);
+    const bool header_checked = !file.header.empty();
+    const size_t number = number_field(table_fields);
+    int64_t highest = std::max<int64_t>(highest_number, 0);
+    for (const INPUT_ROW& row : file.rows) {
+        ROW_CHECK check = check_row(row, table_fields, header_checked);
+        if (number != NO_FIELD && check.faults.empty()) {
+            std::string& text = check.values[number];
+            int64_t visible = digits_value(text);
+            if (text.empty()) visible = highest + 1;
+            if (visible > HIGHEST_VISIBLE_NUMBER) {
+                check.faults.push_back("no question number above " + std::to_string(highest) +
+                                       " is left");
+            }
+            highest = std::max(highest, visible);
+            text = std::to_string(visible + QUESTION_NUMBER_BIAS);
+        }
+        if (!check.faults.empty()) {
+            prepared.refusals.push_back({row.line, joined(check.faults)});
+            continue;
+        }
+        prepared.records.push_back(std::move(check.values));
+        prepared.lines.push_back(row.line);
+    }
+    return prepared;
+}

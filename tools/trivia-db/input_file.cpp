@@ -1,0 +1,42 @@
+#include "tools/trivia-db/input_file.h"
+
+#include "tools/trivia-db/csv.h"
+#include "tools/trivia-db/jsonl.h"
+
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
+    std::vector<CSV_RECORD> records = csv_parse(text);
+    if (records.empty()) return "the file has no header row";
+    CSV_RECORD& header = records.front();
+    if (!header.fault.empty()) return "line " + std::to_string(header.line) + ": " + header.fault;
+    file.header = std::move(header.fields);
+    file.header_line = header.line;
+    for (size_t i = 1; i < records.size(); i++) {
+        CSV_RECORD& record = records[i];
+        INPUT_ROW row{record.line, {}, std::move(record.fault)};
+        if (row.fault.empty() && record.fields.size() != file.header.size()) {
+            row.fault = "has " + std::to_string(record.fields.size()) + " fields, the header has " +
+                        std::to_string(file.header.size());
+        }
+        if (row.fault.empty()) {
+            for (size_t c = 0; c < record.fields.size(); c++) {
+                row.cells.emplace_back(file.header[c], std::move(record.fields[c]));
+            }
+        }
+        file.rows.push_back(std::move(row));
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file) {
+    file = INPUT_FILE{{}, 0, {}};
+    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+    if (format == FILE_FORMAT::CSV) return read_csv_file(text, file);
+    file.rows = jsonl_parse(text);
+    return "";
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The rows of an import file, in either of its two shapes, as pairs of
+// column name and UTF-8 value.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class FILE_FORMAT { CSV, JSON_LINES };
+
+struct INPUT_ROW {
+    uint32_t line;  // line of the file on which the row starts, from 1
+    std::vector<std::pair<std::string, std::string>> cells;
+    std::string fault;  // why the row cannot be read; empty when it can
+};
+
+struct INPUT_FILE {
+    // CSV: the column names of the header row and its line; JSON Lines has
+    // no header, each row names its own columns.
+    std::vector<std::string> header;
+    uint32_t header_line;
+    std::vector<INPUT_ROW> rows;
+};
+
+// Splits the text of an import file into rows; a UTF-8 byte order mark at
+// the start is skipped. Returns an empty string, or why the file as a whole
+// cannot be read (a CSV file without a header row, or with a malformed one).
+// Faults of single rows are left in the rows.
+std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file);

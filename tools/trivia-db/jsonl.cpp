@@ -1,0 +1,57 @@
+#include "tools/trivia-db/jsonl.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+INPUT_ROW parse_line(std::string_view line, uint32_t number) {
+    INPUT_ROW row{number, {}, ""};
+    const auto object = nlohmann::json::parse(line, nullptr, false);
+    if (object.is_discarded()) {
+        row.fault = "not valid JSON";
+        return row;
+    }
+    if (!object.is_object()) {
+        row.fault = "not a JSON object";
+        return row;
+    }
+    for (const auto& [name, value] : object.items()) {
+        if (value.is_string()) {
+            row.cells.emplace_back(name, value.get<std::string>());
+        } else if (value.is_number_integer()) {
+            row.cells.emplace_back(name, value.dump());
+        } else {
+            row.fault = "the value of \"" + name + "\" is not a text";
+            return row;
+        }
+    }
+    return row;
+}
+
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<INPUT_ROW> jsonl_parse(std::string_view text) {
+    std::vector<INPUT_ROW> rows;
+    uint32_t number = 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        if (!is_blank(line)) rows.push_back(parse_line(line, number));
+        at = end + 1;
+        number++;
+    }
+    return rows;
+}
+
+void jsonl_write_record(std::ostream& out, const std::vector<std::string>& names,
+                        const std::vector<std::string>& values) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < names.size(); i++) object[names[i]] = values[i];
+    out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
