@@ -18,11 +18,6 @@ namespace {
 constexpr uint8_t ARROW_UP = 0x1E;
 constexpr uint8_t ARROW_DOWN = 0x1F;
 
-constexpr uint16_t KEY_MINUS = 0x0C2D;
-constexpr uint16_t KEY_PAD_MINUS = 0x4A2D;
-constexpr uint16_t KEY_PLUS = 0x0D2B;
-constexpr uint16_t KEY_PAD_PLUS = 0x4E2B;
-
 // What a navigation key changes, and by how much.
 struct DATE_STEP {
     uint16_t key;
@@ -32,10 +27,10 @@ struct DATE_STEP {
 };
 
 constexpr DATE_STEP DATE_STEPS[] = {
-    {KEY_MINUS, -1, 0, 0},
-    {KEY_PAD_MINUS, -1, 0, 0},
-    {KEY_PLUS, 1, 0, 0},
-    {KEY_PAD_PLUS, 1, 0, 0},
+    {DATE_KEY_MINUS, -1, 0, 0},
+    {DATE_KEY_PAD_MINUS, -1, 0, 0},
+    {DATE_KEY_PLUS, 1, 0, 0},
+    {DATE_KEY_PAD_PLUS, 1, 0, 0},
     {KEY_LEFT, 0, 0, -1},
     {key_enhanced(KEY_LEFT), 0, 0, -1},
     {KEY_RIGHT, 0, 0, 1},
