@@ -6,6 +6,7 @@
 #include "toolkit/check_box.h"
 #include "toolkit/date_field.h"
 #include "toolkit/line_edit.h"
+#include "toolkit/list.h"
 #include "toolkit/menu.h"
 #include "toolkit/radio_group.h"
 
@@ -18,6 +19,7 @@ int16_t custom_send(uint16_t message, void* control, void* extra) {
 
 const GROUP_KIND kinds[] = {
     {GROUP_KIND_EDIT, kind_send<EDITCTL, edit_proc>, kind_last_key<EDITCTL>, kind_set_attrs<EDITCTL, &EDITCTL::prompt_attr, &EDITCTL::attr>, nullptr},
+    {GROUP_KIND_LIST, kind_send<LISTCTL, list_proc>, kind_last_key<LISTCTL>, kind_set_attrs<LISTCTL, &LISTCTL::attr, &LISTCTL::sel_attr, &LISTCTL::scroll_attr, &LISTCTL::title_attr>, nullptr},
     {GROUP_KIND_BUTTON, kind_send<BUTTONCTL, button_proc>, kind_last_key<BUTTONCTL>, kind_set_attrs<BUTTONCTL, &BUTTONCTL::attr, &BUTTONCTL::focus_attr>, kind_set_focus<BUTTONCTL, &BUTTONCTL::focused>},
     {GROUP_KIND_CHECK, kind_send<CHECKCTL, check_proc>, kind_last_key<CHECKCTL>, kind_set_attrs<CHECKCTL, &CHECKCTL::attr>, nullptr},
     {GROUP_KIND_RADIO, kind_send_extra<const RADIOITEM, RADIOCTL, radio_proc>, kind_extra_last_key<RADIOCTL>, kind_extra_set_attrs<RADIOCTL, &RADIOCTL::attr>, nullptr},

@@ -1,0 +1,96 @@
+// "I)nitialize DATA Files": after a YES, creates `userfile` and `config`
+// empty with their indexes and the default configuration record, and, when
+// the program was started with `qinit`, both question tables too.
+#include <cstring>
+#include <vector>
+
+#include "editor/app_errors.h"
+#include "editor/editor_main.h"
+#include "editor/schemas_create.h"
+#include "editor/screen_text.h"
+#include "editor/screens.h"
+#include "forms/text_prompt.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/timing.h"
+#include "toolkit/window.h"
+
+namespace {
+
+// Save, framed, animated opening and closing, shadow.
+constexpr uint16_t MAIN_WINDOW_FLAGS = 0x3D;
+
+void define_main_window(WINDOW* w, const char* title) {
+    window_define(w, 0x17, MAIN_WINDOW_FLAGS, 3, 10, 19, 73, 3, 0xF4, title);
+}
+
+void print_centred_in(WINDOW* w, int row, const char* text) {
+    window_print(w, row, w->half_width, w->inner_width, ALIGN_CENTER, text);
+}
+
+// Asks for YES; true when the answer field holds exactly "YES", whether the
+// prompt ended with Enter or Esc.
+bool confirmed() {
+    WINDOW warning;
+    define_main_window(&warning, " WARNING!! ");
+    window_open(&warning);
+    print_centred_in(&warning, 3, "You are about to initialize the");
+    print_centred_in(&warning, 5, "PROGRAM DATA FILES!!");
+    print_centred_in(&warning, 10, "Are you sure you want to do this??");
+    print_centred_in(&warning, 12, "Type the word YES if you wish to continue");
+    print_centred_in(&warning, 13, "or press ENTER to return to the menu.");
+    text_prompt(0x17, "YES/NO", 0x47, 3, 10, confirm_answer);
+    window_close(&warning);
+    return strcmp(confirm_answer, "YES") == 0;
+}
+
+// The tables this run has created, all closed when it ends however it ends,
+// so that the next command can open them.
+struct INIT_RUN {
+    std::vector<DBTABLE*> created;
+};
+
+// Creates one table; false after its error has been shown.
+bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, DBTABLE** table) {
+    SCHEMA_CREATE_RESULT result = create_schema_table(schema, table);
+    if (*table != nullptr) run->created.push_back(*table);
+    if (result == SCHEMA_TABLE_FAILED) show_app_error(ERR_TABLE_CREATE);
+    if (result == SCHEMA_INDEX_FAILED) show_app_error(ERR_INDEX_CREATE);
+    return result == SCHEMA_CREATED;
+}
+
+// Creates the tables, printing each step; false after a failure was shown.
+bool create_tables(INIT_RUN* run, WINDOW* progress) {
+    DBTABLE* table = nullptr;
+    if (!create(run, userfile_schema, &table)) return false;
+    print_centred_in(progress, 3, "User DataBase File Done!");
+    if (!create(run, config_schema, &table)) return false;
+    // A missing default record shows as error 262 in the configuration screen.
+    db_add_record(table, nullptr, default_config_values);
+    print_centred_in(progress, 5, "Config File w/defaults Done!");
+    const char* questions_line = "Question File(s) Initialization Protected!";
+    if (question_init_allowed == 1) {
+        if (!create(run, qvx_schema, &table) || !create(run, advanced_schema, &table)) return false;
+        questions_line = "Question File(s) Done!";
+    }
+    print_centred_in(progress, 7, questions_line);
+    delay_hundredths(200);
+    print_centred_in(progress, 9, "Computer Library DataBase File Done!");
+    print_centred_in(progress, 11, "Files are EMPTY, You now need to input info!!");
+    print_centred_in(progress, 13, "---[ Press ANY Key ]---");
+    return true;
+}
+
+}  // namespace
+
+void initialise_data_files() {
+    clear_screen(0x07);
+    if (!confirmed()) return;
+    WINDOW progress;
+    define_main_window(&progress, " INITIALIZING ");
+    window_open(&progress);
+    print_centred_in(&progress, 1, "Please Wait!!!");
+    INIT_RUN run;
+    if (create_tables(&run, &progress)) wait_key();
+    window_close(&progress);
+    for (DBTABLE* table : run.created) db_close_table(table);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What differs between the standard question table `qvx` and the advanced
+// table `advanced`: the editor and the viewer are one algorithm run over
+// either description.
+#include <cstdint>
+
+#include "editor/record_fields.h"
+#include "editor/schemas.h"
+#include "forms/form.h"
+
+// A fixed text of the viewer's question screen, in bright white.
+struct VIEW_LABEL {
+    int16_t row;
+    int16_t col;
+    const char* text;
+};
+
+// A stored value on the viewer's question screen, shown cut to its width.
+struct VIEW_VALUE {
+    int16_t row;
+    int16_t col;
+    uint16_t attr;
+    int16_t field;
+    uint16_t width;
+};
+
+struct QUESTION_TABLE {
+    const TABLE_SCHEMA* schema;
+    int16_t number_field;
+    // The question buffers and the record fields they edit: every field of
+    // the table but the number.
+    const FIELD_BINDING* bindings;
+    int binding_count;
+    FORMFIELD* form;
+    int form_rows;
+    const char* view_hint;  // under the number prompt of modify mode
+    const char* quit_hint;  // above the form
+    const VIEW_LABEL* view_labels;
+    int view_label_count;
+    const VIEW_VALUE* view_values;
+    int view_value_count;
+};
+
+extern const QUESTION_TABLE qvx_table;
+extern const QUESTION_TABLE advanced_table;
+
+// The editor of question_editor and advanced_editor: mode 1 modify, 0 add.
+void run_question_editor(const QUESTION_TABLE& table, int mode);
+// The viewer of question_viewer and advanced_viewer.
+void run_question_viewer(const QUESTION_TABLE& table);

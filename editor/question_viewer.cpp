@@ -1,0 +1,121 @@
+// The question viewers: the operator types a number, sees the whole question
+// read-only, presses a key and is offered "N", the next number, so that Enter
+// pages through the questions in number order. 0 leaves.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/app_errors.h"
+#include "editor/question_numbers.h"
+#include "editor/question_tables.h"
+#include "editor/screen_text.h"
+#include "editor/screens.h"
+#include "forms/text_prompt.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr uint16_t RECORD_BUFFER_SIZE = 600;
+constexpr size_t KEY_TEXT_SIZE = 12;
+
+struct VIEW_RUN {
+    const QUESTION_TABLE* q;
+    DBTABLE* table;
+    DBINDEX* index;
+    char record[RECORD_BUFFER_SIZE];
+    std::vector<char*> values;
+};
+
+int read_question(VIEW_RUN* run) {
+    run->values.assign(static_cast<size_t>(run->q->schema->field_count) + 1, nullptr);
+    return read_current_record(run->table, run->index, run->record, RECORD_BUFFER_SIZE, run->values.data(),
+                               run->q->schema->field_count);
+}
+
+const char* value_of(const VIEW_RUN* run, int field) {
+    return field_or_empty(run->values.data(), run->q->schema->field_count, field);
+}
+
+// Values are shown as stored, but never wider than their form fields, so that
+// a long value from another program cannot run over the rest of the screen.
+void draw_question(const VIEW_RUN* run, int32_t visible_number) {
+    clear_screen(0x0F);
+    for (int i = 0; i < run->q->view_label_count; ++i) {
+        const VIEW_LABEL& label = run->q->view_labels[i];
+        print_at(0x0F, label.row, label.col, label.text);
+    }
+    char number[KEY_TEXT_SIZE];
+    number_to_text(visible_number, number, sizeof number);
+    print_at(0x8C, 4, 47, number);
+    for (int i = 0; i < run->q->view_value_count; ++i) {
+        const VIEW_VALUE& v = run->q->view_values[i];
+        const char* text = value_of(run, v.field);
+        std::string shown(text, strnlen(text, v.width));
+        print_at(v.attr, v.row, v.col, shown.c_str());
+    }
+}
+
+// Shows questions until the operator types 0 or an error ends the viewer.
+void view_questions(VIEW_RUN* run, int32_t highest) {
+    char prompt[9] = "0";
+    int32_t current = 0;
+    for (;;) {
+        clear_screen(0x0F);
+        print_centred(0x0D, 4, "VIEW QUESTION(s)");
+        print_centred(0x0D, 6, "Enter Question Number to View");
+        print_centred(0x0D, 18, "To QUIT enter 0 and press ENTER");
+        text_prompt(0x30, "Question Number:", 0x47, 8, 4, prompt);
+        if (current > 0) current -= QUESTION_NUMBER_BIAS;
+        // Only the first character is tested: "07" also leaves.
+        if (prompt[0] == '0') return;
+        if (prompt[0] == 'N' || prompt[0] == 'n')
+            current += 1;
+        else
+            current = number_from_text(prompt);
+        current += QUESTION_NUMBER_BIAS;
+        if (current > highest) {
+            show_app_error(ERR_NUMBER_TOO_LARGE);
+            return;
+        }
+        char key_text[KEY_TEXT_SIZE];
+        number_to_text(current, key_text, sizeof key_text);
+        const char* key[] = {key_text, nullptr};
+        if (db_find_record(run->table, run->index, key) == DB_NOT_FOUND) {
+            show_app_error(ERR_QUESTION_NOT_FOUND);
+            return;
+        }
+        if (read_question(run) != 1) {
+            show_app_error(ERR_QUESTION_READ);
+            return;
+        }
+        current = number_from_text(value_of(run, run->q->number_field)) - QUESTION_NUMBER_BIAS;
+        draw_question(run, current);
+        wait_key();
+        strcpy(prompt, "N");
+        current += QUESTION_NUMBER_BIAS;
+    }
+}
+
+}  // namespace
+
+void run_question_viewer(const QUESTION_TABLE& q) {
+    VIEW_RUN run{&q, nullptr, nullptr, {}, {}};
+    run.table = db_open_table(q.schema->name);
+    if (run.table == nullptr) {
+        show_app_error(ERR_TABLE_OPEN);
+        return;
+    }
+    run.index = db_get_index(run.table, NUMBER_INDEX);
+    if (db_last_record(run.table, run.index) != 1) {
+        show_app_error(ERR_NO_QUESTIONS);
+    } else if (read_question(&run) != 1) {
+        // Without the highest number no question could be checked against it.
+        show_app_error(ERR_QUESTION_READ);
+    } else {
+        view_questions(&run, number_from_text(value_of(&run, q.number_field)));
+    }
+    db_close_table(run.table);
+}
+
+void question_viewer() { run_question_viewer(qvx_table); }

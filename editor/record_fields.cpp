@@ -1,0 +1,53 @@
+#include "editor/record_fields.h"
+
+#include <cstring>
+
+int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t capacity, char** values,
+                        int field_count) {
+    for (int i = 0; i <= field_count; ++i) values[i] = nullptr;
+    int16_t length = 0;
+    if (db_record_length(table, index, &length) != 1 || length < 0 || length >= capacity) return 0;
+    // The data file says how many fields a record has; a damaged header may
+    // say more than the screen knows, so the table store fills an array of
+    // the table's own size.
+    std::vector<char*> read(static_cast<size_t>(table->field_count > 0 ? table->field_count : 0) + 1, nullptr);
+    if (db_read_record(table, index, read.data(), buffer, static_cast<uint16_t>(length + 1)) != 1) return 0;
+    for (int i = 0; i < field_count && i + 1 < static_cast<int>(read.size()); ++i) values[i] = read[static_cast<size_t>(i)];
+    return 1;
+}
+
+const char* field_or_empty(char* const* values, int field_count, int field) {
+    return (field < field_count && values[field] != nullptr) ? values[field] : "";
+}
+
+void load_bound_fields(LOADED_RECORD* loaded, char* const* values, int field_count,
+                       const FIELD_BINDING* bindings, int binding_count) {
+    loaded->values.assign(static_cast<size_t>(field_count), std::string());
+    for (int i = 0; i < binding_count; ++i) {
+        const FIELD_BINDING& b = bindings[i];
+        const char* value = field_or_empty(values, field_count, b.field);
+        loaded->values[static_cast<size_t>(b.field)] = value;
+        size_t length = strnlen(value, b.width);
+        memcpy(b.buffer, value, length);
+        b.buffer[length] = '\0';
+    }
+}
+
+const char* bound_field_value(const LOADED_RECORD* loaded, const FIELD_BINDING& binding) {
+    size_t field = static_cast<size_t>(binding.field);
+    if (field >= loaded->values.size()) return binding.buffer;
+    const std::string& whole = loaded->values[field];
+    if (whole.size() > binding.width && whole.compare(0, binding.width, binding.buffer) == 0 &&
+        strlen(binding.buffer) == binding.width)
+        return whole.c_str();
+    return binding.buffer;
+}
+
+void store_bound_fields(const LOADED_RECORD* loaded, const FIELD_BINDING* bindings, int binding_count,
+                        const char** values, int field_count) {
+    for (int i = 0; i < binding_count; ++i) {
+        const FIELD_BINDING& b = bindings[i];
+        if (b.field < field_count) values[b.field] = bound_field_value(loaded, b);
+    }
+    values[field_count] = nullptr;
+}

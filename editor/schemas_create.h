@@ -1,0 +1,14 @@
+#pragma once
+// Creating a table of the editor's schemas through the table store.
+#include "editor/schemas.h"
+#include "tablestore/db.h"
+
+enum SCHEMA_CREATE_RESULT {
+    SCHEMA_CREATED,        // the table and all its indexes exist; *table is open
+    SCHEMA_TABLE_FAILED,   // the table could not be created; *table is null
+    SCHEMA_INDEX_FAILED,   // an index could not be created; *table is still open
+};
+
+// Creates the table's files empty (replacing existing ones) with block size
+// 0, then its named indexes in schema order, stopping at the first failure.
+SCHEMA_CREATE_RESULT create_schema_table(const TABLE_SCHEMA& schema, DBTABLE** table);

@@ -1,0 +1,8 @@
+#pragma once
+// Headings of the editor's screens.
+#include <cstdint>
+
+// Fills the whole 80x25 screen with blanks in attr.
+void clear_screen(uint16_t attr);
+// Prints text centred on the screen's width on row.
+void print_centred(uint16_t attr, int row, const char* text);
