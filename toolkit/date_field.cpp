@@ -68,13 +68,15 @@ void date_reset(DATECTL* c) {
 }
 
 // Month name, year and day cells; with place_cursor the hardware cursor
-// ends on the selected day.
+// ends on the selected day. The grid comes first: it brings a month or year
+// out of range back to today, so the name is never looked up for a month
+// outside 1-12.
 void draw_variable_part(DATECTL* c, bool place_cursor) {
+    date_grid_compute(c);
     print_field(c->attr, c->top + 1, c->left + 4, 20, calendar_month_name(c->language, c->month));
     char year[8];
     std::snprintf(year, sizeof year, "%d", c->year);
     print_field(c->attr, c->top + 1, c->left + 24, 7, year);
-    date_grid_compute(c);
     for (const DATE_CELL& cell : date_grid.cells) {
         if (cell.day == 0) {
             clear_region(c->attr, cell.row, cell.col, cell.row, cell.col + 2);

@@ -196,6 +196,17 @@ TEST_F(DateFieldTest, RunRedrawsAndPlacesTheCursorOnTheSelectedDay) {
     EXPECT_EQ(headless_row_text(15).substr(25, 30), std::string(30, ' '));
 }
 
+TEST_F(DateFieldTest, DrawingAMonthOutOfRangeShowsToday) {
+    for (int16_t month : {int16_t{0}, int16_t{13}, int16_t{-300}}) {
+        set_date(month, 4, 2000);
+        date_proc(MSG_DRAW, &c);
+        EXPECT_EQ(c.month, 12) << month;
+        EXPECT_EQ(c.day, 18) << month;
+        EXPECT_EQ(headless_row_text(6).substr(28, 20), "DECEMBER            ") << month;
+        EXPECT_EQ(headless_row_text(6).substr(48, 7), "2026   ") << month;
+    }
+}
+
 TEST_F(DateFieldTest, SpanishNamesAndAnotherFrameStyle) {
     set_date(9, 1, 2021);
     c.language = 1;
