@@ -6,7 +6,7 @@ namespace {
 
 INPUT_ROW parse_line(std::string_view line, uint32_t number) {
     INPUT_ROW row{number, {}, ""};
-    const auto object = nlohmann::json::parse(line, nullptr, false);
+    const auto object = nlohmann::ordered_json::parse(line, nullptr, false);
     if (object.is_discarded()) {
         row.fault = "not valid JSON";
         return row;

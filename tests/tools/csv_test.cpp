@@ -1,0 +1,71 @@
+#include "tools/trivia-db/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using FIELDS = std::vector<std::string>;
+
+struct PARSE_CASE {
+    const char* name;
+    std::string text;
+    std::vector<CSV_RECORD> expected;
+};
+
+const PARSE_CASE parse_cases[] = {
+    {"crlf lines", "a,b\r\nc,d\r\n", {{1, {"a", "b"}, ""}, {2, {"c", "d"}, ""}}},
+    {"lf lines, no final line end", "a,b\nc,d", {{1, {"a", "b"}, ""}, {2, {"c", "d"}, ""}}},
+    {"empty fields", ",x,\r\n", {{1, {"", "x", ""}, ""}}},
+    {"quoted comma and quote", "\"a,b\",\"say \"\"hi\"\"\"\n", {{1, {"a,b", "say \"hi\""}, ""}}},
+    {"quoted line end counts lines", "\"one\r\ntwo\",x\r\nnext\r\n",
+     {{1, {"one\r\ntwo", "x"}, ""}, {3, {"next"}, ""}}},
+    {"blank lines skipped", "a\n\n\r\nb\n", {{1, {"a"}, ""}, {4, {"b"}, ""}}},
+    {"spaces kept", " a , b \n", {{1, {" a ", " b "}, ""}}},
+    {"lone CR is data", "a\rb\n", {{1, {"a\rb"}, ""}}},
+    {"unclosed quote", "ok\n\"never closed\nmore\n", {{1, {"ok"}, ""}, {2, {}, "a quoted field is not closed"}}},
+    {"quote inside plain field, then recovery", "ab\"c,d\nnext\n",
+     {{1, {}, "a quote inside an unquoted field"}, {2, {"next"}, ""}}},
+    {"text after closing quote", "\"a\"b,c\nnext\n",
+     {{1, {}, "unexpected text after a closing quote"}, {2, {"next"}, ""}}},
+};
+
+TEST(Csv, ParsesRecordsWithTheirLines) {
+    for (const PARSE_CASE& c : parse_cases) {
+        const std::vector<CSV_RECORD> records = csv_parse(c.text);
+        ASSERT_EQ(records.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < records.size(); i++) {
+            EXPECT_EQ(records[i].line, c.expected[i].line) << c.name << " record " << i;
+            EXPECT_EQ(records[i].fault, c.expected[i].fault) << c.name << " record " << i;
+            if (c.expected[i].fault.empty()) {
+                EXPECT_EQ(records[i].fields, c.expected[i].fields) << c.name << " record " << i;
+            }
+        }
+    }
+}
+
+TEST(Csv, WritesQuotesOnlyWhereNeeded) {
+    std::ostringstream out;
+    csv_write_record(out, {"plain", "a,b", "say \"hi\"", "two\nlines", "", " spaced "});
+    EXPECT_EQ(out.str(), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",, spaced \r\n");
+}
+
+TEST(Csv, WrittenRecordsReadBackTheSame) {
+    const std::vector<FIELDS> records = {
+        {"Number", "Question1", "Answer1"},
+        {"1", "What is \"pi\", roughly?", "3.14"},
+        {"2", "", "line\r\nbreak"},
+        {"3", ",", "\""},
+    };
+    std::ostringstream out;
+    for (const FIELDS& fields : records) csv_write_record(out, fields);
+    const std::vector<CSV_RECORD> back = csv_parse(out.str());
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); i++) {
+        EXPECT_EQ(back[i].fault, "");
+        EXPECT_EQ(back[i].fields, records[i]);
+    }
+}
+
+}  // namespace
