@@ -10,6 +10,7 @@
 #include "platform/platform_headless.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_edit.h"
+#include "toolkit/screen.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const std::vector<uint16_t> random_keys = {
 
 TEST(LineEditBounds, RandomKeysStayInsideTheBuffer) {
     headless_reset();
+    screen_forget();
     const uint32_t seed = 20261218;
     std::mt19937 rng(seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);

@@ -21,7 +21,10 @@ uint16_t ch(char c) { return static_cast<uint16_t>(static_cast<uint8_t>(c)); }
 
 class LineEditTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless_reset(); }
+    void SetUp() override {
+        headless_reset();
+        screen_forget();
+    }
 
     // A field at row 5, column 10 over its own buffer, cursor at pos.
     EDITCTL& field(const char* text, int max_len, int width, int pos = 0, bool insert = true,
