@@ -1,0 +1,164 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Keys = std::vector<uint16_t>;
+
+Keys feed(KEY_DECODER* d, const std::string& bytes) {
+    Keys keys;
+    key_decoder_feed(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &keys);
+    return keys;
+}
+
+// All of `bytes` in one read, then the escape timeout.
+Keys decode(const std::string& bytes) {
+    KEY_DECODER d;
+    Keys keys = feed(&d, bytes);
+    key_decoder_timeout(&d, &keys);
+    EXPECT_FALSE(key_decoder_pending(&d));
+    return keys;
+}
+
+std::string shown(const std::string& bytes) {
+    std::string text;
+    char hex[5];
+    for (unsigned char c : bytes) {
+        if (c >= 0x21 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+struct Case {
+    const char* family;
+    std::string bytes;
+    Keys keys;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.family << ": " << shown(c.bytes);
+}
+
+}  // namespace
+
+TEST(KeyDecoder, XtermAndVte) {
+    check({
+        {"xterm", "\x1bOP", {0x3B00}},       {"xterm", "\x1bOQ", {0x3C00}},      {"xterm", "\x1bOR", {0x3D00}},
+        {"xterm", "\x1bOS", {0x3E00}},       {"xterm", "\x1b[15~", {0x3F00}},    {"xterm", "\x1b[17~", {0x4000}},
+        {"xterm", "\x1b[18~", {0x4100}},     {"xterm", "\x1b[19~", {0x4200}},    {"xterm", "\x1b[20~", {0x4300}},
+        {"xterm", "\x1b[21~", {0x4400}},     {"xterm", "\x1b[23~", {0x8500}},    {"xterm", "\x1b[24~", {0x8600}},
+        {"xterm", "\x1b[A", {0x4800}},       {"xterm", "\x1b[B", {0x5000}},      {"xterm", "\x1b[C", {0x4D00}},
+        {"xterm", "\x1b[D", {0x4B00}},       {"xterm", "\x1bOA", {0x4800}},      {"xterm", "\x1bOD", {0x4B00}},
+        {"xterm", "\x1b[H", {0x4700}},       {"xterm", "\x1b[F", {0x4F00}},      {"xterm", "\x1bOH", {0x4700}},
+        {"xterm", "\x1bOF", {0x4F00}},       {"xterm", "\x1b[2~", {0x5200}},     {"xterm", "\x1b[3~", {0x5300}},
+        {"xterm", "\x1b[5~", {0x4900}},      {"xterm", "\x1b[6~", {0x5100}},     {"xterm", "\x1b[Z", {0x0F00}},
+        {"xterm", "\x1b[1;5C", {0x7400}},    {"xterm", "\x1b[1;5D", {0x7300}},   {"xterm", "\x1b[1;5H", {0x7700}},
+        {"xterm", "\x1b[1;5F", {0x7500}},    {"xterm", "\x1b[1;2A", {0x4800}},   {"xterm", "\x1b[1;3B", {0xA000}},
+        {"xterm", "\x1b[1;2P", {0x5400}},    {"xterm", "\x1b[21;5~", {0x6700}},  {"xterm", "\x1b[3;5~", {0x9300}},
+        {"xterm", "\x1bOM", {0xE00D}},       {"xterm", "\x1bOm", {0x4A2D}},      {"xterm", "\x1bOk", {0x4E2B}},
+        {"xterm", "\x1bOp", {0x5230}},       {"xterm", "\x1bOy", {0x4939}},      {"VTE", "\x1b[1;5C", {0x7400}},
+        {"VTE", "\x1bOP", {0x3B00}},
+    });
+}
+
+TEST(KeyDecoder, TmuxScreenRxvtAndLinuxConsole) {
+    check({
+        {"tmux", "\x1b[1~", {0x4700}},   {"tmux", "\x1b[4~", {0x4F00}},   {"screen", "\x1bOP", {0x3B00}},
+        {"tmux", "\x1b[1;5D", {0x7300}}, {"rxvt", "\x1b[7~", {0x4700}},   {"rxvt", "\x1b[8~", {0x4F00}},
+        {"rxvt", "\x1b[11~", {0x3B00}},  {"rxvt", "\x1b[14~", {0x3E00}},  {"rxvt", "\x1bOc", {0x7400}},
+        {"rxvt", "\x1bOd", {0x7300}},    {"rxvt", "\x1b[7^", {0x7700}},   {"rxvt", "\x1b[8^", {0x7500}},
+        {"linux", "\x1b[[A", {0x3B00}},  {"linux", "\x1b[[E", {0x3F00}},  {"linux", "\x1b[1~", {0x4700}},
+        {"linux", "\x1b[4~", {0x4F00}},  {"linux", "\x1b[17~", {0x4000}},
+    });
+}
+
+TEST(KeyDecoder, SingleBytesAndAlt) {
+    check({
+        {"any", "\r", {0x1C0D}},     {"any", "\t", {0x0F09}},    {"any", "\x7f", {0x0E08}}, {"any", "\x08", {0x0E08}},
+        {"any", "\x01", {0x1E01}},   {"any", "\x1a", {0x2C1A}},  {"any", "a", {0x1E61}},    {"any", "A", {0x1E41}},
+        {"any", "1", {0x0231}},      {"any", " ", {0x3920}},     {"any", "-", {0x0C2D}},    {"any", "~", {0x297E}},
+        {"any", "\x1b", {0x011B}},   {"any", "\x1b" "a", {0x1E00}}, {"any", "\x1b" "A", {0x1E00}},
+        {"any", "\x1b" "1", {0x7800}}, {"any", "\x1b" "2", {0x7900}}, {"any", "\x1b" "0", {0x8100}},
+        {"any", "\x1b" "e", {0x1200}}, {"any", "\x1bO", {0x1800}},  {"any", "\x1b[", {0x1A00}},
+        {"any", "\x1b\x1b", {0x011B, 0x011B}}, {"any", "\x1b!", {0x011B, 0x0221}},
+        {"any", "ab\r", {0x1E61, 0x3062, 0x1C0D}},
+    });
+}
+
+TEST(KeyDecoder, Utf8InCodePage437OrDropped) {
+    check({
+        {"utf-8", "\xC3\xA9", {0x0082}},          // e acute
+        {"utf-8", "\xC3\xB1", {0x00A4}},          // n tilde
+        {"utf-8", "\xC2\xBF", {0x00A8}},          // inverted question mark
+        {"utf-8", "\xE2\x96\x91", {0x00B0}},      // light shade
+        {"utf-8", "\xE2\x82\xAC", {}},            // euro sign: not in code page 437
+        {"utf-8", "\xF0\x9F\x98\x80", {}},        // emoji
+        {"utf-8", "\xE2\x98\xBA", {}},            // smiley: the symbol of 0x01 is not typed
+        {"utf-8", "\xC3", {}},                    // cut short
+        {"utf-8", "\xC0\xAF", {}},                // an overlong slash
+        {"utf-8", "\xE0\x80\xAF", {}},            // overlong
+        {"utf-8", "\xC3" "a", {0x1E61}},          // broken: the next byte starts anew
+    });
+}
+
+TEST(KeyDecoder, UnknownSequencesAreDropped) {
+    check({
+        {"any", "\x1b[99~", {}},       {"any", "\x1b[?1;2c", {}},       {"any", "\x1b[1;2;3;4;5A", {}},
+        {"any", "\x1b[0~x", {0x2D78}}, {"any", "\x1bOz", {}},           {"any", "\x1b[[Z", {}},
+        {"any", "\x1b[12", {}},        {"any", std::string("\x1b[") + std::string(40, '1'), {}},
+        {"any", "\x1b[1\x01", {0x1E01}},
+    });
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+    struct Split {
+        std::vector<std::string> pieces;
+        Keys keys;
+    };
+    const Split splits[] = {
+        {{"\x1b", "[A"}, {0x4800}},
+        {{"\x1b[", "1;5", "C"}, {0x7400}},
+        {{"\x1bO", "P"}, {0x3B00}},
+        {{"\x1b[[", "B"}, {0x3C00}},
+        {{"\xC3", "\xA9"}, {0x0082}},
+        {{"x\x1b", "a"}, {0x2D78, 0x1E00}},
+        {{"\x1b[2", "4~\x1b[2", "~"}, {0x8600, 0x5200}},
+    };
+    for (const Split& s : splits) {
+        KEY_DECODER d;
+        Keys keys;
+        for (size_t i = 0; i < s.pieces.size(); ++i) {
+            Keys got = feed(&d, s.pieces[i]);
+            keys.insert(keys.end(), got.begin(), got.end());
+            if (i + 1 < s.pieces.size()) {
+                EXPECT_TRUE(key_decoder_pending(&d)) << shown(s.pieces[i]);
+            }
+        }
+        EXPECT_FALSE(key_decoder_pending(&d));
+        EXPECT_EQ(keys, s.keys) << shown(s.pieces[0]);
+    }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+    KEY_DECODER d;
+    EXPECT_TRUE(feed(&d, "\x1b").empty());
+    EXPECT_TRUE(key_decoder_pending(&d));
+    Keys keys;
+    key_decoder_timeout(&d, &keys);
+    EXPECT_EQ(keys, Keys{0x011B});
+    EXPECT_FALSE(key_decoder_pending(&d));
+    // A timeout with nothing pending gives nothing.
+    keys.clear();
+    key_decoder_timeout(&d, &keys);
+    EXPECT_TRUE(keys.empty());
+}
