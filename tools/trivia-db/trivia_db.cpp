@@ -27,7 +27,7 @@ std::vector<std::string> table_names() {
 
 void add_format_option(CLI::App* command, COMMAND_LINE& line) {
     command->add_option("--format", line.format, "csv (RFC 4180, the default) or json (JSON Lines)")
-        ->check(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
+        ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
 }
 
 FILE_FORMAT format_of(const COMMAND_LINE& line) {
@@ -63,19 +63,19 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     CLI::App* export_cmd = app.add_subcommand("export", "Write every record of a table to standard output.");
     export_cmd->add_option("TABLE", line.table, "qvx, advanced, userfile or config")
         ->required()
-        ->check(every_table);
+        ->transform(every_table);
     add_format_option(export_cmd, line);
 
     CLI::App* import_cmd = app.add_subcommand(
         "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused.");
-    import_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->check(question_table);
+    import_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
     import_cmd->add_option("FILE", line.file, "CSV with a header row, or JSON Lines")
         ->required()
         ->check(CLI::ExistingFile);
     add_format_option(import_cmd, line);
 
     CLI::App* check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
-    check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->check(every_table);
+    check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);
 
     CLI::App* stats_cmd = app.add_subcommand(
         "stats", "Show records, file sizes and free space of each table.");

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "tablestore/db.h"
+#include "tests/tools/tables_fixture.h"
+#include "tools/trivia-db/table_access.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const all_sound = "userfile: sound\nconfig: sound\nqvx: sound\nadvanced: sound\n";
+
+TEST_F(TablesTest, CheckReportsSoundTables) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A"), qvx_record("10000002", "Question two", "B")});
+    const RUN_RESULT all = run({"check"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, all_sound);
+    const RUN_RESULT named = run({"check", "qvx", "Config"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out, "qvx: sound\nconfig: sound\n");
+}
+
+void replace_bytes(const fs::path& path, const std::string& from, const std::string& to) {
+    std::string bytes = read_file(path);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    write_file(path, bytes);
+}
+
+struct DAMAGE_CASE {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+};
+
+// Offset of the first record's length word in QVX.DB: 4 + the names block.
+size_t first_qvx_record() {
+    size_t names = 0;
+    for (int i = 0; qvx_fields[i] != nullptr; i++) names += std::string(qvx_fields[i]).size() + 1;
+    return 4 + names;
+}
+
+const DAMAGE_CASE damage_cases[] = {
+    {"record length word runs past the end",
+     [](const fs::path& dir) {
+         std::string bytes = read_file(dir / "QVX.DB");
+         bytes[first_qvx_record() + 1] = 0x70;
+         write_file(dir / "QVX.DB", bytes);
+     }},
+    {"stored number differs from its index key",
+     [](const fs::path& dir) { replace_bytes(dir / "QVX.DB", "10000002", "10000009"); }},
+    {"index file cut to one block", [](const fs::path& dir) { fs::resize_file(dir / "QVX.IDX", 512); }},
+    {"index file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.IDX"); }},
+    {"data file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.DB"); }},
+};
+
+TEST_F(TablesTest, CheckFindsDamageInACopyOfTheFiles) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A"), qvx_record("10000002", "Question two", "B"),
+                        qvx_record("10000003", "Question three", "C")});
+    for (const DAMAGE_CASE& c : damage_cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = make_folder();
+        fs::copy(folder, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        c.damage(copy);
+        const RUN_RESULT result = run_trivia_db(copy, {"check"});
+        EXPECT_EQ(result.status, 1) << result.out;
+        std::istringstream lines(result.out);
+        std::string line;
+        std::vector<std::string> got;
+        while (std::getline(lines, line)) got.push_back(line);
+        ASSERT_EQ(got.size(), 4u) << result.out;
+        EXPECT_EQ(got[0], "userfile: sound");
+        EXPECT_EQ(got[1], "config: sound");
+        EXPECT_TRUE(got[2].starts_with("qvx: damaged: ") || got[2].starts_with("qvx: cannot be checked: "))
+            << got[2];
+        EXPECT_GT(got[2].size(), std::string("qvx: damaged: ").size()) << "the problem is named";
+        EXPECT_EQ(got[3], "advanced: sound");
+        remove_folder(copy);
+    }
+    EXPECT_EQ(run({"check"}).out, all_sound) << "the original files are untouched";
+}
+
+// The figures of one table's row of `stats`.
+std::vector<std::string> stats_row(const std::string& out, const std::string& table) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        std::string word;
+        while (words >> word) row.push_back(word);
+        if (!row.empty() && row[0] == table) return row;
+    }
+    return {};
+}
+
+TEST_F(TablesTest, StatsCountsRecordsFileSizesAndFreeSpace) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A"), qvx_record("10000002", "Question two", "B"),
+                        qvx_record("10000003", "Question three", "C")});
+    RUN_RESULT result = run({"stats"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("table        records  data bytes index bytes  free bytes\n")) << result.out;
+    const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
+    const std::string index_size = std::to_string(fs::file_size(folder / "QVX.IDX"));
+    EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "3", data_size, index_size, "0"}));
+    EXPECT_EQ(stats_row(result.out, "config")[1], "1");
+    EXPECT_EQ(stats_row(result.out, "userfile")[1], "0");
+
+    // Deleting the first record leaves its slot and length word free.
+    use_folder(folder);
+    DBTABLE* table = db_open_table("qvx");
+    ASSERT_NE(table, nullptr);
+    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
+    ASSERT_EQ(db_first_record(table, physical), 1);
+    int16_t length = 0;
+    ASSERT_EQ(db_record_length(table, physical, &length), 1);
+    ASSERT_EQ(db_delete_record(table, physical), 1);
+    ASSERT_EQ(db_close_table(table), 1);
+    result = run({"stats"});
+    const std::vector<std::string> row = stats_row(result.out, "qvx");
+    ASSERT_EQ(row.size(), 5u);
+    EXPECT_EQ(row[1], "2");
+    EXPECT_EQ(row[4], std::to_string(2 + length));
+}
+
+TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
+    fs::remove(folder / "CONFIG.DB");
+    const RUN_RESULT result = run({"stats"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(stats_row(result.out, "config").empty());
+    EXPECT_EQ(stats_row(result.out, "qvx").size(), 5u);
+    EXPECT_EQ(result.err, "trivia-db: cannot open config: the data file cannot be opened\n");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/tools/tables_fixture.h"
+#include "tools/trivia-db/trivia_db.h"
+
+namespace {
+
+struct STATUS_CASE {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out_has;  // "" for nothing to look for
+    const char* err_has;
+};
+
+const STATUS_CASE status_cases[] = {
+    {"no command", {}, 2, "", "A subcommand is required"},
+    {"program help", {"--help"}, 0, "export", ""},
+    {"version", {"--version"}, 0, "trivia-db 1.0", ""},
+    {"command help", {"import", "--help"}, 0, "FILE", ""},
+    {"unknown command", {"drop"}, 2, "", "subcommand"},
+    {"export without a table", {"export"}, 2, "", "TABLE is required"},
+    {"export of an unknown table", {"export", "players"}, 2, "", "players"},
+    {"a path as table name", {"export", "..\\qvx"}, 2, "", "qvx"},
+    {"unknown format", {"export", "qvx", "--format", "xml"}, 2, "", "xml"},
+    {"import into userfile", {"import", "userfile", "x.csv"}, 2, "", "userfile"},
+    {"import of a missing file", {"import", "qvx", "/nonexistent/x.csv"}, 2, "", "x.csv"},
+    {"check of an unknown table", {"check", "qvx", "nope"}, 2, "", "nope"},
+    {"stats takes no table", {"stats", "qvx"}, 2, "", "qvx"},
+    {"export", {"export", "qvx"}, 0, "hint1,hint2,Question1", ""},
+    {"export json", {"export", "config", "--format", "JSON"}, 0, "{\"BBS\":\"Halcyra BBS\"", ""},
+};
+
+TEST_F(TablesTest, ExitStatuses) {
+    for (const STATUS_CASE& c : status_cases) {
+        const RUN_RESULT result = run(c.args);
+        EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.err;
+        EXPECT_NE(result.out.find(c.out_has), std::string::npos) << c.name << "\n" << result.out;
+        EXPECT_NE(result.err.find(c.err_has), std::string::npos) << c.name << "\n" << result.err;
+    }
+}
+
+TEST(CommandLine, AFolderWithoutTablesFailsWithStatusOne) {
+    const std::filesystem::path empty = make_folder();
+    const RUN_RESULT exported = run_trivia_db(empty, {"export", "qvx"});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.err, "trivia-db: cannot open qvx: the data file cannot be opened\n");
+    const RUN_RESULT checked = run_trivia_db(empty, {"check", "advanced"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, "advanced: cannot be checked: the data file cannot be opened\n");
+    remove_folder(empty);
+}
+
+TEST(CommandLine, AMissingDataFolderIsAUsageError) {
+    char program[] = "trivia-db";
+    char dir[] = "--dir";
+    char path[] = "/nonexistent/folder";
+    char command[] = "stats";
+    char* argv[] = {program, dir, path, command, nullptr};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(trivia_db_main(4, argv, out, err), 2);
+    EXPECT_NE(err.str().find("/nonexistent/folder"), std::string::npos) << err.str();
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "tests/tools/tables_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_file.h"
+#include "tablestore/db.h"
+#include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/trivia_db.h"
+
+std::filesystem::path make_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trivia-db-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+    }
+    return pattern;
+}
+
+void remove_folder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void use_folder(const std::filesystem::path& folder) {
+    ASSERT_EQ(dos_set_drive_root(folder.c_str()), 0);
+    ASSERT_EQ(dos_set_current_directory("\\"), 0);
+}
+
+void create_tables() {
+    for (const TABLE_SCHEMA* schema : all_tables) {
+        DBTABLE* table = db_create_table(schema->name, 0, schema->fields);
+        ASSERT_NE(table, nullptr) << schema->name << " db_errno " << db_errno;
+        for (int16_t i = 0; i < schema->index_count; i++) {
+            const INDEX_SCHEMA& index = schema->indexes[i];
+            ASSERT_EQ(db_create_index(table, index.name, index.key_fields), 1) << index.name;
+        }
+        if (schema == &config_schema) ASSERT_EQ(db_add_record(table, nullptr, default_config_values), 1);
+        ASSERT_EQ(db_close_table(table), 1);
+    }
+}
+
+void add_records(const char* name, const std::vector<RECORD>& records) {
+    DBTABLE* table = db_open_table(name);
+    ASSERT_NE(table, nullptr) << name << " db_errno " << db_errno;
+    for (const RECORD& record : records) {
+        std::vector<const char*> values;
+        for (const std::string& value : record) values.push_back(value.c_str());
+        values.push_back(nullptr);
+        ASSERT_EQ(db_add_record(table, nullptr, values.data()), 1) << "db_errno " << db_errno;
+    }
+    ASSERT_EQ(db_close_table(table), 1);
+}
+
+std::vector<RECORD> read_records(const char* name) {
+    std::vector<RECORD> records;
+    DBTABLE* table = db_open_table(name);
+    EXPECT_NE(table, nullptr) << name << " db_errno " << db_errno;
+    if (table == nullptr) return records;
+    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
+    for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD;
+         rc = db_next_record(table, physical)) {
+        RECORD record;
+        EXPECT_EQ(read_current_record(table, physical, record), 1);
+        records.push_back(record);
+    }
+    EXPECT_EQ(db_close_table(table), 1);
+    return records;
+}
+
+RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::string> args,
+                         bool progress_allowed) {
+    args.insert(args.begin(), {"trivia-db", "--dir", folder.string()});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err,
+                                      progress_allowed);
+    return {status, out.str(), err.str()};
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+RECORD qvx_record(const std::string& stored_number, const std::string& question,
+                  const std::string& answer) {
+    RECORD record(QVX_FIELD_COUNT);
+    record[QVX_NUMBER] = stored_number;
+    record[QVX_QUESTION1] = question;
+    record[QVX_ANSWER1] = answer;
+    record[QVX_RETRIES] = "3";
+    record[QVX_DIFFLEVEL] = "2";
+    return record;
+}
+
+void TablesTest::SetUp() {
+    folder = make_folder();
+    use_folder(folder);
+    create_tables();
+}
+
+void TablesTest::TearDown() {
+    db_shutdown();
+    remove_folder(folder);
+}
