@@ -6,7 +6,7 @@
 #include "toolkit/window.h"
 
 const char* const door_name = "Quorvane Series Trivia Door";
-const char* const ownership_notice = "(C) Copyright 1994 Quorvane Door Works.  All Rights Reserved.";
+const char* const ownership_notice = "(C) 1994 Quorvane Door Works - All Rights Reserved";
 
 void show_not_available() {
     struct NOTICE_LINE {
