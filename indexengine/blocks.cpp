@@ -40,6 +40,10 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site) {
     return get_checked(handle, block, site, true);
 }
 
+uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site) {
+    return get_checked(handle, block, site, false);
+}
+
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site) {
     if (cache_put(handle->file->blocks, node, 0) != 1) return ix_fail(IXE_WRITE, site);
     return 1;

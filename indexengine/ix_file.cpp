@@ -154,6 +154,10 @@ int ix_fail(int16_t error_class, int16_t site) {
     return -1;
 }
 
+bool list_contains_handle(IXHANDLE* handle) {
+    return list_contains(ix_open_handles, handle) && list_contains(open_files, handle->file);
+}
+
 bool handle_usable(IXHANDLE* handle) {
     if (!list_contains(ix_open_handles, handle)) return ix_fail(IXE_BAD_HANDLE, IXS_UNKNOWN), false;
     if (!list_contains(open_files, handle->file)) return ix_fail(IXE_BAD_FILE, IXS_UNKNOWN), false;

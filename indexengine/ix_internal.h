@@ -51,12 +51,17 @@ extern void* ix_open_handles;
 int ix_fail(int16_t error_class, int16_t site);
 // Checks that the handle and its file are open (class 15 or 14, site 10).
 bool handle_usable(IXHANDLE* handle);
+// Membership of the handle and its file, without touching the error variables.
+bool list_contains_handle(IXHANDLE* handle);
 
 // Reads a node and checks that it is one: a block outside 1..last block, a
 // free block, or a node whose count, entry table, key offsets or key lengths
 // do not fit in the block gives class 20 (nothing stays pinned); a failed
 // read class 6. Either way null, with `site`.
 uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
+// Reads any block of the tree range (1..last block), a free one included;
+// null with class 20 or 6 at `site`.
+uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
 // cache_put(..., 0): class 8 at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
 // cache_release: class 9 at `site` on failure.

@@ -1,0 +1,87 @@
+// Replacing one entry by another: in place when both belong to the same
+// leaf and the new one fits there, else by a deletion and an insertion.
+#include "indexengine/ix_internal.h"
+
+namespace {
+
+// Steps a cursor on an entry forward as ix_next does, without fetching.
+int step_forward(IXHANDLE* handle) {
+    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
+    if (!leaf) return -1;
+    if (handle->cursor_index == node_count(leaf) - 1) {
+        handle->cursor_block = node_right(leaf);
+        handle->cursor_index = 0;
+    } else {
+        ++handle->cursor_index;
+    }
+    cache_release(handle->file->blocks, leaf);
+    if (handle->cursor_block == 0) {
+        handle->cursor_state = IX_PAST_END;
+        handle->cursor_block = -1;
+        handle->cursor_index = -1;
+    }
+    return 1;
+}
+
+bool same_pair(IXHANDLE* handle, const IXKEY* a, const IXKEY* b) {
+    return handle->compare(a->key, a->length, b->key, b->length) == 0 && a->position == b->position;
+}
+
+int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair) {
+    int32_t leaf;
+    int p;
+    if (same_pair(handle, old_pair, new_pair)) {
+        if (handle->cursor_state != IX_ON_ENTRY) return 1;
+        if (locate_exact(handle, old_pair, &leaf, &p) != IX_FOUND) return -1;
+        if (handle->cursor_block == leaf && handle->cursor_index == p) return step_forward(handle);
+        return 1;
+    }
+    int located = locate_exact(handle, new_pair, &leaf, &p);
+    // A read failure or a damaged block keeps its own class; an empty index
+    // and a stored pair are both refused as a present entry.
+    if (located == -1 && ix_error != IXE_EMPTY) return -1;
+    if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
+    uint8_t* ln = node_get(handle, leaf, IXS_SEARCH);
+    if (!ln) return -1;
+    if (!node_is_leaf(ln) || duplicate_refused(handle, new_pair, ln, p)) {
+        cache_release(handle->file->blocks, ln);
+        return ix_fail(node_is_leaf(ln) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE);
+    }
+    int32_t old_leaf;
+    int old_p;
+    if (locate_exact(handle, old_pair, &old_leaf, &old_p) != IX_FOUND) {
+        cache_release(handle->file->blocks, ln);
+        return -1;
+    }
+    bool in_place = old_leaf == leaf;
+    if (in_place) {
+        leaf_remove(handle, ln, old_p);
+        if (old_p < p) --p;
+    } else if (delete_entry(handle, old_pair) != 1) {
+        cache_release(handle->file->blocks, ln);
+        return -1;
+    }
+    int fits = in_place ? entry_fits(handle, ln, new_pair, p) : 0;
+    int result = fits == 1 ? leaf_place(handle, ln, new_pair, p) : insert_entry(handle, new_pair);
+    if (in_place) {
+        if (node_put(handle, ln, IXS_INSERT_NODE) != 1) result = -1;
+    } else {
+        cache_release(handle->file->blocks, ln);
+    }
+    return result == 1 ? 1 : -1;
+}
+
+}  // namespace
+
+int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_t old_position,
+               const void* new_key, int16_t new_length, int32_t new_position, int duplicates) {
+    ix_last_op = IXOP_REPLACE;
+    if (!handle_usable(handle)) return -1;
+    if (!ix_key_fits(new_length)) return -1;
+    IXKEY old_pair{static_cast<const uint8_t*>(old_key), old_length, old_position, 0, 0};
+    IXKEY new_pair{static_cast<const uint8_t*>(new_key), new_length, new_position,
+                   static_cast<uint16_t>(duplicates != 0), 0};
+    int result = replace_entry(handle, &old_pair, &new_pair);
+    ix_last_op = IXOP_REPLACE;
+    return result;
+}
