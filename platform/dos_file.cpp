@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <vector>
 
 // Handles 0-4 belong to the standard devices on DOS; files get 5 and up,

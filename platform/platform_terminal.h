@@ -14,7 +14,8 @@ void terminal_stop();
 // Thrown out of the waits (key services, platform_idle) after SIGTERM, SIGHUP
 // or SIGINT arrived, so that the program entry can unwind and return through
 // its normal exit path (exit routines run, the terminal is restored). The
-// handlers themselves only set a flag.
+// handlers themselves only set a flag. A terminal that closes (end of input)
+// counts as SIGHUP.
 struct PLATFORM_TERMINATION {
     int signal_number;
 };

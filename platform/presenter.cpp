@@ -1,7 +1,6 @@
 #include "platform/presenter.h"
 #include "platform/cp437.h"
 
-#include <cstring>
 
 // SGR colour numbers in the CGA order of the attribute's colour bits.
 static constexpr int CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};

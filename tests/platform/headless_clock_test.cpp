@@ -3,27 +3,31 @@
 
 #include <gtest/gtest.h>
 
-TEST(HeadlessClock, ResetStartsAtNoonOfTheFixedDate) {
-    headless_reset();
+// The virtual clock reads the given date and time.
+static void expect_clock(uint16_t year, uint8_t month, uint8_t day, uint8_t hours, uint8_t minutes, uint8_t seconds,
+                         uint8_t hundredths) {
     DOS_DATE date = dos_get_date();
     DOS_TIME time = dos_get_time();
-    EXPECT_EQ(date.year, 2026);
-    EXPECT_EQ(date.month, 12);
-    EXPECT_EQ(date.day, 18);
-    EXPECT_EQ(date.weekday, 5);  // a Friday
-    EXPECT_EQ(time.hours, 12);
-    EXPECT_EQ(time.minutes, 0);
-    EXPECT_EQ(time.seconds, 0);
-    EXPECT_EQ(time.hundredths, 0);
+    EXPECT_EQ(date.year, year);
+    EXPECT_EQ(date.month, month);
+    EXPECT_EQ(date.day, day);
+    EXPECT_EQ(time.hours, hours);
+    EXPECT_EQ(time.minutes, minutes);
+    EXPECT_EQ(time.seconds, seconds);
+    EXPECT_EQ(time.hundredths, hundredths);
+}
+
+TEST(HeadlessClock, ResetStartsAtNoonOfTheFixedDate) {
+    headless_reset();
+    expect_clock(2026, 12, 18, 12, 0, 0, 0);
+    EXPECT_EQ(dos_get_date().weekday, 5);  // a Friday
     EXPECT_EQ(headless_elapsed_hundredths(), 0u);
 }
 
 TEST(HeadlessClock, IdleAdvancesOneHundredth) {
     headless_reset();
     for (int i = 0; i < 150; ++i) platform_idle();
-    DOS_TIME time = dos_get_time();
-    EXPECT_EQ(time.seconds, 1);
-    EXPECT_EQ(time.hundredths, 50);
+    expect_clock(2026, 12, 18, 12, 0, 1, 50);
     EXPECT_EQ(headless_elapsed_hundredths(), 150u);
 }
 
@@ -31,15 +35,8 @@ TEST(HeadlessClock, MidnightRollsTheDateOver) {
     headless_reset();
     headless_set_clock(2026, 12, 31, 23, 59, 59, 50);
     for (int i = 0; i < 200; ++i) platform_idle();
-    DOS_DATE date = dos_get_date();
-    DOS_TIME time = dos_get_time();
-    EXPECT_EQ(date.year, 2027);
-    EXPECT_EQ(date.month, 1);
-    EXPECT_EQ(date.day, 1);
-    EXPECT_EQ(time.hours, 0);
-    EXPECT_EQ(time.minutes, 0);
-    EXPECT_EQ(time.seconds, 1);
-    EXPECT_EQ(time.hundredths, 50);
+    expect_clock(2027, 1, 1, 0, 0, 1, 50);
+    EXPECT_EQ(dos_get_date().weekday, 5);
     // The elapsed time counts from the reset, not from the setting.
     EXPECT_EQ(headless_elapsed_hundredths(), 200u);
 }
