@@ -1,6 +1,7 @@
 #include "tools/showcase/showcase_form.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "forms/group.h"
 #include "toolkit/button.h"
@@ -32,13 +33,14 @@ const char* const CATEGORIES[] = {"History", "Science", "Sports",     "Music", "
 
 const char* const ACTIONS[] = {"Play", "Scores", "Rules", "Players", "Quit", nullptr};
 
+// Fits the 36 columns right of the left-hand fields.
 const char* const HELP[] = {
-    "Tab, Shift-Tab   next, previous field",
-    "Arrows           move within a field",
-    "Space            toggle the check box",
-    "PgUp PgDn + -    month and year",
+    "Tab Shift-Tab  next, previous",
+    "Arrows         move in a field",
+    "Space          toggle the box",
+    "PgUp PgDn + -  month and year",
     "Enter on a button ends the form",
-    "Esc              leave at once",
+    "Esc            leave at once",
     nullptr,
 };
 
@@ -65,7 +67,7 @@ void setup_button(BUTTONCTL* b, int left, int right, const char* label) {
     b->left = static_cast<int16_t>(left);
     b->right = static_cast<int16_t>(right);
     b->label_row = 21;
-    b->label_col = static_cast<int16_t>(left + 2);
+    b->label_col = static_cast<int16_t>(left + 1 + (right - left - 1 - static_cast<int>(std::strlen(label))) / 2);
     b->label = label;
     b->framed = 1;
 }
@@ -121,7 +123,7 @@ void setup_controls(SHOWCASE* s) {
     s->date.top = 2;
     s->date.left = 44;
 
-    setup_button(&s->ok, 44, 53, "  OK");
+    setup_button(&s->ok, 44, 53, "OK");
     setup_button(&s->cancel, 58, 69, "Cancel");
 
     s->slots[0] = {GROUP_KIND_EDIT, &s->name_edit, nullptr, nullptr};
