@@ -72,6 +72,19 @@ void setup_button(BUTTONCTL* b, int left, int right, const char* label) {
     b->framed = 1;
 }
 
+// The list and the menu share the layout of their records' frame and items.
+template <typename BOX>
+void place_item_box(BOX* box, int left, int right, const char* const* items, const char* title) {
+    box->attr = SCREEN_ATTR;
+    box->top = 12;
+    box->bottom = 18;
+    box->left = static_cast<int16_t>(left);
+    box->right = static_cast<int16_t>(right);
+    box->items = items;
+    box->title = title;
+    box->title_attr = FIELD_ATTR;
+}
+
 void setup_controls(SHOWCASE* s) {
     edit_proc(MSG_INIT, &s->name_edit);
     s->name_edit.prompt_attr = SCREEN_ATTR;
@@ -99,24 +112,9 @@ void setup_controls(SHOWCASE* s) {
     s->level.selected = 1;
 
     list_proc(MSG_INIT, &s->category);
-    s->category.attr = SCREEN_ATTR;
-    s->category.top = 12;
-    s->category.left = 2;
-    s->category.bottom = 18;
-    s->category.right = 19;
-    s->category.items = CATEGORIES;
-    s->category.title = "Category";
-    s->category.title_attr = FIELD_ATTR;
-
+    place_item_box(&s->category, 2, 19, CATEGORIES, "Category");
     menu_proc(MSG_INIT, &s->action);
-    s->action.attr = SCREEN_ATTR;
-    s->action.top = 12;
-    s->action.left = 22;
-    s->action.bottom = 18;
-    s->action.right = 37;
-    s->action.items = ACTIONS;
-    s->action.title = "Action";
-    s->action.title_attr = FIELD_ATTR;
+    place_item_box(&s->action, 22, 37, ACTIONS, "Action");
 
     date_proc(MSG_INIT, &s->date);
     s->date.attr = SCREEN_ATTR;
