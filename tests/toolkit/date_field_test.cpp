@@ -59,6 +59,18 @@ TEST_F(DateFieldTest, InitTakesTheDefaultsAndTodaysDate) {
     for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(c.exit_keys[i], expected[i]);
 }
 
+TEST_F(DateFieldTest, InitOnANarrowScreenPlacesTheBoxFurtherLeft) {
+    headless_set_video_mode(1, 40, false);
+    screen_forget();
+    DATECTL narrow;
+    date_proc(MSG_INIT, &narrow);
+    EXPECT_EQ(narrow.left, 12);
+    EXPECT_EQ(narrow.top, 5);
+    // Later tests expect the 80-column display of a fresh backend.
+    headless_reset();
+    screen_forget();
+}
+
 TEST_F(DateFieldTest, ResetReturnsToTodayAndKeepsTheExitList) {
     const uint16_t own[] = {KEY_F10, 0};
     c.exit_keys = own;
