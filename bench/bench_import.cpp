@@ -102,9 +102,13 @@ std::map<std::string, double> seconds_per_thousand;
 
 void report(benchmark::State& state, const std::string& name, int64_t rows, double seconds) {
     state.SetIterationTime(seconds);
-    state.counters["questions_per_s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-    state.counters["ms_per_1000"] = benchmark::Counter(
-        static_cast<double>(rows) / THOUSAND / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Counters hold one iteration's figures; the rates divide by the
+    // iterations' total time.
+    state.counters["questions_per_s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ms_per_1000"] =
+        benchmark::Counter(static_cast<double>(rows) / THOUSAND / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     seconds_per_thousand[name] = seconds * THOUSAND / static_cast<double>(rows);
 }
 

@@ -22,15 +22,6 @@ std::string visible_number(const std::string& stored, uint32_t record, std::ostr
     return stored;
 }
 
-// The field that holds the question number, or -1 for tables without one.
-int number_field(const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); i++) {
-        const QUESTION_FIELD_RULE* rule = question_field_rule(fields[i]);
-        if (rule != nullptr && rule->is_number) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 void write_record(std::ostream& out, FILE_FORMAT format, const std::vector<std::string>& names,
                   const std::vector<std::string>& values) {
     if (format == FILE_FORMAT::CSV) {
@@ -47,7 +38,7 @@ int write_records(DBTABLE* table, const std::string& name, bool question_table,
     std::vector<std::string> names;
     for (const std::string& field : fields) names.push_back(cp437_to_utf8(field));
     if (format == FILE_FORMAT::CSV) csv_write_record(out, names);
-    const int number = question_table ? number_field(fields) : -1;
+    const int number = question_table ? number_field_of(fields) : -1;
     DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
     uint32_t record = 0;
     std::vector<std::string> values;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,12 +36,11 @@ int highest_number(DBTABLE* table, DBINDEX* number_index, int32_t& highest) {
     if (rc != DB_ON_RECORD) return -1;
     std::vector<std::string> values;
     if (read_current_record(table, number_index, values) != 1) return -1;
-    const std::vector<std::string> fields = table_field_names(table);
-    for (size_t i = 0; i < fields.size(); i++) {
-        const QUESTION_FIELD_RULE* rule = question_field_rule(fields[i]);
-        if (rule == nullptr || !rule->is_number) continue;
-        const long stored = std::strtol(values[i].c_str(), nullptr, 10);
-        highest = stored > QUESTION_NUMBER_BIAS ? static_cast<int32_t>(stored - QUESTION_NUMBER_BIAS) : 0;
+    const int number = number_field_of(table_field_names(table));
+    if (number < 0) return 1;
+    const long stored = std::strtol(values[number].c_str(), nullptr, 10);
+    if (stored > QUESTION_NUMBER_BIAS) {
+        highest = static_cast<int32_t>(std::min<long>(stored - QUESTION_NUMBER_BIAS, HIGHEST_QUESTION_NUMBER));
     }
     return 1;
 }

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr size_t NO_FIELD = static_cast<size_t>(-1);
-constexpr uint32_t HIGHEST_VISIBLE_NUMBER = 99999999;
 
 size_t field_index(const std::vector<std::string>& table_fields, std::string_view name) {
     for (size_t i = 0; i < table_fields.size(); i++) {
@@ -122,14 +121,6 @@ ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_
     return check;
 }
 
-size_t number_field(const std::vector<std::string>& table_fields) {
-    for (size_t i = 0; i < table_fields.size(); i++) {
-        const QUESTION_FIELD_RULE* rule = question_field_rule(table_fields[i]);
-        if (rule != nullptr && rule->is_number) return i;
-    }
-    return NO_FIELD;
-}
-
 std::string joined(const std::vector<std::string>& faults) {
     std::string text;
     for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
@@ -158,15 +149,15 @@ PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string
     PREPARED_ROWS prepared;
     prepared.refusals = check_header(file, table_fields);
     const bool header_checked = !file.header.empty();
-    const size_t number = number_field(table_fields);
+    const int number = number_field_of(table_fields);
     int64_t highest = std::max<int64_t>(highest_number, 0);
     for (const INPUT_ROW& row : file.rows) {
         ROW_CHECK check = check_row(row, table_fields, header_checked);
-        if (number != NO_FIELD && check.faults.empty()) {
+        if (number >= 0 && check.faults.empty()) {
             std::string& text = check.values[number];
             int64_t visible = digits_value(text);
             if (text.empty()) visible = highest + 1;
-            if (visible > HIGHEST_VISIBLE_NUMBER) {
+            if (visible > HIGHEST_QUESTION_NUMBER) {
                 check.faults.push_back("no question number above " + std::to_string(highest) +
                                        " is left");
             }

@@ -11,7 +11,7 @@ constexpr uint16_t KEY_WORD = 12;
 // 1 to 20 and the difficulty 1 (hard) to 3 (easy), as the question form's
 // validate hooks demand. The visible number has the 8 digits of its field.
 constexpr QUESTION_FIELD_RULE rules[] = {
-    {"Number", 8, false, 0, 1, 99999999, true},
+    {"Number", 8, false, 0, 1, HIGHEST_QUESTION_NUMBER, true},
     {"Question1", LINE, false, 5, 0, 0, false},
     {"Question2", LINE, false, 0, 0, 0, false},
     {"Question3", LINE, false, 0, 0, 0, false},
@@ -48,4 +48,12 @@ const QUESTION_FIELD_RULE* question_field_rule(std::string_view field_name) {
         if (same_name(rule.name, field_name)) return &rule;
     }
     return nullptr;
+}
+
+int number_field_of(const std::vector<std::string>& field_names) {
+    for (size_t i = 0; i < field_names.size(); i++) {
+        const QUESTION_FIELD_RULE* rule = question_field_rule(field_names[i]);
+        if (rule != nullptr && rule->is_number) return static_cast<int>(i);
+    }
+    return -1;
 }
