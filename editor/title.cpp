@@ -45,14 +45,14 @@ void show_title() {
 
 void show_product_list() {
     static const char* const rows[] = {
-        "Product                          Version  Flags      Price",
-        "------------------------------   -------  -----   --------",
-        "Quorvane Series Trivia Door        2.10   D S R    $ 25.00",
-        "Quorvane Word Scramble Door        1.40   D S      $ 15.00",
-        "Quorvane Galactic Trader Door      3.02   D S R M  $ 35.00",
-        "Quorvane Bulletin Quiz Builder     1.05   U        $ 10.00",
-        "Quorvane Hangman Door              1.22   D S      $ 15.00",
-        "Quorvane Door Toolkit (Pascal)     0.90   U B      $ 40.00",
+        "Product                        Version  Flags        Price",
+        "------------------------------ -------  -------   --------",
+        "Quorvane Series Trivia Door    2.10     D S R      $ 25.00",
+        "Quorvane Word Scramble Door    1.40     D S        $ 15.00",
+        "Quorvane Galactic Trader Door  3.02     D S R M    $ 35.00",
+        "Quorvane Bulletin Quiz Builder 1.05     U          $ 10.00",
+        "Quorvane Hangman Door          1.22     D S        $ 15.00",
+        "Quorvane Door Toolkit (Pascal) 0.90     U B        $ 40.00",
     };
     static const char* const footnotes[] = {
         "Flags: D = Door game   S = Shareware   R = Registered extras",

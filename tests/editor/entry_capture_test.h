@@ -60,3 +60,6 @@ inline void capture_reset() {
     capturing.key_read = capturing_key_read;
     platform_select_backend(&capturing);
 }
+
+// Puts the plain headless backend back for the tests that follow.
+inline void capture_stop() { platform_select_backend(&HEADLESS_BACKEND); }

@@ -16,6 +16,7 @@ constexpr uint16_t KEY_L = 0x266C;
 class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override { capture_reset(); }
+    void TearDown() override { capture_stop(); }
 
     int run(std::vector<std::string> words) {
         std::vector<char*> argv;

@@ -19,6 +19,7 @@ constexpr uint16_t KEY_E = 0x1265;
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override { capture_reset(); }
+    void TearDown() override { capture_stop(); }
 };
 
 TEST_F(MainMenuTest, TwelveItemsInOrder) {

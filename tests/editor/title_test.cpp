@@ -14,6 +14,7 @@ namespace {
 class TitleTest : public ::testing::Test {
 protected:
     void SetUp() override { capture_reset(); }
+    void TearDown() override { capture_stop(); }
 };
 
 std::vector<std::string> screen_rows() {
