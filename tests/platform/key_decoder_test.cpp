@@ -162,3 +162,32 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
     key_decoder_timeout(&d, &keys);
     EXPECT_TRUE(keys.empty());
 }
+
+// However the terminal's bytes are cut into reads, the keys are the same as
+// from one read.
+TEST(KeyDecoder, RandomSplitsGiveTheSameKeys) {
+    const std::vector<std::string> pieces = {
+        "\x1bOP", "\x1b[21~", "\x1b[1;5C", "\x1b[[A", "\x1b" "a", "\xC3\xA9", "\xE2\x96\x91", "x", "\r", "\x7f",
+        "\x1b[Z", "\x1bOM", "\x1b[99~", "\xE2\x82\xAC",
+    };
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        uint32_t state = seed;
+        auto next = [&state](uint32_t bound) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % bound;
+        };
+        std::string bytes;
+        for (int i = 0; i < 12; ++i) bytes += pieces[next(static_cast<uint32_t>(pieces.size()))];
+        Keys whole = decode(bytes);
+        KEY_DECODER d;
+        Keys split;
+        for (size_t at = 0; at < bytes.size();) {
+            size_t length = 1 + next(5);
+            Keys got = feed(&d, bytes.substr(at, length));
+            split.insert(split.end(), got.begin(), got.end());
+            at += length;
+        }
+        key_decoder_timeout(&d, &split);
+        ASSERT_EQ(split, whole) << "seed " << seed << ": " << shown(bytes);
+    }
+}
