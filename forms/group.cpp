@@ -10,6 +10,9 @@
 
 namespace {
 
+// A run result by which a control asks to end the group's run.
+constexpr int16_t RESULT_END_GROUP = 9;
+
 int16_t send(const GROUPSLOT* slot, uint16_t message) {
     const GROUP_KIND* kind = group_kind(slot->kind);
     return kind != nullptr ? kind->send(message, slot->control, slot->extra) : 0;
@@ -129,7 +132,7 @@ int16_t common_rules(const GROUPSTATE* state) {
             return FOCUS_NEXT;
         return FOCUS_STAY;
     }
-    if (state->code == 9) return FOCUS_END;
+    if (state->code == RESULT_END_GROUP) return FOCUS_END;
     return FOCUS_STAY;
 }
 
