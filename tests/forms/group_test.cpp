@@ -102,6 +102,40 @@ TEST_F(GroupTest, MovesAndWrapAround) {
     }
 }
 
+TEST_F(GroupTest, DefaultFilterRules) {
+    struct {
+        uint16_t kind;
+        int16_t code;
+        uint16_t key;
+        int16_t expected;
+    } cases[] = {
+        {GROUP_KIND_EDIT, RESULT_AT_END, KEY_F10, FOCUS_NEXT},  // typed into the last position
+        {GROUP_KIND_MENU, RESULT_AT_END, KEY_F10, FOCUS_STAY},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_ESC, FOCUS_END},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_SHIFT_TAB, FOCUS_PREVIOUS},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_TAB, FOCUS_NEXT},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_ENTER, FOCUS_NEXT},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_PAD_ENTER, FOCUS_NEXT},
+        {GROUP_KIND_MENU, RESULT_EXIT_KEY, KEY_F1, FOCUS_STAY},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, key_enhanced(KEY_UP), FOCUS_PREVIOUS},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, KEY_LEFT, FOCUS_PREVIOUS},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, key_enhanced(KEY_LEFT), FOCUS_PREVIOUS},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, KEY_RIGHT, FOCUS_NEXT},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, key_enhanced(KEY_DOWN), FOCUS_NEXT},
+        {GROUP_KIND_EDIT, RESULT_UNHANDLED, KEY_PGDN, FOCUS_STAY},
+        {GROUP_KIND_EDIT, 9, 0, FOCUS_END},
+        {GROUP_KIND_EDIT, RESULT_FULL, 0, FOCUS_STAY},
+        {GROUP_KIND_EDIT, ENTER_FIRST, KEY_TAB, FOCUS_STAY},
+        {GROUP_KIND_EDIT, ENTER_FIELD, KEY_TAB, FOCUS_STAY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " code " << c.code << " key 0x" << std::hex << c.key);
+        GROUPSLOT one[] = {{c.kind, &editors[0], nullptr, nullptr}, {}};
+        GROUPSTATE s{c.code, c.key, one, 0, 1};
+        EXPECT_EQ(group_default_filter(&s), c.expected);
+    }
+}
+
 TEST_F(GroupTest, SecondRunStartsWhereTheFirstEnded) {
     run({KEY_TAB, KEY_ESC});
     EXPECT_EQ(state.current, 1);
