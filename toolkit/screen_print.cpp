@@ -16,6 +16,16 @@ int cell_offset(int row, int col) { return (row * screen_init()->columns + col) 
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
+using PRINTER = void (*)(uint16_t attr, int row, int col, const char* text);
+
+// Prints the first width characters of a text longer than width; false,
+// printing nothing, for a text that fits.
+bool print_cut(PRINTER printer, uint16_t attr, int row, int col, int width, const char* text) {
+    if (text_length(text) <= width) return false;
+    printer(attr, row, col, std::string(text, static_cast<size_t>(width)).c_str());
+    return true;
+}
+
 }  // namespace
 
 void print_field(uint16_t attr, int row, int col, int width, const char* text) {
@@ -31,12 +41,8 @@ void print_right(uint16_t attr, int row, int col, const char* text) {
 // The blanks left of a short text run from the field's first column (not
 // before column 0) up to the cell before the text, so they never cover it.
 void print_right_field(uint16_t attr, int row, int col, int width, const char* text) {
-    if (width <= 0) return;
+    if (width <= 0 || print_cut(print_right, attr, row, col, width, text)) return;
     const int length = text_length(text);
-    if (length > width) {
-        print_right(attr, row, col, std::string(text, static_cast<size_t>(width)).c_str());
-        return;
-    }
     print_right(attr, row, col, text);
     const int start = std::max(0, col - width + 1);
     repeat_char(attr, row, start, col - length - start + 1, ' ');
@@ -50,12 +56,8 @@ void print_centered(uint16_t attr, int row, int centre, const char* text) {
 // where start = centre - width / 2 (not before column 0); the blanks end
 // where the text begins and resume after it.
 void print_centered_field(uint16_t attr, int row, int centre, int width, const char* text) {
-    if (width <= 0) return;
+    if (width <= 0 || print_cut(print_centered, attr, row, centre, width, text)) return;
     const int length = text_length(text);
-    if (length > width) {
-        print_centered(attr, row, centre, std::string(text, static_cast<size_t>(width)).c_str());
-        return;
-    }
     print_centered(attr, row, centre, text);
     const int field_start = std::max(0, centre - width / 2);
     const int text_start = std::max(0, centre - length / 2);

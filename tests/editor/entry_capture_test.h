@@ -2,6 +2,8 @@
 // A headless backend that records the screen each time the program blocks
 // for a key, so that tests can look at screens that are gone by the time the
 // program returns (the title window, the menu before a choice).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -63,3 +65,15 @@ inline void capture_reset() {
 
 // Puts the plain headless backend back for the tests that follow.
 inline void capture_stop() { platform_select_backend(&HEADLESS_BACKEND); }
+
+// Keys of letters typed at the main menu (US keyboard scan codes).
+constexpr uint16_t KEY_LETTER_E = 0x1265;
+constexpr uint16_t KEY_LETTER_L = 0x266C;
+constexpr uint16_t KEY_LETTER_Q = 0x1071;
+
+// A test whose screens are captured at every key wait.
+class CapturedScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { capture_reset(); }
+    void TearDown() override { capture_stop(); }
+};

@@ -10,14 +10,8 @@
 
 namespace {
 
-constexpr uint16_t KEY_E = 0x1265;
-constexpr uint16_t KEY_L = 0x266C;
-
-class EntryTest : public ::testing::Test {
+class EntryTest : public CapturedScreenTest {
 protected:
-    void SetUp() override { capture_reset(); }
-    void TearDown() override { capture_stop(); }
-
     int run(std::vector<std::string> words) {
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
@@ -42,7 +36,7 @@ TEST_F(EntryTest, OnlyAnExactFirstWordQinitAllowsQuestionInit) {
     };
     for (const Case& c : cases) {
         capture_reset();
-        headless_push_keys({KEY_ENTER, KEY_E, KEY_ENTER});
+        headless_push_keys({KEY_ENTER, KEY_LETTER_E, KEY_ENTER});
         EXPECT_EQ(run(c.words), 0) << c.words.back();
         EXPECT_EQ(question_init_allowed, c.allowed) << c.words.back();
         EXPECT_EQ(quit_requested, 1);
@@ -50,7 +44,7 @@ TEST_F(EntryTest, OnlyAnExactFirstWordQinitAllowsQuestionInit) {
 }
 
 TEST_F(EntryTest, TitleOnceWithHiddenCursorThenMenuWithNormalCursor) {
-    headless_push_keys({KEY_SPACE, KEY_L, KEY_ENTER, KEY_SPACE, KEY_E, KEY_ENTER});
+    headless_push_keys({KEY_SPACE, KEY_LETTER_L, KEY_ENTER, KEY_SPACE, KEY_LETTER_E, KEY_ENTER});
     EXPECT_EQ(run({"trivia-editor"}), 0);
     EXPECT_EQ(headless_keys_left(), 0u);
     ASSERT_GE(captured_screens.size(), 4u);
@@ -66,7 +60,7 @@ TEST_F(EntryTest, TitleOnceWithHiddenCursorThenMenuWithNormalCursor) {
 }
 
 TEST_F(EntryTest, MenuComesBackWithFirstItemHighlightedAfterACommand) {
-    headless_push_keys({KEY_SPACE, KEY_L, KEY_ENTER, KEY_SPACE, KEY_E, KEY_ENTER});
+    headless_push_keys({KEY_SPACE, KEY_LETTER_L, KEY_ENTER, KEY_SPACE, KEY_LETTER_E, KEY_ENTER});
     run({"trivia-editor"});
     int notice = -1;
     for (size_t i = 0; i < captured_screens.size(); ++i)
@@ -79,7 +73,7 @@ TEST_F(EntryTest, MenuComesBackWithFirstItemHighlightedAfterACommand) {
 }
 
 TEST_F(EntryTest, ExitItemClearsTheScreenAndEndsTheProgram) {
-    headless_push_keys({KEY_ESC, KEY_E, KEY_ESC});
+    headless_push_keys({KEY_ESC, KEY_LETTER_E, KEY_ESC});
     EXPECT_EQ(run({"trivia-editor"}), 0);
     EXPECT_EQ(quit_requested, 1);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(headless_row_text(row), std::string(80, ' ')) << row;

@@ -13,14 +13,7 @@
 
 namespace {
 
-constexpr uint16_t KEY_Q = 0x1071;
-constexpr uint16_t KEY_E = 0x1265;
-
-class MainMenuTest : public ::testing::Test {
-protected:
-    void SetUp() override { capture_reset(); }
-    void TearDown() override { capture_stop(); }
-};
+class MainMenuTest : public CapturedScreenTest {};
 
 TEST_F(MainMenuTest, TwelveItemsInOrder) {
     const std::vector<std::string> expected = {
@@ -66,7 +59,7 @@ TEST_F(MainMenuTest, HighlightStartsOnFirstItemEveryTime) {
 }
 
 TEST_F(MainMenuTest, RepeatedQWalksTheQuestionItemsAndStops) {
-    headless_push_keys({KEY_Q, KEY_Q, KEY_Q, KEY_Q, KEY_ENTER});
+    headless_push_keys({KEY_LETTER_Q, KEY_LETTER_Q, KEY_LETTER_Q, KEY_LETTER_Q, KEY_ENTER});
     EXPECT_EQ(main_menu_choose(), 5);
     ASSERT_EQ(captured_screens.size(), 5u);
     const char* highlighted[] = {"I)nitialize DATA Files", "Q)uestions DB - Modify", "Q)uestions DB - Add",
@@ -77,7 +70,7 @@ TEST_F(MainMenuTest, RepeatedQWalksTheQuestionItemsAndStops) {
 TEST_F(MainMenuTest, LoopResetsConfirmAnswerAndEndsOnExitItem) {
     std::strcpy(confirm_answer, "YES");
     quit_requested = 0;
-    headless_push_keys({KEY_E, KEY_ENTER});
+    headless_push_keys({KEY_LETTER_E, KEY_ENTER});
     main_menu_loop();
     EXPECT_STREQ(confirm_answer, "NO");
     EXPECT_EQ(quit_requested, 1);

@@ -11,11 +11,7 @@
 
 namespace {
 
-class TitleTest : public ::testing::Test {
-protected:
-    void SetUp() override { capture_reset(); }
-    void TearDown() override { capture_stop(); }
-};
+class TitleTest : public CapturedScreenTest {};
 
 std::vector<std::string> screen_rows() {
     std::vector<std::string> rows;

@@ -121,37 +121,29 @@ TEST_F(ScreenTest, PrintRightFieldCutsLongTextAndLeavesCallerTextUnchanged) {
     EXPECT_STREQ(text, "ABCDEFG");
 }
 
-TEST_F(ScreenTest, PrintRightFieldBlanksCellsLeftOfShortText) {
-    print_at(0x07, 0, 0, "##############################");
-    print_right_field(0x1F, 0, 20, 5, "AB");
-    EXPECT_EQ(row_slice(0, 15, 7), "#   AB#");
-    EXPECT_EQ(headless_attr(0, 16), 0x1F);
-}
-
-TEST_F(ScreenTest, PrintRightFieldNearLeftEdgeNeverBlanksItsOwnText) {
-    print_at(0x07, 0, 0, "##########");
-    print_right_field(0x07, 0, 2, 5, "A");
-    EXPECT_EQ(row_slice(0, 0, 4), "  A#");
-}
-
-TEST_F(ScreenTest, PrintCenteredFieldBlanksAroundShortText) {
-    print_at(0x07, 0, 30, "####################");
-    print_centered_field(0x70, 0, 40, 10, "abc");
-    EXPECT_EQ(row_slice(0, 34, 12), "#    abc   #");
-    EXPECT_EQ(headless_attr(0, 35), 0x70);
-    EXPECT_EQ(headless_attr(0, 44), 0x70);
-    EXPECT_EQ(headless_attr(0, 45), 0x07);
-}
-
-TEST_F(ScreenTest, PrintCenteredFieldCutsLongTextAndCentresTheCut) {
-    print_centered_field(0x07, 0, 40, 4, "abcdefgh");
-    EXPECT_EQ(row_slice(0, 37, 6), " abcd ");
-}
-
-TEST_F(ScreenTest, PrintCenteredFieldNearLeftEdgeKeepsTextWhole) {
-    print_at(0x07, 0, 0, "############");
-    print_centered_field(0x07, 0, 1, 10, "abcdef");
-    EXPECT_EQ(row_slice(0, 0, 11), "abcdef    #");
+TEST_F(ScreenTest, AlignedFieldsOverAFilledRow) {
+    struct Case {
+        const char* name;
+        void (*print)();
+        int col;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"right field, short text", [] { print_right_field(0x1F, 0, 20, 5, "AB"); }, 15, "#   AB#"},
+        {"right field near the left edge", [] { print_right_field(0x1F, 0, 2, 5, "A"); }, 0, "  A#"},
+        {"centred field, short text", [] { print_centered_field(0x1F, 0, 40, 10, "abc"); }, 34, "#    abc   #"},
+        {"centred field, long text", [] { print_centered_field(0x1F, 0, 40, 4, "abcdefgh"); }, 37, "#abcd#"},
+        {"centred field near the left edge", [] { print_centered_field(0x1F, 0, 1, 10, "abcdef"); }, 0, "abcdef    #"},
+        {"centred field, exact width", [] { print_centered_field(0x1F, 0, 40, 4, "abcd"); }, 37, "#abcd#"},
+    };
+    for (const Case& c : cases) {
+        repeat_char(0x07, 0, 0, 80, '#');
+        c.print();
+        const std::string expected = c.expected;
+        EXPECT_EQ(row_slice(0, c.col, static_cast<int>(expected.size())), expected) << c.name;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(headless_attr(0, c.col + static_cast<int>(i)), expected[i] == '#' ? 0x07 : 0x1F) << c.name << " " << i;
+    }
 }
 
 TEST_F(ScreenTest, PrintCenteredStartsAtColumnZeroAtTheLeastAndHonoursZeroWidth) {

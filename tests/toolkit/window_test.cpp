@@ -38,6 +38,14 @@ void paint_pattern() {
 
 std::string slice(int row, int col, int count) { return headless_row_text(row).substr(col, count); }
 
+// The editor's main window frame, drawn without saving or animation.
+WINDOW open_framed_main_window() {
+    WINDOW w;
+    window_define(&w, 0x17, WINDOW_FRAME, 3, 10, 19, 73, 3, 0x74, nullptr);
+    window_open(&w);
+    return w;
+}
+
 TEST_F(WindowTest, DefineComputesInnerSizes) {
     WINDOW w;
     window_define(&w, 0x17, MAIN_FLAGS, 3, 10, 19, 73, 3, 0x74, " T ");
@@ -122,9 +130,7 @@ TEST_F(WindowTest, MainWindowOpensFramedWithShadowAndClosesWithoutTrace) {
 }
 
 TEST_F(WindowTest, CentredPrintBlanksSixtyCellFieldOfMainWindow) {
-    WINDOW w;
-    window_define(&w, 0x17, WINDOW_FRAME, 3, 10, 19, 73, 3, 0x74, nullptr);
-    window_open(&w);
+    WINDOW w = open_framed_main_window();
     repeat_char(0x07, 5, 11, 62, '#');
     window_print(&w, 1, w.half_width, w.inner_width, ALIGN_CENTER, "abcd");
     EXPECT_EQ(slice(5, 11, 1), "#");
@@ -135,9 +141,7 @@ TEST_F(WindowTest, CentredPrintBlanksSixtyCellFieldOfMainWindow) {
 }
 
 TEST_F(WindowTest, RightAlignedLinesEndTwoCellsLeftOfFrame) {
-    WINDOW w;
-    window_define(&w, 0x17, WINDOW_FRAME, 3, 10, 19, 73, 3, 0x74, nullptr);
-    window_open(&w);
+    WINDOW w = open_framed_main_window();
     window_print(&w, 2, w.inner_width - 2, w.inner_width, ALIGN_RIGHT, "one\nlonger two");
     EXPECT_EQ(slice(6, 68, 6), " one \xB3");
     EXPECT_EQ(slice(7, 61, 13), " longer two \xB3");
@@ -152,9 +156,7 @@ TEST_F(WindowTest, LeftAlignedPrintIsClippedAtTheFrame) {
 }
 
 TEST_F(WindowTest, TextPastTheBottomFrameIsDroppedAndOutsideInteriorPrintsNothing) {
-    WINDOW w;
-    window_define(&w, 0x17, WINDOW_FRAME, 3, 10, 19, 73, 3, 0x74, nullptr);
-    window_open(&w);
+    WINDOW w = open_framed_main_window();
     window_print(&w, 14, 0, 10, ALIGN_LEFT, "last\nframe\nbelow");
     EXPECT_EQ(slice(18, 11, 4), "last");
     EXPECT_EQ(headless_char(19, 11), 0xCD);
