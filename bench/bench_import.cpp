@@ -2,9 +2,9 @@
 // same rows inserted into SQLite (a table of 17 text columns with the same two
 // indexes, in one transaction).
 //
-// BM_ImportIntoEmpty/N: N questions into an empty `qvx`.
-// BM_ImportThousandInto/N: 1,000 more questions into a `qvx` that already
-// holds N, to show how the cost per 1,000 changes as the table grows.
+// into_empty/N: N questions into an empty `qvx`.
+// thousand_into/N: 1,000 more questions into a `qvx` that already holds N,
+// to show how the cost per 1,000 changes as the table grows.
 // After the runs the ratios of the two engines are printed.
 #include <benchmark/benchmark.h>
 
@@ -97,7 +97,14 @@ void import_file(const fs::path& folder, const fs::path& file, benchmark::State&
     if (trivia_db_main(6, argv, out, err) != 0) state.SkipWithError(err.str().c_str());
 }
 
-// Seconds of the last run of each benchmark, by name, for the ratios.
+// One way of storing the rows: made empty, then given files of rows.
+struct ENGINE {
+    const char* name;  // prefix of the figures kept for the ratios
+    void (*make_empty)(const fs::path& folder);
+    void (*load)(const fs::path& folder, const fs::path& file, benchmark::State& state);
+};
+
+// Seconds per 1,000 questions of the last run of each benchmark, by name.
 std::map<std::string, double> seconds_per_thousand;
 
 void report(benchmark::State& state, const std::string& name, int64_t rows, double seconds) {
@@ -112,37 +119,42 @@ void report(benchmark::State& state, const std::string& name, int64_t rows, doub
     seconds_per_thousand[name] = seconds * THOUSAND / static_cast<double>(rows);
 }
 
-double seconds_of(const std::chrono::steady_clock::time_point& start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Loads `file` and reports the time it took.
+void timed_load(benchmark::State& state, const ENGINE& engine, const fs::path& folder,
+                const fs::path& file, const std::string& name, int64_t rows) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.load(folder, file, state);
+    report(state, std::string(engine.name) + name, rows,
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
-void BM_ImportIntoEmpty(benchmark::State& state) {
+// range(0) questions into an empty table.
+void into_empty(benchmark::State& state, const ENGINE& engine) {
     const int64_t rows = state.range(0);
     const fs::path folder = fresh_folder();
     const fs::path file = write_rows(folder, rows, SEED);
     for (auto _ : state) {
-        create_empty_qvx(folder);
-        const auto start = std::chrono::steady_clock::now();
-        import_file(folder, file, state);
-        report(state, "empty/" + std::to_string(rows), rows, seconds_of(start));
+        engine.make_empty(folder);
+        timed_load(state, engine, folder, file, "empty/" + std::to_string(rows), rows);
     }
     fs::remove_all(folder);
 }
 
-void BM_ImportThousandInto(benchmark::State& state) {
+// 1,000 questions into a table that holds range(0) already.
+void thousand_into(benchmark::State& state, const ENGINE& engine) {
     const int64_t existing = state.range(0);
     const fs::path folder = fresh_folder();
     const fs::path first = write_rows(folder, existing, SEED);
     const fs::path more = write_rows(folder, THOUSAND, SEED + 1);
     for (auto _ : state) {
-        create_empty_qvx(folder);
-        if (existing > 0) import_file(folder, first, state);
-        const auto start = std::chrono::steady_clock::now();
-        import_file(folder, more, state);
-        report(state, "grown/" + std::to_string(existing), THOUSAND, seconds_of(start));
+        engine.make_empty(folder);
+        if (existing > 0) engine.load(folder, first, state);
+        timed_load(state, engine, folder, more, "grown/" + std::to_string(existing), THOUSAND);
     }
     fs::remove_all(folder);
 }
+
+const ENGINE trivia_db_engine = {"", create_empty_qvx, import_file};
 
 #ifdef HAVE_SQLITE3
 
@@ -158,20 +170,25 @@ PREPARED_ROWS prepared_rows(const fs::path& file) {
     return prepare_rows(input, fields, 0);
 }
 
-sqlite3* open_sqlite(const fs::path& path) {
+fs::path sqlite_path(const fs::path& folder) { return folder / "qvx.sqlite"; }
+
+void create_empty_sqlite(const fs::path& folder) {
+    fs::remove(sqlite_path(folder));
     sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    sqlite3_open(sqlite_path(folder).c_str(), &db);
     std::string create = "CREATE TABLE qvx (";
     for (int i = 0; i < QVX_FIELD_COUNT; i++) create += std::string(i ? ", " : "") + qvx_fields[i] + " TEXT";
     create += ");"
               "CREATE INDEX qvx_number ON qvx (Number);"
               "CREATE INDEX qvx_difficulty ON qvx (difflevel, Number);";
     sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
-    return db;
+    sqlite3_close(db);
 }
 
-void insert_sqlite(sqlite3* db, const fs::path& file) {
+void insert_sqlite(const fs::path& folder, const fs::path& file, benchmark::State&) {
     const PREPARED_ROWS prepared = prepared_rows(file);
+    sqlite3* db = nullptr;
+    sqlite3_open(sqlite_path(folder).c_str(), &db);
     std::string insert = "INSERT INTO qvx VALUES (?";
     for (int i = 1; i < QVX_FIELD_COUNT; i++) insert += ", ?";
     insert += ")";
@@ -187,47 +204,22 @@ void insert_sqlite(sqlite3* db, const fs::path& file) {
     }
     sqlite3_finalize(statement);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
 }
 
-void BM_SqliteIntoEmpty(benchmark::State& state) {
-    const int64_t rows = state.range(0);
-    const fs::path folder = fresh_folder();
-    const fs::path file = write_rows(folder, rows, SEED);
-    for (auto _ : state) {
-        fs::remove(folder / "qvx.sqlite");
-        sqlite3* db = open_sqlite(folder / "qvx.sqlite");
-        const auto start = std::chrono::steady_clock::now();
-        insert_sqlite(db, file);
-        sqlite3_close(db);
-        report(state, "sqlite empty/" + std::to_string(rows), rows, seconds_of(start));
-    }
-    fs::remove_all(folder);
-}
+const ENGINE sqlite_engine = {"sqlite ", create_empty_sqlite, insert_sqlite};
 
-void BM_SqliteThousandInto(benchmark::State& state) {
-    const int64_t existing = state.range(0);
-    const fs::path folder = fresh_folder();
-    const fs::path first = write_rows(folder, existing, SEED);
-    const fs::path more = write_rows(folder, THOUSAND, SEED + 1);
-    for (auto _ : state) {
-        fs::remove(folder / "qvx.sqlite");
-        sqlite3* db = open_sqlite(folder / "qvx.sqlite");
-        if (existing > 0) insert_sqlite(db, first);
-        const auto start = std::chrono::steady_clock::now();
-        insert_sqlite(db, more);
-        sqlite3_close(db);
-        report(state, "sqlite grown/" + std::to_string(existing), THOUSAND, seconds_of(start));
-    }
-    fs::remove_all(folder);
-}
-
-BENCHMARK(BM_SqliteIntoEmpty)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteThousandInto)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(into_empty, sqlite, sqlite_engine)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(thousand_into, sqlite, sqlite_engine)
+    ->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #endif
 
-BENCHMARK(BM_ImportIntoEmpty)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportThousandInto)->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(into_empty, trivia_db, trivia_db_engine)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(thousand_into, trivia_db, trivia_db_engine)
+    ->Arg(0)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void print_ratios() {
     std::printf("\nseconds per 1,000 questions: trivia-db / SQLite\n");

@@ -7,7 +7,7 @@
 
 // Every byte becomes the character the PC screen shows for it, so the codes
 // 0x01-0x1F and 0x7F come out as their glyphs (U+263A, U+2190, U+2302 ...),
-// never as control characters. A NUL byte stays U+0000. Cannot fail.
+// never as control characters. Cannot fail.
 std::string cp437_to_utf8(std::string_view text);
 
 enum class CP437_FAULT { NONE, BAD_UTF8, CONTROL, NOT_IN_CODE_PAGE };
