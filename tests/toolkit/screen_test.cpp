@@ -53,6 +53,29 @@ TEST_F(ScreenTest, FortyColumnModeAddressesEightyBytesPerRow) {
     EXPECT_EQ(video_peek(0xB800, 2 * 80 + 3 * 2 + 1), 0x1E);
 }
 
+TEST_F(ScreenTest, OutputGoesToTheActivePage) {
+    struct Case {
+        uint8_t mode;
+        uint8_t columns;
+        uint32_t page_bytes;
+    };
+    for (const Case c : std::vector<Case>{{3, 80, 4096}, {1, 40, 2048}}) {
+        headless_reset();
+        headless_set_video_mode(c.mode, c.columns, false);
+        bios_set_active_page(1);
+        screen_forget();
+        EXPECT_EQ(screen_init()->page, 1);
+        print_at(0x07, 0, 0, "P");
+        EXPECT_EQ(video_peek(0xB800, c.page_bytes), 'P') << int(c.columns);
+        EXPECT_EQ(video_peek(0xB800, 0), 0x20) << int(c.columns);
+    }
+}
+
+TEST_F(ScreenTest, EgaOrVgaTakesRowsFromTheBiosDataArea) {
+    headless_set_video_mode(3, 80, true);
+    EXPECT_EQ(screen_init()->rows, 25);
+}
+
 TEST_F(ScreenTest, ClearRegionWholeScreenFillsBlankAttribute7) {
     print_at(0x4F, 3, 3, "dirt");
     clear_region(7, 0, 0, 24, 79);
