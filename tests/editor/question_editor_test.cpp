@@ -1,0 +1,318 @@
+// The question editors of both question tables, driven through the main menu.
+#include <map>
+
+#include "tests/editor/screens_e2e_fixture.h"
+#include "toolkit/keyboard.h"
+
+namespace {
+
+struct QUESTION_KIND {
+    const char* name;
+    const TABLE_SCHEMA* schema;
+    int modify_item;
+    int add_item;
+    RECORD (*record)(int n);
+};
+
+const QUESTION_KIND standard = {"qvx", &qvx_schema, 3, 4, qvx_record};
+const QUESTION_KIND advanced = {"advanced", &advanced_schema, 6, 7, advanced_record};
+
+// A record of the table with the named fields set and every other one empty.
+RECORD make_record(const TABLE_SCHEMA& schema, const std::map<std::string, std::string>& fields) {
+    RECORD record;
+    for (int i = 0; i < schema.field_count; ++i) {
+        auto it = fields.find(schema.fields[i]);
+        record.push_back(it == fields.end() ? "" : it->second);
+    }
+    return record;
+}
+
+int field_index(const TABLE_SCHEMA& schema, const std::string& name) {
+    for (int i = 0; i < schema.field_count; ++i)
+        if (name == schema.fields[i]) return i;
+    return -1;
+}
+
+// From the number field: question line 1, then on through lines 2 to 5 to
+// the answer, and F10 there.
+KEYS question_keys(const std::string& line1, const std::string& answer) {
+    return KEYS().key(KEY_TAB).text(line1).key(KEY_TAB, 5).text(answer).key(KEY_F10);
+}
+
+KEYS add_mode(const QUESTION_KIND& k) { return title_key().then(menu_item(k.add_item)); }
+KEYS modify_mode(const QUESTION_KIND& k, const std::string& number) {
+    return title_key().then(menu_item(k.modify_item)).text(number).key(KEY_ENTER);
+}
+
+class QuestionEditor : public ScreensE2E, public ::testing::WithParamInterface<QUESTION_KIND> {
+protected:
+    const QUESTION_KIND& k = GetParam();
+    std::vector<RECORD> stored(int count) {
+        std::vector<RECORD> records;
+        for (int n = 1; n <= count; ++n) records.push_back(k.record(n));
+        return records;
+    }
+};
+
+TEST_P(QuestionEditor, AddOnAnEmptyTableOffersOneAndStoresItBiased) {
+    create_table(*k.schema);
+    SCRIPT_RUN shown = run_editor(add_mode(k));
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_EQ(shown.row_of("MODE: Add Questions"), 1);
+    EXPECT_EQ(shown.rows[4].substr(27, 8), "1       ");
+
+    // Letters typed into the answer and the key words are stored as capitals;
+    // the one-digit difficulty moves on to the first key word by itself.
+    KEYS keys = add_mode(k).key(KEY_TAB).text("What is the capital of France?").key(KEY_TAB, 5).text("paris");
+    keys.key(KEY_TAB, 3);
+    if (k.schema == &qvx_schema) keys.text("3").key(KEY_TAB).text("2");
+    keys.text("france").key(KEY_F10).key(KEY_ESC).then(menu_exit());
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    std::map<std::string, std::string> fields = {
+        {"Number", "10000001"}, {"Question1", "What is the capital of France?"}, {"Answer1", "PARIS"},
+        {"keyw1", "FRANCE"}};
+    if (k.schema == &qvx_schema) {
+        fields["retries"] = "3";
+        fields["difflevel"] = "2";
+    }
+    EXPECT_EQ(read_table(*k.schema), std::vector<RECORD>{make_record(*k.schema, fields)});
+    EXPECT_EQ(check_table(*k.schema), "");
+}
+
+TEST_P(QuestionEditor, SavingSevenOffersEightWithAnEmptiedForm) {
+    create_table(*k.schema, stored(6));
+    SCRIPT_RUN run = run_editor(add_mode(k).then(question_keys("Seventh question", "seven")));
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.rows[4].substr(27, 8), "8       ");
+    // The emptied form: question lines empty, hints and key words blanks.
+    EXPECT_EQ(run.rows[6].substr(14, 60), std::string(60, ' '));
+    EXPECT_EQ(run.rows[12].substr(14, 60), std::string(60, ' '));
+
+    SCRIPT_RUN saved = run_editor(add_mode(k).then(question_keys("Seventh question", "seven"))
+                                      .then(question_keys("Eighth question", "eight"))
+                                      .key(KEY_ESC)
+                                      .then(menu_exit()));
+    ASSERT_TRUE(saved.returned) << saved.report();
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 8u);
+    const int number = field_index(*k.schema, "Number");
+    const int hint1 = field_index(*k.schema, "hint1");
+    const int keyw6 = field_index(*k.schema, "keyw6");
+    EXPECT_EQ(records[6][number], "10000007");
+    EXPECT_EQ(records[6][field_index(*k.schema, "Answer1")], "SEVEN");
+    EXPECT_EQ(records[7][number], "10000008");
+    // The first form of the program shows empty hints; after a pass they are
+    // blanks, and the blanks are stored.
+    EXPECT_EQ(records[6][hint1], "");
+    EXPECT_EQ(records[7][hint1], std::string(59, ' '));
+    EXPECT_EQ(records[7][keyw6], std::string(12, ' '));
+}
+
+struct RefusedCase {
+    const char* name;
+    KEYS form_keys;
+    const char* message;  // shown before the form ends, or ""
+};
+
+const RefusedCase refused_cases[] = {
+    {"empty_answer", KEYS().key(KEY_TAB).text("A question without answer").key(KEY_F10), ""},
+    {"three_letters_f10_in_line_1", KEYS().key(KEY_TAB).text("abc").key(KEY_F10),
+     "You have to have at LEAST a 5 character"},
+    // Leaving the empty line 1 shows 500 (a key dismisses it); the answer's
+    // hook then clears the flag, and the check after the form refuses.
+    {"empty_line_1", KEYS().key(KEY_TAB, 2).key(KEY_SPACE).key(KEY_TAB, 4).text("x").key(KEY_F10), ""},
+};
+
+class RefusedSave : public ScreensE2E,
+                    public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, RefusedCase>> {};
+
+TEST_P(RefusedSave, OffersTheSameNumberAgain) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const RefusedCase& c = std::get<1>(GetParam());
+    create_table(*k.schema, {k.record(1), k.record(2)});
+    KEYS keys = add_mode(k).then(c.form_keys);
+    if (c.message[0] != '\0') {
+        SCRIPT_RUN shown = run_editor(keys);
+        ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+        EXPECT_TRUE(shown.shows(c.message)) << shown.report();
+        keys.key(KEY_SPACE);
+    }
+    SCRIPT_RUN again = run_editor(keys);
+    ASSERT_TRUE(again.keys_ran_out) << again.report();
+    EXPECT_EQ(again.rows[4].substr(27, 8), "3       ");
+    EXPECT_EQ(again.rows[6].substr(14, 60), std::string(60, ' '));
+
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_EQ(read_table(*k.schema).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
+                         ::testing::Combine(::testing::Values(standard, advanced), ::testing::ValuesIn(refused_cases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+struct RetryCase {
+    const char* name;
+    KEYS in_retry;      // typed in the retry field, until 502 would show
+    bool refused;
+};
+
+const RetryCase retry_cases[] = {
+    {"zero", KEYS().text("0").key(KEY_F10), true},
+    {"empty", KEYS().key(KEY_F10), true},
+    // Two digits fill the field, which leaves it; Esc then ends the editor.
+    {"twenty_one", KEYS().text("21"), true},
+    {"five", KEYS().text("5").key(KEY_F10), false},
+};
+
+class RetryLimit : public ScreensE2E, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryLimit, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
+    const RetryCase& c = GetParam();
+    create_table(qvx_schema);
+    KEYS keys = add_mode(standard).key(KEY_TAB).text("Which number is this?").key(KEY_TAB, 5).text("ten");
+    keys.key(KEY_TAB, 3).then(c.in_retry);
+    SCRIPT_RUN shown = run_editor(keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_EQ(shown.shows("ReTry Limit is 1 to 20.  Try again!"), c.refused);
+    if (c.refused) keys.key(KEY_SPACE);
+    SCRIPT_RUN run = run_editor(keys.key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_EQ(read_table(qvx_schema).size(), c.refused ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetryLimit, ::testing::ValuesIn(retry_cases),
+                         [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
+
+TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
+    create_table(*k.schema);
+    KEYS keys = add_mode(k).key(KEY_TAB).text("Abandoned question").key(KEY_ESC).then(menu_item(k.add_item));
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.rows[6].substr(14, 18), "Abandoned question");
+    EXPECT_EQ(run.rows[4].substr(27, 8), "1       ");
+}
+
+TEST_P(QuestionEditor, ClearingTheNumberEndsTheEditorWithoutSaving) {
+    create_table(*k.schema, {k.record(1)});
+    KEYS keys = add_mode(k).key(KEY_DEL).then(question_keys("A question never saved", "none"));
+    SCRIPT_RUN run = run_editor(keys.then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_EQ(read_table(*k.schema).size(), 1u);
+}
+
+struct ModifyErrorCase {
+    const char* name;
+    int stored;          // questions 1..stored
+    int missing;         // a number left out, or 0
+    int too_long;        // a number stored with a record of 600 bytes or more, or 0
+    const char* typed;
+    const char* message;
+};
+
+class ModifyErrors : public ScreensE2E,
+                     public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, ModifyErrorCase>> {};
+
+TEST_P(ModifyErrors, ReportAndReturnToTheMenu) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const ModifyErrorCase& c = std::get<1>(GetParam());
+    std::vector<RECORD> records;
+    for (int n = 1; n <= c.stored; ++n) {
+        if (n == c.missing) continue;
+        RECORD r = k.record(n);
+        if (n == c.too_long)
+            for (const char* name : {"Question2", "Question3", "Question4", "hint1", "hint2"})
+                r[field_index(*k.schema, name)] = std::string(130, 'L');
+        records.push_back(r);
+    }
+    create_table(*k.schema, records);
+    SCRIPT_RUN shown = run_editor(modify_mode(k, c.typed));
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows(c.message)) << c.message;
+    SCRIPT_RUN run = run_editor(modify_mode(k, c.typed).key(KEY_SPACE).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    EXPECT_EQ(read_table(*k.schema), records);
+}
+
+const ModifyErrorCase modify_error_cases[] = {
+    {"empty_table_any_number", 0, 0, 0, "5", "ERROR - Question number is LARGER"},
+    {"empty_table_zero", 0, 0, 0, "0", "ERROR: Question NOT Found"},
+    {"above_highest", 3, 0, 0, "4", "then any question in DataBase"},
+    {"missing_number", 3, 2, 0, "2", "ERROR: Question NOT Found"},
+    {"record_too_long", 3, 0, 2, "2", "ERROR Retrieving Question"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModifyErrors,
+                         ::testing::Combine(::testing::Values(standard, advanced),
+                                            ::testing::ValuesIn(modify_error_cases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+TEST_P(QuestionEditor, ModifyLoadsTheQuestionAndRewritesItInPlace) {
+    RECORD second = k.record(2);
+    const int line2 = field_index(*k.schema, "Question2");
+    second[line2] = std::string(75, 'W');  // longer than the form's 60
+    create_table(*k.schema, {k.record(1), second, k.record(3)});
+
+    SCRIPT_RUN shown = run_editor(modify_mode(k, "2"));
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_EQ(shown.row_of("MODE: Modify Questions"), 1);
+    EXPECT_EQ(shown.rows[4].substr(27, 8), "2       ");
+    const std::string& line1 = second[field_index(*k.schema, "Question1")];
+    EXPECT_EQ(shown.rows[6].substr(14, 60), line1 + std::string(60 - line1.size(), ' '));
+    EXPECT_EQ(shown.rows[7].substr(14, 61), std::string(60, 'W') + " ");
+    EXPECT_EQ(shown.rows[12].substr(14, 8), "ANSWER 2");
+
+    SCRIPT_RUN run = run_editor(modify_mode(k, "2").key(KEY_TAB, 6).key(KEY_END).text(" x").key(KEY_F10).then(
+        menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    RECORD expected = second;
+    expected[field_index(*k.schema, "Answer1")] = "ANSWER 2 X";
+    EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), expected, k.record(3)}));
+    EXPECT_EQ(check_table(*k.schema), "");
+}
+
+TEST_P(QuestionEditor, ModifyPromptScreen) {
+    create_table(*k.schema, {k.record(1)});
+    SCRIPT_RUN run = run_editor(title_key().then(menu_item(k.modify_item)));
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.row_of("Which Question do you wish to modify ??"), 5);
+    EXPECT_EQ(run.row_of(k.schema == &qvx_schema ? "To VIEW questions please utilize the V)iew Questions Command"
+                                                 : "To VIEW questions please utilize the View Questions Command"),
+              18);
+    EXPECT_EQ(run.rows[11].substr(32, 16), "Question Number:");
+    EXPECT_EQ(run.rows[12].substr(32, 8), "1       ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, QuestionEditor, ::testing::Values(standard, advanced),
+                         [](const ::testing::TestParamInfo<QUESTION_KIND>& info) { return info.param.name; });
+
+TEST_F(ScreensE2E, AdvancedQuestionStoresLineFourBeforeLineThreeAndNoRetryOrDifficulty) {
+    create_table(advanced_schema);
+    KEYS keys = add_mode(advanced).key(KEY_TAB).text("Line one of it").key(KEY_TAB).text("two").key(KEY_TAB).text(
+        "three");
+    keys.key(KEY_TAB).text("four").key(KEY_TAB).text("five").key(KEY_TAB).text("answer").key(KEY_F10).key(KEY_ESC);
+    SCRIPT_RUN run = run_editor(keys.then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    RECORD expected = {"Line one of it", "five", "10000001", "ANSWER", "", "", "", "two", "four", "three",
+                       "",               "",     "",         "",       ""};
+    EXPECT_EQ(read_table(advanced_schema), std::vector<RECORD>{expected});
+}
+
+TEST_F(ScreensE2E, AdvancedFormHasNoRetryRowsAndKeyWordsHigherUp) {
+    create_table(advanced_schema);
+    SCRIPT_RUN run = run_editor(add_mode(advanced));
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_FALSE(run.shows("ReTry Limit:"));
+    EXPECT_EQ(run.row_of("Key Words - 1:"), 18);
+    EXPECT_EQ(run.rows[2].find("To QUIT.   No Save - Press ESC") != std::string::npos, true);
+}
+
+}  // namespace
