@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,43 @@ TEST_F(MenuTest, HotLetterWalksThroughItemsSharingTheLetter) {
         m.last_key = s.key;
         EXPECT_EQ(menu_hot_letter(&m), s.result) << std::hex << s.key;
         EXPECT_EQ(m.current, s.current) << std::hex << s.key;
+    }
+}
+
+TEST_F(MenuTest, RandomKeysKeepTheCurrentItemHighlightedOnThePage) {
+    const uint32_t seed = 20261218;
+    std::mt19937 random(seed);
+    const uint16_t keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_END, KEY_PGUP, KEY_PGDN, KEY_CTRL_HOME,
+                             KEY_CTRL_END};
+    for (int round = 0; round < 40; ++round) {
+        const int count = static_cast<int>(random() % 80) + 1;
+        const int rows = static_cast<int>(random() % 12) + 1;
+        const int width = 9 + static_cast<int>(random() % 50);
+        headless_reset();
+        MENUCTL m = make_menu(count, 1, 2, 2 + rows, 2 + width);
+        for (int step = 0; step < 60; ++step) {
+            const uint16_t key = keys[random() % (sizeof keys / sizeof keys[0])];
+            headless_push_keys({key});
+            const int16_t result = menu_proc(MSG_RUN, &m);
+            ASSERT_TRUE(result == RESULT_MOVED || result == RESULT_AT_END || result == RESULT_AT_START)
+                << "seed " << seed << " round " << round << " step " << step;
+            ASSERT_GE(m.current, 0) << "seed " << seed << " round " << round;
+            ASSERT_LT(m.current, m.count) << "seed " << seed << " round " << round;
+            ASSERT_LE(m.first, m.current) << "seed " << seed << " round " << round << " step " << step;
+            ASSERT_LT(m.current, m.first + m.per_page) << "seed " << seed << " round " << round << " step " << step;
+            const int row = m.top + 1 + (m.current - m.first) % m.rows;
+            const int col = m.left + 1 + (m.current - m.first) / m.rows * m.col_width;
+            ASSERT_EQ(slice(row, col, 7), texts[static_cast<size_t>(m.current)]) << "seed " << seed << " round " << round;
+            ASSERT_EQ(headless_attr(row, col), m.sel_attr) << "seed " << seed << " round " << round;
+            ASSERT_EQ(get_cursor_row(), row) << "seed " << seed << " round " << round;
+            ASSERT_EQ(get_cursor_col(), col) << "seed " << seed << " round " << round;
+            for (int slot = 0; slot < m.per_page; ++slot) {
+                const bool is_current = m.first + slot == m.current;
+                ASSERT_EQ(headless_attr(m.top + 1 + slot % m.rows, m.left + 1 + slot / m.rows * m.col_width) == m.sel_attr,
+                          is_current)
+                    << "seed " << seed << " round " << round << " step " << step << " slot " << slot;
+            }
+        }
     }
 }
 
