@@ -39,10 +39,11 @@ TEST(InputFile, JsonLinesNameTheirOwnColumns) {
         "{\"Number\": 4}\r\n"
         "[1, 2]\n"
         "{\"Answer1\": null}\n"
-        "{\"Answer1\": \"unterminated\n";
+        "{\"Answer1\": \"unterminated\n"
+        "{\"\\u001b[2J\": 1.5}\n";
     ASSERT_EQ(read_input_file(text, FILE_FORMAT::JSON_LINES, file), "");
     EXPECT_TRUE(file.header.empty());
-    ASSERT_EQ(file.rows.size(), 5u);
+    ASSERT_EQ(file.rows.size(), 6u);
     EXPECT_EQ(file.rows[0].cells, (CELLS{{"Number", "3"}, {"Answer1", "caf\xC3\xA9"}}));
     EXPECT_EQ(file.rows[1].line, 3u);
     EXPECT_EQ(file.rows[1].cells, (CELLS{{"Number", "4"}}));
@@ -50,6 +51,8 @@ TEST(InputFile, JsonLinesNameTheirOwnColumns) {
     EXPECT_EQ(file.rows[3].fault, "the value of \"Answer1\" is not a text");
     EXPECT_EQ(file.rows[4].line, 6u);
     EXPECT_EQ(file.rows[4].fault, "not valid JSON");
+    // A name from the file is shown with its control bytes escaped.
+    EXPECT_EQ(file.rows[5].fault, "the value of \"\\x1B[2J\" is not a text");
 }
 
 TEST(InputFile, JsonLinesWriterKeepsFieldOrderAndEscapes) {

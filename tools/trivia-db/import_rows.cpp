@@ -1,7 +1,6 @@
 #include "tools/trivia-db/import_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "editor/schemas.h"
 #include "tools/trivia-db/cp437.h"
@@ -79,7 +78,7 @@ void take_cell(ROW_CHECK& check, const std::vector<std::string>& table_fields, b
     check.given[field] = true;
     const CP437_RESULT converted = utf8_to_cp437(text, check.values[field]);
     if (converted.fault != CP437_FAULT::NONE) {
-        check.faults.push_back(table_fields[field] + ": " + cp437_fault_text(converted));
+        check.faults.push_back(cp437_to_utf8(table_fields[field]) + ": " + cp437_fault_text(converted));
     }
 }
 
@@ -128,21 +127,6 @@ std::string joined(const std::vector<std::string>& faults) {
 }
 
 }  // namespace
-
-std::string quoted_for_message(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += c;
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        }
-    }
-    return out + "\"";
-}
 
 PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string>& table_fields,
                            int32_t highest_number) {

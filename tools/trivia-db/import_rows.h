@@ -27,7 +27,3 @@ struct PREPARED_ROWS {
 // them; given numbers are kept as they are. Cannot fail.
 PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string>& table_fields,
                            int32_t highest_number);
-
-// `text` in double quotes, every byte outside printable ASCII written as
-// \xNN, so that names from an import file are safe to show on a terminal.
-std::string quoted_for_message(std::string_view text);

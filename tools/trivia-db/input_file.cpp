@@ -1,5 +1,7 @@
 #include "tools/trivia-db/input_file.h"
 
+#include <cstdio>
+
 #include "tools/trivia-db/csv.h"
 #include "tools/trivia-db/jsonl.h"
 
@@ -39,4 +41,19 @@ std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FIL
     if (format == FILE_FORMAT::CSV) return read_csv_file(text, file);
     file.rows = jsonl_parse(text);
     return "";
+}
+
+std::string quoted_for_message(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+    }
+    return out + "\"";
 }

@@ -28,3 +28,7 @@ struct INPUT_FILE {
 // cannot be read (a CSV file without a header row, or with a malformed one).
 // Faults of single rows are left in the rows.
 std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file);
+
+// `text` in double quotes, every byte outside printable ASCII written as
+// \xNN, so that names from an import file are safe to show on a terminal.
+std::string quoted_for_message(std::string_view text);

@@ -21,7 +21,7 @@ INPUT_ROW parse_line(std::string_view line, uint32_t number) {
         } else if (value.is_number_integer()) {
             row.cells.emplace_back(name, value.dump());
         } else {
-            row.fault = "the value of \"" + name + "\" is not a text";
+            row.fault = "the value of " + quoted_for_message(name) + " is not a text";
             return row;
         }
     }
