@@ -173,9 +173,12 @@ int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values) 
     return result;
 }
 
+// Without free-space entries (physical-only mode) a record cannot be given
+// up, and nothing is changed.
 int db_delete_record(DBTABLE* table, DBINDEX* index) {
     if (!index_prologue(table, index)) return -1;
     if (index->state != DB_ON_RECORD) return db_fail(DBE_NO_RECORD);
+    if (table->free_handle == nullptr) return db_fail(DBE_INDEX_ENGINE);
     uint32_t position = 0;
     const int rc = current_position(index, &position);
     if (rc != 1) return rc;

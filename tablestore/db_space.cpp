@@ -143,9 +143,15 @@ uint32_t allocate_space(DBTABLE* table, int32_t* need) {
     return static_cast<uint32_t>(end);
 }
 
+// Without an index file (physical-only mode) the free block cannot be listed,
+// but its length word is still written: the entries keep tiling the file and
+// a moved record leaves no second copy behind. The result is then -1 (9).
 int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     IXHANDLE* handle = table->free_handle;
-    if (handle == nullptr) return db_fail(DBE_INDEX_ENGINE);
+    if (handle == nullptr) {
+        mark_free(table, position, size);
+        return db_fail(DBE_INDEX_ENGINE);
+    }
     uint8_t key[POSITION_KEY_LENGTH];
     position_key(key, position);
     int32_t value = 0;
