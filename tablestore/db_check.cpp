@@ -204,6 +204,7 @@ int db_check_table(const char* name, char* message, uint32_t size) {
     }
     CHECK check = {table, {}, {}, message, size};
     const int result = check_open_table(&check);
+    if (result == 1 && size > 0) message[0] = '\0';
     if (opened_here) db_close_table(table);
     db_errno = DBE_NONE;
     return result;

@@ -1,0 +1,175 @@
+// The integrity check: a sound table passes; each kind of damage is reported
+// in words, and the check changes nothing.
+#include <functional>
+
+#include "tests/tablestore/table_fixture.h"
+
+namespace {
+
+const char* const fields[] = {"id", "name", nullptr};
+const char* const name_key[] = {"name", nullptr};
+
+class CheckTest : public TableStoreTest {
+protected:
+    Bytes good_data, good_index;
+    std::vector<uint32_t> records;  // positions of the records left
+    std::vector<std::pair<uint32_t, int32_t>> free_blocks;
+
+    void SetUp() override {
+        TableStoreTest::SetUp();
+        DBTABLE* table = db_create_table("c", 0, fields);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
+        DBINDEX* physical = db_get_index(table, "Physical Index");
+        std::vector<uint32_t> all;
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_EQ(db_add_record(table, physical, VALUES({std::to_string(i), "name" + std::to_string(i)}).get()), 1);
+            all.push_back(physical->position);
+        }
+        for (int i : {2, 6}) {
+            physical->state = DB_ON_RECORD;
+            physical->position = all[i];
+            ASSERT_EQ(db_delete_record(table, physical), 1);
+            free_blocks.push_back({all[i], 8});
+        }
+        for (int i : {0, 1, 3, 4, 5, 7, 8, 9}) records.push_back(all[i]);
+        ASSERT_EQ(db_close_table(table), 1);
+        good_data = file_bytes("C.DB");
+        good_index = file_bytes("C.IDX");
+    }
+
+    // Changes the index file through a handle of its own.
+    void on_index(IXCOMPARE compare, const std::function<void(IXHANDLE*)>& change) {
+        IXHANDLE* handle = ix_open("C.IDX", compare);
+        ASSERT_NE(handle, nullptr);
+        change(handle);
+        ASSERT_EQ(ix_close(handle), 1);
+    }
+};
+
+TEST_F(CheckTest, SoundTablePasses) {
+    char message[200] = "untouched";
+    EXPECT_EQ(db_check_table("c", message, sizeof message), 1);
+    EXPECT_STREQ(message, "");
+    EXPECT_EQ(db_check_table("nosuch", message, sizeof message), -1);
+    EXPECT_EQ(db_errno, DBE_DATA_OPEN);
+}
+
+TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
+    uint8_t size_key_bytes[3], position_key_bytes[5];
+    size_key(size_key_bytes, 8);
+    position_key(position_key_bytes, free_blocks[0].first);
+    const std::string name1("\x01" "name1", 7);
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* expected;  // part of the message
+    } cases[] = {
+        {"free block without its size entry",
+         [&] {
+             on_index(free_space_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_delete(h, size_key_bytes, 3, static_cast<int32_t>(free_blocks[0].first)), 1);
+             });
+         },
+         "0 size and 1 position entries"},
+        {"position entry with the wrong size",
+         [&] {
+             on_index(free_space_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_replace(h, position_key_bytes, 5, 8, position_key_bytes, 5, 9, 1), 1);
+             });
+         },
+         "size 9, but the free block"},
+        {"free-space entry for a record",
+         [&] {
+             uint8_t key[5];
+             position_key(key, records[0]);
+             on_index(free_space_compare, [&](IXHANDLE* h) { ASSERT_EQ(ix_insert(h, key, 5, 8, 0), 1); });
+         },
+         "is not a free block"},
+        {"index entry pointing at a free block",
+         [&] {
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_insert(h, name1.data(), 7, static_cast<int32_t>(free_blocks[0].first), 1), 1);
+             });
+         },
+         "is not a record"},
+        {"record missing from an index",
+         [&] {
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_delete(h, name1.data(), 7, static_cast<int32_t>(records[1])), 1);
+             });
+         },
+         "has no entry"},
+        {"index key that does not match its record",
+         [&] {
+             const std::string other("\x01" "zzz", 5);
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_replace(h, name1.data(), 7, static_cast<int32_t>(records[1]), other.data(), 5,
+                                      static_cast<int32_t>(records[1]), 1),
+                           1);
+             });
+         },
+         "key does not match"},
+        {"key of no index",
+         [&] {
+             on_index(table_key_compare, [&](IXHANDLE* h) { ASSERT_EQ(ix_insert(h, "\x05x", 3, 0, 1), 1); });
+         },
+         "belongs to no index"},
+        {"entry running past the end of the data file",
+         [&] {
+             Bytes data = good_data;
+             data.push_back(7);
+             data.push_back(0);
+             data.push_back('x');
+             write_file("C.DB", data);
+         },
+         "runs past the end"},
+        {"length word 0",
+         [&] {
+             Bytes data = good_data;
+             data.push_back(0);
+             data.push_back(0);
+             write_file("C.DB", data);
+         },
+         "length word 0"},
+        {"record without its fields",
+         [&] {
+             Bytes data = good_data;
+             data[records[0] + 3] = 'x';  // the NUL of the one-digit id
+             write_file("C.DB", data);
+         },
+         "does not hold its 2 fields"},
+        {"index file refused",
+         [&] {
+             Bytes index = good_index;
+             index[24] ^= 1;  // check word
+             write_file("C.IDX", index);
+         },
+         "index file"},
+    };
+    for (const auto& c : cases) {
+        write_file("C.DB", good_data);
+        write_file("C.IDX", good_index);
+        c.damage();
+        ASSERT_FALSE(HasFatalFailure()) << c.what;
+        const Bytes data = file_bytes("C.DB");
+        const Bytes index = file_bytes("C.IDX");
+        char message[200];
+        EXPECT_EQ(db_check_table("c", message, sizeof message), 0) << c.what;
+        EXPECT_NE(std::string(message).find(c.expected), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(file_bytes("C.DB"), data) << c.what;
+        EXPECT_EQ(file_bytes("C.IDX"), index) << c.what;
+        EXPECT_EQ(open_tables, nullptr);
+    }
+}
+
+TEST_F(CheckTest, MessageIsCutToItsBuffer) {
+    on_index(table_key_compare, [&](IXHANDLE* h) { ASSERT_EQ(ix_insert(h, "\x05x", 3, 0, 1), 1); });
+    char message[8];
+    std::memset(message, '#', sizeof message);
+    EXPECT_EQ(db_check_table("c", message, 5), 0);
+    EXPECT_EQ(std::strlen(message), 4u);
+    EXPECT_EQ(message[5], '#');
+}
+
+}  // namespace
