@@ -35,7 +35,9 @@ void create_tables() {
             const INDEX_SCHEMA& index = schema->indexes[i];
             ASSERT_EQ(db_create_index(table, index.name, index.key_fields), 1) << index.name;
         }
-        if (schema == &config_schema) ASSERT_EQ(db_add_record(table, nullptr, default_config_values), 1);
+        if (schema == &config_schema) {
+            ASSERT_EQ(db_add_record(table, nullptr, default_config_values), 1);
+        }
         ASSERT_EQ(db_close_table(table), 1);
     }
 }
