@@ -2,7 +2,6 @@
 // rewritten in place when the form is left with F10.
 #include "editor/app_errors.h"
 #include "editor/form_hooks.h"
-#include "editor/notices.h"
 #include "editor/record_fields.h"
 #include "editor/schemas.h"
 #include "editor/screen_text.h"
@@ -64,14 +63,6 @@ void empty_buffers() {
     for (const FIELD_BINDING& b : config_bindings) b.buffer[0] = '\0';
 }
 
-void draw_headings() {
-    clear_screen(0x17);
-    print_centred(0x1F, 2, "SysOp Configuration Screen");
-    print_centred(0x1F, 4, "F1 = Help   ESC = Exit");
-    print_centred(0x1F, 5, "F10 = Save & Exit");
-    print_centred(0x1F, 24, ownership_notice);
-}
-
 // Loads the configuration record into the buffers; 0 when there is none or
 // it cannot be read whole (then nothing would be safe to write back).
 int load_config(DBTABLE* config, DBINDEX* index, LOADED_RECORD* loaded) {
@@ -99,7 +90,7 @@ void config_screen() {
         db_close_table(config);
         return;
     }
-    draw_headings();
+    draw_form_screen("SysOp Configuration Screen");
     if (form_run(0x17, 0x5A, CONFIG_FORM_ROWS, config_form, KEY_F10, KEY_F1) == 1) {
         const char* values[CONFIG_FIELD_COUNT + 1];
         store_bound_fields(&loaded, config_bindings, CONFIG_BINDING_COUNT, values, CONFIG_FIELD_COUNT);

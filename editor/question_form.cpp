@@ -36,6 +36,18 @@ void fill_blanks(char* buffer, size_t count) {
     buffer[count] = '\0';
 }
 
+// The form row of key word k (0-5) in a form whose key words start on
+// first_row: three to a row, the second row's first label padded to line up
+// with the first's.
+FORMFIELD keyword_row(int k, int first_row) {
+    static const char* const labels[6] = {"Key Words - 1:", "2:", "3:", "            4:", "5:", "6:"};
+    static const int16_t label_cols[3] = {5, 32, 47};
+    static const int16_t field_cols[3] = {19, 34, 49};
+    int16_t row = static_cast<int16_t>(first_row + k / 3);
+    return {row,           label_cols[k % 3], labels[k], row, field_cols[k % 3], q.keyword[k], 12, CAPITALS,
+            help_not_done, accept_field};
+}
+
 }  // namespace
 
 FORMFIELD question_form[QUESTION_FORM_ROWS] = {
@@ -53,12 +65,8 @@ FORMFIELD question_form[QUESTION_FORM_ROWS] = {
      validate_retry},
     {19, 5, "Difficulty :    (1=HARD, 2=Medium, 3=Easy)", 19, 18, q.difficulty, 1, DIGITS, help_difficulty,
      validate_difficulty},
-    {21, 5, "Key Words - 1:", 21, 19, q.keyword[0], 12, CAPITALS, help_not_done, accept_field},
-    {21, 32, "2:", 21, 34, q.keyword[1], 12, CAPITALS, help_not_done, accept_field},
-    {21, 47, "3:", 21, 49, q.keyword[2], 12, CAPITALS, help_not_done, accept_field},
-    {22, 5, "            4:", 22, 19, q.keyword[3], 12, CAPITALS, help_not_done, accept_field},
-    {22, 32, "5:", 22, 34, q.keyword[4], 12, CAPITALS, help_not_done, accept_field},
-    {22, 47, "6:", 22, 49, q.keyword[5], 12, CAPITALS, help_not_done, accept_field},
+    keyword_row(0, 21), keyword_row(1, 21), keyword_row(2, 21),
+    keyword_row(3, 21), keyword_row(4, 21), keyword_row(5, 21),
 };
 
 FORMFIELD advanced_form[ADVANCED_FORM_ROWS] = {
@@ -71,12 +79,8 @@ FORMFIELD advanced_form[ADVANCED_FORM_ROWS] = {
     question_form[6],
     question_form[7],
     question_form[8],
-    {18, 5, "Key Words - 1:", 18, 19, q.keyword[0], 12, CAPITALS, help_not_done, accept_field},
-    {18, 32, "2:", 18, 34, q.keyword[1], 12, CAPITALS, help_not_done, accept_field},
-    {18, 47, "3:", 18, 49, q.keyword[2], 12, CAPITALS, help_not_done, accept_field},
-    {19, 5, "            4:", 19, 19, q.keyword[3], 12, CAPITALS, help_not_done, accept_field},
-    {19, 32, "5:", 19, 34, q.keyword[4], 12, CAPITALS, help_not_done, accept_field},
-    {19, 47, "6:", 19, 49, q.keyword[5], 12, CAPITALS, help_not_done, accept_field},
+    keyword_row(0, 18), keyword_row(1, 18), keyword_row(2, 18),
+    keyword_row(3, 18), keyword_row(4, 18), keyword_row(5, 18),
 };
 
 void clear_question_form() {

@@ -116,14 +116,6 @@ int load_user(DBTABLE* userfile, DBINDEX* index, LOADED_RECORD* loaded) {
     return 1;
 }
 
-void draw_form_headings() {
-    clear_screen(0x17);
-    print_centred(0x1F, 2, "User Record Update Screen");
-    print_centred(0x1F, 4, "F1 = Help   ESC = Exit");
-    print_centred(0x1F, 5, "F10 = Save & Exit");
-    print_centred(0x1F, 24, ownership_notice);
-}
-
 void edit_user(DBTABLE* userfile, DBINDEX* index) {
     cursor_normal();
     LOADED_RECORD loaded;
@@ -131,7 +123,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
         show_app_error(ERR_USER_NOT_FOUND);
         return;
     }
-    draw_form_headings();
+    draw_form_screen("User Record Update Screen");
     if (form_run(0x17, 0x5A, USER_FORM_ROWS, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
