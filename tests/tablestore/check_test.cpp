@@ -17,10 +17,8 @@ protected:
 
     void SetUp() override {
         TableStoreTest::SetUp();
-        DBTABLE* table = db_create_table("c", 0, fields);
-        ASSERT_NE(table, nullptr);
+        create_table("c", fields);
         ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
-        DBINDEX* physical = db_get_index(table, "Physical Index");
         std::vector<uint32_t> all;
         for (int i = 0; i < 10; ++i) {
             ASSERT_EQ(db_add_record(table, physical, VALUES({std::to_string(i), "name" + std::to_string(i)}).get()), 1);

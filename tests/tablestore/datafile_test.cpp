@@ -113,15 +113,9 @@ TEST_F(DataFileTest, SplitFieldsStopsAtTheBytesGiven) {
 
 class ReadRecordTest : public TableStoreTest {
 protected:
-    DBTABLE* table = nullptr;
-    DBINDEX* physical = nullptr;
-
     void SetUp() override {
         TableStoreTest::SetUp();
-        table = db_create_table("t", 0, three_fields);
-        ASSERT_NE(table, nullptr);
-        physical = db_get_index(table, "Physical Index");
-        ASSERT_NE(physical, nullptr);
+        create_table("t", three_fields);
         // 30 bytes: 10 + 10 + 10.
         ASSERT_EQ(db_add_record(table, physical, VALUES({"123456789", "abcdefghi", "ABCDEFGHI"}).get()), 1);
     }

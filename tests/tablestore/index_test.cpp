@@ -19,18 +19,9 @@ std::vector<std::string> strings(FIELDLIST list) {
 
 class IndexTest : public TableStoreTest {
 protected:
-    DBTABLE* table = nullptr;
-
     void SetUp() override {
         TableStoreTest::SetUp();
-        table = db_create_table("qvx", 0, qvx_fields);
-        ASSERT_NE(table, nullptr);
-    }
-
-    void reopen() {
-        ASSERT_EQ(db_close_table(table), 1);
-        table = db_open_table("qvx");
-        ASSERT_NE(table, nullptr);
+        create_table("qvx", qvx_fields);
     }
 
     VALUES question(const std::string& number, const std::string& difficulty) {
@@ -46,7 +37,7 @@ TEST_F(IndexTest, IndexesAreNumberedAndListedInReverseNameOrder) {
     ASSERT_EQ(db_create_index(table, "difficulty", difficulty_key), 1);
     EXPECT_EQ(db_get_index(table, "Number")->number, 1);
     EXPECT_EQ(db_get_index(table, "DIFFICULTY")->number, 2);
-    reopen();
+    reopen_table("qvx");
     EXPECT_EQ(db_errno, DBE_NONE);
     EXPECT_EQ(strings(db_index_names(table)), (std::vector<std::string>{"Physical Index", "Number", "difficulty"}));
     EXPECT_EQ(table->index_count, 3);
@@ -90,7 +81,7 @@ TEST_F(IndexTest, CreationRefusesTakenNamesAndUnknownFields) {
         EXPECT_EQ(db_errno, c.error) << c.name;
     }
     EXPECT_EQ(strings(db_index_fields(table, db_get_index(table, "Upper"))), (std::vector<std::string>{"Number"}));
-    reopen();
+    reopen_table("qvx");
     EXPECT_EQ(table->index_count, 3);
 }
 

@@ -43,8 +43,6 @@ struct MODEL_RECORD {
 class RandomTest : public TableStoreTest {
 protected:
     std::mt19937 random;
-    DBTABLE* table = nullptr;
-    DBINDEX* physical = nullptr;
     DBINDEX* indexes[INDEX_COUNT] = {};
     std::map<int, MODEL_RECORD> records;
     ORDER orders[INDEX_COUNT];
@@ -67,8 +65,6 @@ protected:
     }
 
     void lookup() {
-        physical = db_get_index(table, "Physical Index");
-        ASSERT_NE(physical, nullptr);
         for (int i = 0; i < INDEX_COUNT; ++i) {
             indexes[i] = db_get_index(table, index_definitions[i].name);
             ASSERT_NE(indexes[i], nullptr);
@@ -76,8 +72,7 @@ protected:
     }
 
     void start() {
-        table = db_create_table("rnd", 0, fields);
-        ASSERT_NE(table, nullptr);
+        create_table("rnd", fields);
         for (const INDEX_DEFINITION& definition : index_definitions) {
             std::vector<const char*> key;
             for (int field : definition.key) key.push_back(fields[field]);
@@ -224,10 +219,7 @@ protected:
     }
 
     void reopen() {
-        ASSERT_EQ(db_close_table(table), 1);
-        table = db_open_table("rnd");
-        ASSERT_NE(table, nullptr);
-        ASSERT_EQ(db_errno, DBE_NONE);
+        reopen_table("rnd");
         lookup();
     }
 

@@ -13,25 +13,20 @@ using Record = std::vector<std::string>;
 
 class RecordsTest : public TableStoreTest {
 protected:
-    DBTABLE* table = nullptr;
-    DBINDEX* physical = nullptr;
     DBINDEX* by_name = nullptr;
     DBINDEX* by_points = nullptr;
 
     void SetUp() override {
         TableStoreTest::SetUp();
-        table = db_create_table("users", 0, user_fields);
-        ASSERT_NE(table, nullptr);
+        create_table("users", user_fields);
         ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
         ASSERT_EQ(db_create_index(table, "Pts", points_key), 1);
         lookup();
     }
 
     void lookup() {
-        physical = db_get_index(table, "Physical Index");
         by_name = db_get_index(table, "Name");
         by_points = db_get_index(table, "Pts");
-        ASSERT_NE(physical, nullptr);
         ASSERT_NE(by_name, nullptr);
         ASSERT_NE(by_points, nullptr);
     }
@@ -39,10 +34,7 @@ protected:
     void add(const Record& record) { ASSERT_EQ(db_add_record(table, nullptr, VALUES(record).get()), 1); }
 
     void reopen() {
-        ASSERT_EQ(db_close_table(table), 1);
-        table = db_open_table("users");
-        ASSERT_NE(table, nullptr);
-        ASSERT_EQ(db_errno, DBE_NONE);
+        reopen_table("users");
         lookup();
     }
 
@@ -330,13 +322,9 @@ TEST_F(RecordsTest, StaleAndForeignHandlesAreReported) {
 // A table whose index file is missing opens with its physical index alone.
 class PhysicalOnlyTest : public TableStoreTest {
 protected:
-    DBTABLE* table = nullptr;
-    DBINDEX* physical = nullptr;
-
     void SetUp() override {
         TableStoreTest::SetUp();
-        table = db_create_table("users", 0, user_fields);
-        ASSERT_NE(table, nullptr);
+        create_table("users", user_fields);
         ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
         ASSERT_EQ(db_add_record(table, nullptr, VALUES({"1", "0123456789", "5"}).get()), 1);
         ASSERT_EQ(db_close_table(table), 1);

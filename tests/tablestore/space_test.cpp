@@ -13,15 +13,9 @@ using BLOCKS = std::vector<std::pair<uint32_t, int32_t>>;  // (position, size)
 
 class SpaceTest : public TableStoreTest {
 protected:
-    DBTABLE* table = nullptr;
-    DBINDEX* physical = nullptr;
-
     void SetUp() override {
         TableStoreTest::SetUp();
-        table = db_create_table("t", 0, one_field);
-        ASSERT_NE(table, nullptr);
-        physical = db_get_index(table, "Physical Index");
-        ASSERT_NE(physical, nullptr);
+        create_table("t", one_field);
     }
 
     // Adds a record whose slot is `slot` bytes; returns its position.

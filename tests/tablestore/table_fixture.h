@@ -45,6 +45,25 @@ inline std::vector<std::string> read_current(DBTABLE* table, DBINDEX* index) {
 class TableStoreTest : public ::testing::Test {
 protected:
     std::filesystem::path root;
+    DBTABLE* table = nullptr;     // the table a test works on
+    DBINDEX* physical = nullptr;  // and its physical index
+
+    void create_table(const char* name, FIELDLIST fields) {
+        table = db_create_table(name, 0, fields);
+        ASSERT_NE(table, nullptr);
+        physical = db_get_index(table, "Physical Index");
+        ASSERT_NE(physical, nullptr);
+    }
+
+    // Closes the table and opens it again, which must succeed without error.
+    void reopen_table(const char* name) {
+        ASSERT_EQ(db_close_table(table), 1);
+        table = db_open_table(name);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(db_errno, DBE_NONE);
+        physical = db_get_index(table, "Physical Index");
+        ASSERT_NE(physical, nullptr);
+    }
 
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "tablestore-XXXXXX").string();
