@@ -106,6 +106,7 @@ bool check_node(CHECK& ck, int32_t block, int depth, const std::optional<PAIR>& 
         return violation(ck, "block %d: %s at depth %d of %d", block, leaf ? "leaf" : "inner node", depth, height);
     if (leaf && count < 1) return violation(ck, "block %d: empty leaf", block);
     if (!leaf && count < 0) return violation(ck, "block %d: inner node without a child", block);
+    if (!leaf && depth == 1 && count < 1) return violation(ck, "block %d: root with a single child", block);
     if (!check_key_area(ck, block, node)) return false;
     for (int i = 0; i < count; ++i) {
         PAIR entry = pair_of(node, i);

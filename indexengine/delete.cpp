@@ -240,21 +240,32 @@ int delete_below(IXHANDLE* handle, int32_t n, const IXKEY* pair, int32_t g_paren
     return result;
 }
 
+// Removes root levels while the root is an inner node with a single child
+// (or, after its last child went, none): its child becomes the root. A
+// level whose only node had a single child can leave the new root in the
+// same state, so this repeats until the root has two children or is a leaf.
 int shrink_root(IXHANDLE* handle) {
     IXFILE* file = handle->file;
-    int32_t old_root = file->root;
-    uint8_t* rd = block_get(handle, old_root, IXS_SHRINK_ROOT);
-    if (!rd) return -1;
-    int result = 1;
-    if (node_is_free(rd)) {
-        file->root = 0;
-    } else {
-        file->root = node_first_link(rd);
-        if (free_block(handle, old_root, rd) != 1) result = -1;
+    for (int32_t steps = 0; file->root != 0; ++steps) {
+        if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_SHRINK_ROOT);
+        int32_t old_root = file->root;
+        uint8_t* rd = block_get(handle, old_root, IXS_SHRINK_ROOT);
+        if (!rd) return -1;
+        bool shrink = steps == 0 || (!node_is_leaf(rd) && !node_is_free(rd) && node_count(rd) <= 0);
+        int result = 1;
+        if (!shrink) {
+            return node_release(handle, rd, IXS_SHRINK_ROOT);
+        } else if (node_is_free(rd)) {
+            file->root = 0;
+        } else {
+            file->root = node_is_leaf(rd) || node_count(rd) < 0 ? 0 : node_first_link(rd);
+            if (free_block(handle, old_root, rd) != 1) result = -1;
+        }
+        --file->height;
+        if (file->root == 0) file->height = 0;
+        if (node_put(handle, rd, IXS_SHRINK_ROOT) != 1 || result != 1) return -1;
     }
-    --file->height;
-    if (node_put(handle, rd, IXS_SHRINK_ROOT) != 1) result = -1;
-    return result;
+    return 1;
 }
 
 }  // namespace

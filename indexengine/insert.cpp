@@ -303,6 +303,7 @@ int grow_root(IXHANDLE* handle) {
         uint8_t* data = allocate_block(handle, &fresh);
         if (!data) return ix_fail(ix_error, IXS_GROW_ROOT);
         init_inner(data, file->block_size, old_root, 0, 0);
+        set_count(data, 0);  // the old root is its child
         if (node_put(handle, data, IXS_GROW_ROOT) != 1) return -1;
         file->root = fresh;
         ++file->height;
@@ -382,7 +383,7 @@ int insert_entry(IXHANDLE* handle, const IXKEY* key) {
 int ix_insert(IXHANDLE* handle, const void* key, int16_t length, int32_t position, int duplicates) {
     ix_last_op = IXOP_INSERT;
     if (!handle_usable(handle)) return -1;
-    if (!ix_key_fits(length)) return -1;
+    if (!key_fits_file(handle, length)) return -1;
     IXKEY entry{static_cast<const uint8_t*>(key), length, position, static_cast<uint16_t>(duplicates != 0), 0};
     return insert_entry(handle, &entry);
 }

@@ -210,6 +210,12 @@ int ix_key_fits(int length) {
     return static_cast<uint16_t>(buffer_size - 28) >= static_cast<uint16_t>(length) && length >= 0 ? 1 : 0;
 }
 
+// A key must also fit the file's own blocks, which may be smaller than the
+// cache's buffers: a longer key could never be placed in an inner node.
+bool key_fits_file(IXHANDLE* handle, int length) {
+    return ix_key_fits(length) == 1 && length <= handle->file->block_size - 28;
+}
+
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {
     start_operation(IXOP_CREATE);
     if (block_size == 0) block_size = DEFAULT_SIZE;

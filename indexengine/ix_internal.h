@@ -54,6 +54,9 @@ bool handle_usable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
 
+// ix_key_fits, and the key also fits the file's blocks (B - 28 bytes).
+bool key_fits_file(IXHANDLE* handle, int length);
+
 // Reads a node and checks that it is one: a block outside 1..last block, a
 // free block, or a node whose count, entry table, key offsets or key lengths
 // do not fit in the block gives class 20 (nothing stays pinned); a failed

@@ -162,7 +162,10 @@ int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t pa
     int usable = handle->file->block_size - NODE_HEADER;
     int left = bytes(sp, 0, sp.p - 1);
     int right = right_part(sp, sp.p);
-    bool pending_right = left > right || static_cast<unsigned>(left + pending_left_size(sp)) >= static_cast<unsigned>(usable);
+    // An entry that becomes the leftmost child always stays in X: X's old
+    // first link, which then takes a separator, lies to its right.
+    bool pending_right = p != -1 && (left > right || static_cast<unsigned>(left + pending_left_size(sp)) >=
+                                                         static_cast<unsigned>(usable));
     int k = pending_right ? split_index_right(sp, usable) : split_index_left(sp, usable);
     int32_t fresh;
     if (create_right_node(handle, x, &fresh) != 1) return -1;
