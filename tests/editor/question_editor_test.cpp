@@ -14,6 +14,8 @@ struct QUESTION_KIND {
     RECORD (*record)(int n);
 };
 
+void PrintTo(const QUESTION_KIND& k, std::ostream* os) { *os << k.name; }
+
 const QUESTION_KIND standard = {"qvx", &qvx_schema, 3, 4, qvx_record};
 const QUESTION_KIND advanced = {"advanced", &advanced_schema, 6, 7, advanced_record};
 
@@ -115,6 +117,8 @@ struct RefusedCase {
     KEYS form_keys;
     const char* message;  // shown before the form ends, or ""
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusedCase refused_cases[] = {
     {"empty_answer", KEYS().key(KEY_TAB).text("A question without answer").key(KEY_F10), ""},
@@ -239,12 +243,16 @@ TEST_P(ModifyErrors, ReportAndReturnToTheMenu) {
     EXPECT_EQ(read_table(*k.schema), records);
 }
 
+void PrintTo(const ModifyErrorCase& c, std::ostream* os) { *os << c.name; }
+
 const ModifyErrorCase modify_error_cases[] = {
     {"empty_table_any_number", 0, 0, 0, "5", "ERROR - Question number is LARGER"},
     {"empty_table_zero", 0, 0, 0, "0", "ERROR: Question NOT Found"},
     {"above_highest", 3, 0, 0, "4", "then any question in DataBase"},
     {"missing_number", 3, 2, 0, "2", "ERROR: Question NOT Found"},
     {"record_too_long", 3, 0, 2, "2", "ERROR Retrieving Question"},
+    // The stored form of 99999999 has nine digits.
+    {"eight_nines", 3, 0, 0, "99999999", "ERROR - Question number is LARGER"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModifyErrors,
@@ -253,6 +261,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModifyErrors,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// Without the highest stored number no number would be safe to offer.
+TEST_P(QuestionEditor, AddWithAnUnreadableLastQuestionReports601) {
+    RECORD last = k.record(2);
+    for (const char* name : {"Question2", "Question3", "Question4", "hint1", "hint2"})
+        last[field_index(*k.schema, name)] = std::string(130, 'L');
+    create_table(*k.schema, {k.record(1), last});
+    SCRIPT_RUN shown = run_editor(add_mode(k));
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows("ERROR Retrieving Question"));
+    EXPECT_FALSE(shown.shows("MODE: Add Questions"));
+    SCRIPT_RUN run = run_editor(add_mode(k).key(KEY_SPACE).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    EXPECT_EQ(read_table(*k.schema).size(), 2u);
+}
 
 TEST_P(QuestionEditor, ModifyLoadsTheQuestionAndRewritesItInPlace) {
     RECORD second = k.record(2);

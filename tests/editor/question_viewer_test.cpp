@@ -12,6 +12,8 @@ struct VIEW_KIND {
     int keyword_rows[2];  // rows of key words 1-3 and 4-6
 };
 
+void PrintTo(const VIEW_KIND& k, std::ostream* os) { *os << k.name; }
+
 const VIEW_KIND standard = {"qvx", &qvx_schema, 5, qvx_record, {19, 20}};
 const VIEW_KIND advanced = {"advanced", &advanced_schema, 8, advanced_record, {17, 19}};
 
@@ -128,11 +130,14 @@ TEST_P(ViewerEnds, ReportAndReturnToTheMenu) {
     EXPECT_EQ(read_table(*k.schema), records);
 }
 
+void PrintTo(const ViewEndCase& c, std::ostream* os) { *os << c.name; }
+
 const ViewEndCase view_end_cases[] = {
     {"enter_on_zero_leaves", {1, 2}, 0, "", 0, ""},
     {"leading_zero_leaves", {1, 2}, 0, "07", 0, ""},
     {"gap_gives_602", {1, 3}, 0, "1", 1, "ERROR: Question NOT Found"},
     {"above_highest_gives_600", {1, 2}, 0, "5", 0, "then any question in DataBase"},
+    {"eight_nines_gives_600", {1, 2}, 0, "99999999", 0, "then any question in DataBase"},
     {"empty_table_gives_700", {}, 0, nullptr, 0, "ERROR: No Questions in DataBase"},
     {"last_record_too_long_gives_601", {1, 2}, 2, nullptr, 0, "ERROR Retrieving Question"},
     {"record_too_long_gives_601", {1, 2, 3}, 2, "2", 0, "ERROR Retrieving Question"},
