@@ -101,15 +101,15 @@ const DEMO_QUESTION demo_advanced_questions[] = {
 const int demo_advanced_count = sizeof demo_advanced_questions / sizeof demo_advanced_questions[0];
 
 const DEMO_PLAYER demo_players[] = {
-    {"00000001", "Ada Brightwater", "4500", "Starling", "Ready>", "ON", "ON", "OFF", "10000012", "10000003", "0",
+    {"00000001", "Ada Brightwater", "4500", "Starling", "Ready>", "ON", "ON", "OFF", "12", "3", "0",
      "11/10/92"},
-    {"00000002", "Basil Thorn", "2700", "Bramble", "Go>", "OFF", "ON", "ON", "10000007", "10000001", "0", "12/01/92"},
-    {"00000003", "Cora Fenwick", "900", "Lark", "Trivia>", "ON", "OFF", "OFF", "10000002", "10000000", "0",
+    {"00000002", "Basil Thorn", "2700", "Bramble", "Go>", "OFF", "ON", "ON", "7", "1", "0", "12/01/92"},
+    {"00000003", "Cora Fenwick", "900", "Lark", "Trivia>", "ON", "OFF", "OFF", "2", "0", "0",
      "01/15/93"},
-    {"00000004", "Dorian Vale", "12300", "Quizmaster", "Ask>", "ON", "ON", "ON", "10000025", "10000011", "0",
+    {"00000004", "Dorian Vale", "12300", "Quizmaster", "Ask>", "ON", "ON", "ON", "25", "11", "0",
      "02/02/93"},
-    {"00000005", "Elsie Marlow", "0", "Newcomer", "Play>", "OFF", "ON", "OFF", "10000000", "10000000", "0",
+    {"00000005", "Elsie Marlow", "0", "Newcomer", "Play>", "OFF", "ON", "OFF", "0", "0", "0",
      "03/09/93"},
-    {"00000006", "Felix Arden", "600", "Fox", "Next>", "ON", "ON", "OFF", "10000004", "10000000", "0", "03/10/93"},
+    {"00000006", "Felix Arden", "600", "Fox", "Next>", "ON", "ON", "OFF", "4", "0", "0", "03/10/93"},
 };
 const int demo_player_count = sizeof demo_players / sizeof demo_players[0];
