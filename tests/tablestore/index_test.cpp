@@ -1,5 +1,7 @@
 // Named indexes and the index directory: creation, numbering, lookup, the
 // listing caches, loading at open, and directory entries that do not match.
+#include <cstdio>
+
 #include "tests/tablestore/table_fixture.h"
 
 namespace {
@@ -101,8 +103,11 @@ TEST_F(IndexTest, NewIndexCoversTheRecordsPresentAndStandsOnTheSmallest) {
 }
 
 TEST_F(IndexTest, IndexNumbersRunOut) {
-    for (int i = 1; i <= 127; ++i)
-        ASSERT_EQ(db_create_index(table, ("i" + std::to_string(i)).c_str(), number_key), 1) << i;
+    for (int i = 1; i <= 127; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "i%d", i);
+        ASSERT_EQ(db_create_index(table, name, number_key), 1) << i;
+    }
     EXPECT_EQ(db_create_index(table, "one more", number_key), -1);
     EXPECT_EQ(db_errno, DBE_TOO_MANY_INDEXES);
     EXPECT_EQ(next_index_number(table), -1);
