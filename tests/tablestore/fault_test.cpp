@@ -120,3 +120,36 @@ TEST_F(FaultTest, EveryInjectedFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaultTest, FailedCreationLeavesNoTableOpen) {
+    for (const auto& fault : fault_kinds) {
+        const DOS_CALL_COUNTS before = dos_call_counts();
+        DBTABLE* table = db_create_table("new", 0, fields);
+        ASSERT_NE(table, nullptr);
+        const uint32_t calls = calls_of(fault.kind, before, dos_call_counts());
+        db_shutdown();
+        for (uint32_t nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(std::string(fault.what) + " " + std::to_string(nth));
+            std::filesystem::remove(root / "NEW.DB");
+            std::filesystem::remove(root / "NEW.IDX");
+            dos_fault_arm(fault.kind, nth);
+            table = db_create_table("new", 0, fields);
+            dos_fault_clear();
+            if (table == nullptr) {
+                EXPECT_NE(db_errno, DBE_NONE);
+                EXPECT_EQ(open_tables, nullptr);
+                // A failed header (before the index file exists) or index file
+                // takes the data file with it; a failed open leaves both files.
+                const bool creation_failed =
+                    (db_errno == DBE_DATA_IO && !file_exists("NEW.IDX")) || db_errno == DBE_INDEX_ENGINE;
+                EXPECT_EQ(file_exists("NEW.DB"), !creation_failed) << db_errno;
+            }
+            EXPECT_EQ(cache_pinned_count(), 0);
+            db_shutdown();
+        }
+    }
+}
+
+}  // namespace
