@@ -57,11 +57,6 @@ int slot_of_number(const CHECK* check, int number) {
     return -1;
 }
 
-uint32_t be32(const uint8_t* at) {
-    return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-           (static_cast<uint32_t>(at[2]) << 8) | at[3];
-}
-
 // Invariant 2, and the record keys for invariant 4.
 int check_data_file(CHECK* check) {
     DBTABLE* table = check->table;
@@ -125,10 +120,10 @@ int check_index_entry(CHECK* check, const uint8_t* key, int16_t length, int32_t 
 // Invariant 5 for one free-space entry.
 int check_free_entry(CHECK* check, const uint8_t* key, int16_t length, int32_t value, long ordinal) {
     const bool by_size = key[0] == KEY_FREE_BY_SIZE;
-    if (length != (by_size ? 3 : 5))
+    if (length != (by_size ? SIZE_KEY_LENGTH : POSITION_KEY_LENGTH))
         return report(check, "free-space entry %ld: key of %d bytes", ordinal, length);
-    const uint32_t position = by_size ? static_cast<uint32_t>(value) : be32(key + 1);
-    const int32_t size = by_size ? (key[1] << 8) | key[2] : value;
+    const uint32_t position = by_size ? static_cast<uint32_t>(value) : position_in_key(key);
+    const int32_t size = by_size ? size_in_key(key) : value;
     auto found = check->entries.find(position);
     if (found == check->entries.end() || found->second.length >= 0)
         return report(check, "free-space entry %ld: position %lu is not a free block", ordinal,

@@ -1,5 +1,6 @@
 #pragma once
 // Records, module state and routines shared by the files of the table store.
+#include <cstddef>
 #include <cstdint>
 
 #include "indexengine/ix.h"
@@ -11,6 +12,8 @@
 constexpr uint8_t KEY_DIRECTORY = 0x00;
 constexpr uint8_t KEY_FREE_BY_POSITION = 0xFE;  // then the block position, 4 bytes big-endian
 constexpr uint8_t KEY_FREE_BY_SIZE = 0xFF;      // then the block size, 2 bytes big-endian
+constexpr int SIZE_KEY_LENGTH = 3;
+constexpr int POSITION_KEY_LENGTH = 5;
 
 constexpr int MAX_INDEX_NUMBER = 127;
 constexpr int32_t MAX_SLOT_SIZE = 32767;  // a length word is signed 16-bit
@@ -58,6 +61,9 @@ inline bool index_of_table(const DBTABLE* table, const DBINDEX* index) {
 
 // Sets db_errno and returns -1.
 int db_fail(int16_t code);
+// A NUL-terminated copy of `length` bytes of text (malloc); null when memory
+// is short.
+char* copy_text(const char* text, size_t length);
 // The start of every operation on a table (and index): clears db_errno and
 // checks the handles. 1 when they may be used, else 0 with db_errno 1 or 2.
 bool table_prologue(DBTABLE* table);
@@ -103,8 +109,10 @@ int rewrite_record(DBTABLE* table, const char* const* values, const uint16_t* le
 uint32_t allocate_space(DBTABLE* table, int32_t* need);
 int release_space(DBTABLE* table, uint32_t position, int32_t size);
 int largest_free_block(IXHANDLE* handle, int32_t* size, uint32_t* position);
-void size_key(uint8_t* key, int32_t size);             // 3 bytes
-void position_key(uint8_t* key, uint32_t position);    // 5 bytes
+void size_key(uint8_t* key, int32_t size);           // 3 bytes
+void position_key(uint8_t* key, uint32_t position);  // 5 bytes
+int32_t size_in_key(const uint8_t* key);             // of a size key
+uint32_t position_in_key(const uint8_t* key);        // of a position key
 
 // Directory and keys (db_keys.cpp).
 int build_directory_key(const char* name, FIELDLIST fields, uint8_t* buffer, int capacity);

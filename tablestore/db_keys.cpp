@@ -22,14 +22,6 @@ bool append_text(uint8_t* buffer, int capacity, int* length, const char* text) {
     return true;
 }
 
-char* copy_text(const char* text, size_t length) {
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 bool number_in_use(const DBTABLE* table, int number) {
     for (const DBINDEX* index = table->indexes; index != nullptr; index = index->next)
         if (index->number == number) return true;

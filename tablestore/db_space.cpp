@@ -15,16 +15,9 @@
 
 namespace {
 
-constexpr int SIZE_KEY_LENGTH = 3;
-constexpr int POSITION_KEY_LENGTH = 5;
 // A record may take a whole block that is up to this many bytes larger than
 // itself: a remainder too small to hold a length word and a byte is not kept.
 constexpr int32_t WHOLE_BLOCK_SLACK = 2;
-
-uint32_t get_u32_be(const uint8_t* at) {
-    return (static_cast<uint32_t>(at[0]) << 24) | (static_cast<uint32_t>(at[1]) << 16) |
-           (static_cast<uint32_t>(at[2]) << 8) | at[3];
-}
 
 struct FREE_BLOCK {
     bool present;
@@ -38,7 +31,7 @@ FREE_BLOCK block_under_cursor(IXHANDLE* handle, int cursor_result, int32_t value
     if (cursor_result != IX_ON_ENTRY && cursor_result != IX_FOUND && cursor_result != IX_NOT_FOUND) return block;
     uint8_t key[POSITION_KEY_LENGTH + 1] = {};
     if (ix_read_key(handle, key, POSITION_KEY_LENGTH) != 1 || key[0] != KEY_FREE_BY_POSITION) return block;
-    return {true, get_u32_be(key + 1), value};
+    return {true, position_in_key(key), value};
 }
 
 // Replaces both entries of the free block (old_position, old_size) by those of
@@ -94,6 +87,13 @@ void size_key(uint8_t* key, int32_t size) {
     key[2] = static_cast<uint8_t>(size & 0xFF);
 }
 
+int32_t size_in_key(const uint8_t* key) { return (key[1] << 8) | key[2]; }
+
+uint32_t position_in_key(const uint8_t* key) {
+    return (static_cast<uint32_t>(key[1]) << 24) | (static_cast<uint32_t>(key[2]) << 16) |
+           (static_cast<uint32_t>(key[3]) << 8) | key[4];
+}
+
 void position_key(uint8_t* key, uint32_t position) {
     key[0] = KEY_FREE_BY_POSITION;
     key[1] = static_cast<uint8_t>(position >> 24);
@@ -110,7 +110,7 @@ int largest_free_block(IXHANDLE* handle, int32_t* size, uint32_t* position) {
     uint8_t key[SIZE_KEY_LENGTH + 1] = {};
     if (ix_read_key(handle, key, SIZE_KEY_LENGTH) != 1) return db_fail(DBE_INDEX_ENGINE);
     if (key[0] != KEY_FREE_BY_SIZE) return 0;
-    *size = (key[1] << 8) | key[2];
+    *size = size_in_key(key);
     *position = static_cast<uint32_t>(value);
     return 1;
 }

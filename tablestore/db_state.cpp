@@ -1,6 +1,7 @@
 // Module state of the table store, the handle prologue, engine start-up and
 // shutdown.
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/exit_hook.h"
 #include "tablestore/db_internal.h"
@@ -24,6 +25,14 @@ void shutdown_at_exit() { db_shutdown(); }
 int db_fail(int16_t code) {
     db_errno = code;
     return -1;
+}
+
+char* copy_text(const char* text, size_t length) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
 }
 
 bool table_prologue(DBTABLE* table) {

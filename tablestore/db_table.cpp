@@ -8,13 +8,6 @@
 
 namespace {
 
-char* copy_string(const char* text) {
-    const size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(size));
-    if (copy != nullptr) std::memcpy(copy, text, size);
-    return copy;
-}
-
 // Step 4 of creation: an empty data file holding only its header.
 int create_data_file(const char* data_path, FIELDLIST fields) {
     int file = dos_create(data_path);
@@ -65,7 +58,7 @@ int close_index_side(DBTABLE* table) {
 // Reads every directory entry through dir_handle into an index. 1, or -1
 // with db_errno 12 (unusable file or entry) or 9 (engine failure).
 int load_directory(DBTABLE* table, const char* index_path) {
-    table->index_path = copy_string(index_path);
+    table->index_path = copy_text(index_path, std::strlen(index_path));
     if (table->index_path == nullptr) return db_fail(DBE_NO_MEMORY);
     table->dir_handle = ix_open(index_path, table_key_compare);
     table->free_handle = table->dir_handle != nullptr ? ix_open(index_path, free_space_compare) : nullptr;
@@ -175,7 +168,7 @@ DBTABLE* db_open_table(const char* name) {
     char data_path[PATH_BUFFER_SIZE];
     char index_path[PATH_BUFFER_SIZE];
     if (table_paths(name, data_path, index_path) != 1) return fail_open(table);
-    table->data_path = copy_string(data_path);
+    table->data_path = copy_text(data_path, std::strlen(data_path));
     if (table->data_path == nullptr) {
         db_errno = DBE_NO_MEMORY;
         return fail_open(table);

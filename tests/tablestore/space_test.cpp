@@ -52,9 +52,9 @@ protected:
             uint8_t key[8] = {};
             ASSERT_EQ(ix_read_key(table->free_handle, key, 6), 1);
             if (key[0] == KEY_FREE_BY_POSITION)
-                by_position->push_back({(uint32_t{key[1]} << 24) | (key[2] << 16) | (key[3] << 8) | key[4], value});
+                by_position->push_back({position_in_key(key), value});
             else
-                by_size->push_back({static_cast<uint32_t>(value), (key[1] << 8) | key[2]});
+                by_size->push_back({static_cast<uint32_t>(value), size_in_key(key)});
             rc = ix_next(table->free_handle, &value);
         }
     }
