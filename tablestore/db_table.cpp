@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "indexengine/ix_errors.h"
 #include "platform/dos_file.h"
 #include "tablestore/db_internal.h"
 
@@ -26,7 +27,7 @@ int create_data_file(const char* data_path, FIELDLIST fields) {
 // Step 5: an index file whose directory holds the physical index alone.
 int create_index_file(const char* index_path, uint16_t block_size) {
     IXHANDLE* handle = ix_create(index_path, table_key_compare, block_size);
-    if (handle == nullptr) return db_fail(ix_error == 13 ? DBE_BLOCK_TOO_LARGE : DBE_INDEX_ENGINE);
+    if (handle == nullptr) return db_fail(ix_error == IXE_BLOCK_SIZE ? DBE_BLOCK_TOO_LARGE : DBE_INDEX_ENGINE);
     uint8_t entry[32];
     const int length = build_directory_key(PHYSICAL_INDEX_NAME, nullptr, entry, sizeof entry);
     const bool inserted = ix_insert(handle, entry, static_cast<int16_t>(length), 0, 0) == 1;
