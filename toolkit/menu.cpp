@@ -83,7 +83,9 @@ void draw_item(const MENUCTL* m, int i, uint16_t attr) {
     put_fixed(attr, cell_offset(c.row, c.col), m->col_width, m->items[i]);
 }
 
-void draw_items(MENUCTL* m) {
+// The moving variant (after a move, a scroll or a mark) also puts the
+// cursor on the current item; a plain draw or redraw leaves it where it is.
+void draw_items(MENUCTL* m, bool moving) {
     draw_thumb(m);
     int i = m->first;
     for (int c = 0; c < m->columns; ++c) {
@@ -92,7 +94,7 @@ void draw_items(MENUCTL* m) {
             put_fixed(item_attr(m, i), cell_offset(m->top + 1 + r, m->left + 1 + c * m->col_width), m->col_width, text);
         }
     }
-    place_cursor(m);
+    if (moving) place_cursor(m);
 }
 
 void move_within_page(MENUCTL* m, int target) {
@@ -119,13 +121,13 @@ void go_to(MENUCTL* m, int target) {
         m->current = static_cast<int16_t>(target);
         while (target >= m->first + m->per_page) m->first = static_cast<int16_t>(m->first + m->rows);
     }
-    draw_items(m);
+    draw_items(m, true);
 }
 
 int16_t go_first(MENUCTL* m) {
     if (m->current == 0) return RESULT_AT_START;
     m->current = m->first = 0;
-    draw_items(m);
+    draw_items(m, true);
     return RESULT_MOVED;
 }
 
@@ -135,7 +137,7 @@ int16_t go_last(MENUCTL* m) {
     if (m->per_page > 0)
         while (m->first + m->per_page < m->count) m->first = static_cast<int16_t>(m->first + m->per_page);
     m->current = static_cast<int16_t>(m->count - 1);
-    draw_items(m);
+    draw_items(m, true);
     return RESULT_MOVED;
 }
 
@@ -209,7 +211,7 @@ int16_t draw_frame(MENUCTL* m) {
 void toggle_mark(MENUCTL* m) {
     if (m->marks == nullptr || m->count == 0) return;
     m->marks[m->current] = m->marks[m->current] == 1 ? 0 : 1;
-    draw_items(m);
+    draw_items(m, true);
 }
 
 int16_t run(MENUCTL* m) {
@@ -270,12 +272,12 @@ int16_t menu_proc(uint16_t message, MENUCTL* m, int32_t a, int32_t b) {
         const int16_t result = draw_frame(m);
         if (result != RESULT_NONE) return result;
         clear_interior(m);
-        draw_items(m);
+        draw_items(m, false);
         return RESULT_NONE;
     }
     case MSG_REDRAW:
         if (m->items == nullptr) return RESULT_NO_ITEMS;
-        draw_items(m);
+        draw_items(m, false);
         return RESULT_NONE;
     case MSG_RUN: return run(m);
     case MSG_DRAW_FRAME: return draw_frame(m);

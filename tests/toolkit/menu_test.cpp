@@ -124,8 +124,24 @@ TEST_F(MenuTest, EditorMenuLayoutAndDrawing) {
     EXPECT_EQ(headless_attr(7, 26), 0x17);
     EXPECT_EQ(slice(17, 26, 27), "E)xit to DOS - QUIT Program");
     EXPECT_EQ(slice(18, 26, 29), std::string(29, ' '));
+    // Drawing leaves the cursor alone; the run step puts it on the current item.
+    EXPECT_EQ(get_cursor_row(), 0);
+    EXPECT_EQ(get_cursor_col(), 0);
+    menu_proc(MSG_REDRAW, &m);
+    EXPECT_EQ(get_cursor_row(), 0);
+    headless_push_keys({KEY_F1});
+    EXPECT_EQ(menu_proc(MSG_RUN, &m), RESULT_UNHANDLED);
     EXPECT_EQ(get_cursor_row(), 6);
     EXPECT_EQ(get_cursor_col(), 26);
+}
+
+TEST_F(MenuTest, ScrollingMovesPlaceTheCursorOnTheCurrentItem) {
+    MENUCTL m = three_columns(45);
+    set_cursor_pos(0, 0);
+    EXPECT_EQ(menu_proc(MSG_SELECT, &m, 35), RESULT_MOVED);
+    EXPECT_EQ(m.first, 10);
+    EXPECT_EQ(get_cursor_row(), 1 + 5);
+    EXPECT_EQ(get_cursor_col(), 1 + 2 * m.col_width);
 }
 
 TEST_F(MenuTest, ColumnWidthGrowsWhileLeftoverShrinks) {
