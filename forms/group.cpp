@@ -92,27 +92,46 @@ int16_t filter_and_move(GROUPSTATE* state, int16_t code) {
     return move(state, state->slots[state->current].filter(state));
 }
 
+// The way the focus travelled last: FOCUS_NEXT or FOCUS_PREVIOUS.
+void note_direction(int16_t result, int16_t* direction) {
+    if (result == FOCUS_NEXT || result == FOCUS_PREVIOUS) *direction = result;
+}
+
 void run(GROUPSTATE* state) {
     // Nothing can take the focus in a group without slots.
     if (state->count <= 0) return;
     cursor_push();
     cursor_normal();
-    if (filter_and_move(state, ENTER_FIRST) != FOCUS_END) {
-        for (;;) {
-            int16_t entered = state->current;
-            GROUPSLOT* slot = &state->slots[entered];
-            if (filter_and_move(state, ENTER_FIELD) == FOCUS_END) break;
-            // A filter that moves the focus on entry skips its slot.
-            if (state->current != entered) continue;
-            if (slot->kind == GROUP_KIND_BUTTON) {
-                set_focus(slot, 1);
-                send(slot, MSG_DRAW);
-            }
-            int16_t code = send(slot, MSG_RUN);
-            state->key = last_key(slot);
-            if (slot->kind == GROUP_KIND_EDIT) share_insert_mode(state->slots, static_cast<EDITCTL*>(slot->control));
-            if (filter_and_move(state, code) == FOCUS_END) break;
+    int16_t direction = FOCUS_NEXT;
+    int16_t result = filter_and_move(state, ENTER_FIRST);
+    note_direction(result, &direction);
+    // Slots passed over in a row because the group cannot run their kind.
+    int16_t passed = 0;
+    while (result != FOCUS_END) {
+        int16_t entered = state->current;
+        GROUPSLOT* slot = &state->slots[entered];
+        // A control of a kind the group does not know can read no key, so
+        // its slot never takes the focus: the focus goes on the way it came.
+        // A group of such slots only has nothing to run.
+        if (group_kind(slot->kind) == nullptr) {
+            if (++passed >= state->count) break;
+            move(state, direction);
+            continue;
         }
+        passed = 0;
+        result = filter_and_move(state, ENTER_FIELD);
+        note_direction(result, &direction);
+        // A filter that moves the focus on entry skips its slot.
+        if (result == FOCUS_END || state->current != entered) continue;
+        if (slot->kind == GROUP_KIND_BUTTON) {
+            set_focus(slot, 1);
+            send(slot, MSG_DRAW);
+        }
+        int16_t code = send(slot, MSG_RUN);
+        state->key = last_key(slot);
+        if (slot->kind == GROUP_KIND_EDIT) share_insert_mode(state->slots, static_cast<EDITCTL*>(slot->control));
+        result = filter_and_move(state, code);
+        note_direction(result, &direction);
     }
     cursor_pop();
 }

@@ -1,5 +1,6 @@
 // The control kinds the focus group can run: one entry per kind. A kind
-// missing here is skipped by the group (its slots are never sent messages).
+// missing here is skipped by the group: its slots are never sent messages
+// and never take the focus.
 #include "forms/group.h"
 #include "forms/group_kinds.h"
 #include "toolkit/button.h"

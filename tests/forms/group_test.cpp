@@ -235,6 +235,45 @@ TEST_F(GroupTest, FilterMovingOnEntrySkipsItsSlot) {
     EXPECT_STREQ(buffers[2], "s");
 }
 
+constexpr uint16_t UNKNOWN_KIND = 42;
+int filter_calls = 0;
+
+// The default filter, but one that ends the run after many calls, so that a
+// group spinning without reading keys fails instead of hanging.
+int16_t failsafe_filter(GROUPSTATE* s) {
+    if (++filter_calls > 200) return FOCUS_END;
+    return group_default_filter(s);
+}
+
+TEST_F(GroupTest, SlotsOfAnUnknownKindNeverTakeTheFocus) {
+    struct {
+        const char* name;
+        std::vector<uint16_t> kinds;  // editors wherever GROUP_KIND_EDIT
+        std::vector<uint16_t> keys;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"tab passes over it, shift-tab back over it", {GROUP_KIND_EDIT, UNKNOWN_KIND, GROUP_KIND_EDIT},
+         {KEY_TAB, ch('b'), KEY_SHIFT_TAB, ch('a'), KEY_ESC}, {"a", "", "b"}},
+        {"the first slot of the group", {UNKNOWN_KIND, GROUP_KIND_EDIT, GROUP_KIND_EDIT}, {ch('a'), KEY_ESC}, {"", "a", ""}},
+        {"wrapping backwards over the first slot", {UNKNOWN_KIND, GROUP_KIND_EDIT, GROUP_KIND_EDIT},
+         {KEY_SHIFT_TAB, ch('c'), KEY_ESC}, {"", "", "c"}},
+        {"two in a row at the end", {GROUP_KIND_EDIT, UNKNOWN_KIND, UNKNOWN_KIND}, {KEY_TAB, ch('z'), KEY_ESC}, {"z", "", ""}},
+        {"nothing to run", {UNKNOWN_KIND, UNKNOWN_KIND, UNKNOWN_KIND}, {}, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        filter_calls = 0;
+        for (int i = 0; i < FIELDS; ++i) {
+            slots[i].kind = c.kinds[static_cast<size_t>(i)];
+            slots[i].filter = failsafe_filter;
+        }
+        run(c.keys);
+        EXPECT_LT(filter_calls, 200);
+        for (int i = 0; i < FIELDS; ++i) EXPECT_STREQ(buffers[i], c.texts[static_cast<size_t>(i)]) << "slot " << i;
+    }
+}
+
 TEST_F(GroupTest, EmptyGroupReturnsAtOnce) {
     GROUPSLOT none[1] = {};
     GROUPSTATE empty;
