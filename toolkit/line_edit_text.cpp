@@ -69,9 +69,9 @@ int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
     }
     // A field of no length holds no character.
     if (e->max_len == 0) return RESULT_AT_END;
-    // A full text in insert mode keeps every character it holds: the typed
-    // one is refused rather than pushing the last one out of the field.
-    if (e->insert == 1 && !has_literals(e) && std::strlen(e->buffer) >= e->max_len) return RESULT_FULL;
+    // In insert mode a text of max_len characters loses its last character
+    // to the gap: the typed one is always placed, and RESULT_FULL tells the
+    // caller that the text is full.
     int16_t gap = e->insert == 1 ? edit_open_gap(e) : RESULT_NONE;
     e->modified = 1;
     e->buffer[e->pos] = static_cast<char>(c);
