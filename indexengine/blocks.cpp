@@ -61,17 +61,26 @@ int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* firs
     return node_release(handle, data, site);
 }
 
-uint8_t* leftmost_leaf(IXHANDLE* handle, int32_t block, int16_t site) {
+int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out) {
     // A sound tree reaches a leaf within `height` levels; a cycle of links
     // in a damaged file does not.
     for (int depth = 0; depth <= handle->file->height; ++depth) {
         uint8_t* node = node_get(handle, block, site);
-        if (!node || node_is_leaf(node)) return node;
+        if (!node) return -1;
+        if (node_is_leaf(node)) {
+            bool empty = node_count(node) < 1;
+            if (!empty) {
+                out->key.assign(entry_key(node, 0), entry_key(node, 0) + entry_key_length(node, 0));
+                out->position = entry_position(node, 0);
+            }
+            if (node_release(handle, node, site) != 1) return -1;
+            return empty ? ix_fail(IXE_DAMAGED, site) : 1;
+        }
         int32_t child = node_first_link(node);
-        if (node_release(handle, node, site) != 1) return nullptr;
+        if (node_release(handle, node, site) != 1) return -1;
         block = child;
     }
-    return ix_fail(IXE_DAMAGED, site), nullptr;
+    return ix_fail(IXE_DAMAGED, site);
 }
 
 uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {

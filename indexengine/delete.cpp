@@ -34,15 +34,12 @@ int merge_into_left(IXHANDLE* handle, int32_t b) {
     int result = 1;
     if (!leaf) {
         // B's first link arrives in A with a separator from its leftmost leaf.
-        uint8_t* below = leftmost_leaf(handle, node_first_link(bd), IXS_MERGE_LEFT);
-        if (!below || node_count(below) < 1) {
-            if (below) cache_release(handle->file->blocks, below);
-            result = below ? ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT) : -1;
-        } else {
-            IXKEY separator = entry_descriptor(below, 0, 1, node_first_link(bd));
+        LEAFENTRY front;
+        result = leftmost_entry(handle, node_first_link(bd), IXS_MERGE_LEFT, &front);
+        if (result == 1) {
+            IXKEY separator = front.descriptor(1, node_first_link(bd));
             int at = node_count(ad) < 0 ? -1 : node_count(ad);
             result = place_entry(handle, ad, &separator, at);
-            cache_release(handle->file->blocks, below);
         }
     }
     int a_count = node_count(ad) > 0 ? node_count(ad) : 0;
@@ -100,19 +97,17 @@ int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
             if (a_count > 0 && b_count > 0 && entries_share_key(handle, bd, 0, ad, a_count - 1))
                 j = -entry_key_length(bd, 0);
         } else {
-            uint8_t* below = leftmost_leaf(handle, node_first_link(bd), IXS_MEASURE_MERGE);
-            if (!below || node_count(below) < 1) {
-                if (below) cache_release(handle->file->blocks, below);
+            LEAFENTRY f;
+            if (leftmost_entry(handle, node_first_link(bd), IXS_MEASURE_MERGE, &f) != 1) {
                 cache_release(handle->file->blocks, bd);
                 cache_release(handle->file->blocks, ad);
-                return below ? ix_fail(IXE_DAMAGED, IXS_MEASURE_MERGE) : -1;
+                return -1;
             }
-            bool equals_a = a_count > 0 && entries_share_key(handle, below, 0, ad, a_count - 1);
-            bool equals_b = b_count > 0 && entries_share_key(handle, below, 0, bd, 0);
-            int f_length = entry_key_length(below, 0);
+            int f_length = static_cast<int>(f.key.size());
+            bool equals_a = a_count > 0 && key_equals_entry(handle, f.key.data(), f_length, ad, a_count - 1);
+            bool equals_b = b_count > 0 && key_equals_entry(handle, f.key.data(), f_length, bd, 0);
             j = equals_a && equals_b ? INNER_ENTRY - f_length
                 : !equals_a && !equals_b ? INNER_ENTRY + f_length : INNER_ENTRY;
-            cache_release(handle->file->blocks, below);
         }
         combined = all_entries_bytes(ad) + all_entries_bytes(bd) + j + NODE_HEADER;
     }

@@ -54,14 +54,11 @@ int resolve_inner_front(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int* p) 
         *p = -1;
         return 1;
     }
-    uint8_t* leaf = leftmost_leaf(handle, node_first_link(x), IXS_INSERT_NODE);
-    if (!leaf) return -1;
-    if (node_count(leaf) < 1) {
-        cache_release(handle->file->blocks, leaf);
-        return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
-    }
-    int r = compare_pair(handle, key, leaf, 0);
-    cache_release(handle->file->blocks, leaf);
+    LEAFENTRY front;
+    if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return -1;
+    IXKEY first = front.descriptor(0, 0);
+    int r = handle->compare(key->key, key->length, first.key, first.length);
+    if (r == 0) r = key->position == first.position ? 0 : (key->position < first.position ? -1 : 1);
     if (r == 0) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
     if (r < 0) *p = -1;
     return 1;
@@ -132,22 +129,19 @@ int shift_to_left(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t
     int last = leaf ? 0 : -1;  // the lowest position that still lies in X
     while (p > last) {
         IXKEY moved;
-        uint8_t* below = nullptr;
+        LEAFENTRY front;
         if (leaf) {
             moved = entry_descriptor(x, 0, 1, 0);
         } else {
-            below = leftmost_leaf(handle, node_first_link(x), IXS_SHIFT_LEFT);
-            if (!below || node_count(below) < 1) {
-                if (below) cache_release(handle->file->blocks, below);
-                result = below ? ix_fail(IXE_DAMAGED, IXS_SHIFT_LEFT) : -1;
+            if (leftmost_entry(handle, node_first_link(x), IXS_SHIFT_LEFT, &front) != 1) {
+                result = -1;
                 break;
             }
-            moved = entry_descriptor(below, 0, key->duplicates, node_first_link(x));
+            moved = front.descriptor(key->duplicates, node_first_link(x));
         }
         int end = node_count(l) > 0 ? node_count(l) : 0;
         int fits = entry_fits(handle, l, &moved, end);
         int placed = fits == 1 ? place_in(handle, l, &moved, end) : 0;
-        if (below) cache_release(handle->file->blocks, below);
         if (fits < 0 || placed < 0) result = -1;
         if (fits != 1 || placed != 1) break;
         if (leaf) leaf_remove(handle, x, 0);
@@ -199,16 +193,11 @@ int make_room(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t par
 // separator now sorts in N.
 int add_separator(IXHANDLE* handle, int32_t n, uint8_t* nd, int32_t s, int32_t g_parent, int g, int16_t site,
                   int* position) {
-    uint8_t* leaf = leftmost_leaf(handle, s, site);
-    if (!leaf) return -1;
-    if (node_count(leaf) < 1) {
-        cache_release(handle->file->blocks, leaf);
-        return ix_fail(IXE_DAMAGED, site);
-    }
-    IXKEY separator = entry_descriptor(leaf, 0, 1, s);
+    LEAFENTRY front;
+    if (leftmost_entry(handle, s, site, &front) != 1) return -1;
+    IXKEY separator = front.descriptor(1, s);
     int result = insert_into_node(handle, n, &separator, g_parent, g);
     if (result >= 0 && nd) node_search(handle, nd, &separator, position);
-    if (node_release(handle, leaf, site) != 1 && result >= 0) result = -1;
     return result;
 }
 
@@ -227,7 +216,7 @@ int place_in_parent(IXHANDLE* handle, int32_t g_parent, int32_t n, int* g) {
     if (!gd) return -1;
     int found = child_index_of(gd, n);
     int32_t at = n;
-    for (int steps = 0; found == -2 && steps <= node_count(gd) + 1; ++steps) {
+    for (int steps = 0; found == -2 && steps <= handle->file->last_block; ++steps) {
         uint8_t* node = node_get(handle, at, IXS_READ_LEFT);
         if (!node) break;
         at = node_left(node);

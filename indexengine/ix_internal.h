@@ -1,6 +1,7 @@
 #pragma once
 // Records and steps shared by the files of the index engine.
 #include <cstdint>
+#include <vector>
 
 #include "indexengine/block_format.h"
 #include "indexengine/cache.h"
@@ -72,9 +73,18 @@ int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
 // The first link of a block (-1 leaf, 0 free, else inner): read and
 // released. 1, or -1 (class 6, 9 or 20 at `site`).
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link);
-// Reads the leftmost leaf below `block` (which may itself be a leaf) and
-// returns it pinned; null with class 6 or 20 at `site`.
-uint8_t* leftmost_leaf(IXHANDLE* handle, int32_t block, int16_t site);
+// The first entry of the leftmost leaf below a block (which may itself be
+// a leaf), copied out so that no buffer stays pinned while it is placed:
+// the deepest insertion paths already hold every buffer of a small pool.
+struct LEAFENTRY {
+    std::vector<uint8_t> key;
+    int32_t position;
+    IXKEY descriptor(uint16_t duplicates, int32_t child) const {
+        return IXKEY{key.data(), static_cast<int16_t>(key.size()), position, duplicates, child};
+    }
+};
+// 1, or -1 with class 6 or 20 (an empty leaf there is damage) at `site`.
+int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out);
 
 // Blocks (ix_file.cpp). allocate_block returns the pinned data and the block
 // number in *block; the caller initialises and puts it.

@@ -36,18 +36,10 @@ IXKEY entry_descriptor(const uint8_t* node, int i, uint16_t duplicates, int32_t 
 
 namespace {
 
-// Reads the leftmost leaf below an inner node's first link, for the entry
-// that takes the first link's place when a new leftmost child arrives. The
-// leaf stays pinned; null on failure (an empty leaf there is damage).
-uint8_t* first_link_separator(IXHANDLE* handle, const uint8_t* node, IXKEY* out, uint16_t duplicates) {
-    uint8_t* leaf = leftmost_leaf(handle, node_first_link(node), IXS_INSERT_NODE);
-    if (!leaf) return nullptr;
-    if (node_count(leaf) < 1) {
-        cache_release(handle->file->blocks, leaf);
-        return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE), nullptr;
-    }
-    *out = entry_descriptor(leaf, 0, duplicates, node_first_link(node));
-    return leaf;
+// The entry that takes an inner node's first link as its child when a new
+// leftmost child arrives: the first entry of the leftmost leaf below it.
+int first_link_separator(IXHANDLE* handle, const uint8_t* node, LEAFENTRY* out) {
+    return leftmost_entry(handle, node_first_link(node), IXS_INSERT_NODE, out);
 }
 
 void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
@@ -64,7 +56,7 @@ void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
         int start = node_key_start(node);
         offset = point - key->length;
         std::memmove(node + start - key->length, node + start, static_cast<size_t>(point - start));
-        std::memcpy(node + offset, key->key, static_cast<size_t>(key->length));
+        if (key->length > 0) std::memcpy(node + offset, key->key, static_cast<size_t>(key->length));
         set_key_start(node, start - key->length);
         for (int i = 0; i < p; ++i)
             set_entry_key(node, i, entry_key_offset(node, i) - key->length, entry_key_length(node, i));
@@ -93,12 +85,12 @@ int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
         set_count(node, 0);
         return 1;
     }
-    IXKEY replacement;
-    uint8_t* leaf = first_link_separator(handle, node, &replacement, key->duplicates);
-    if (!leaf) return -1;
+    LEAFENTRY front;
+    if (first_link_separator(handle, node, &front) != 1) return -1;
+    IXKEY replacement = front.descriptor(key->duplicates, node_first_link(node));
     set_first_link(node, key->child);
     place_at(handle, node, &replacement, 0);
-    return node_release(handle, leaf, IXS_INSERT_NODE);
+    return 1;
 }
 
 void remove_entry(uint8_t* node, int index) {
@@ -133,11 +125,10 @@ int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     bool leaf = node_is_leaf(node);
     if (count == (leaf ? 0 : -1)) return 1;
     if (!leaf && p == -1) {
-        IXKEY replacement;
-        uint8_t* below = first_link_separator(handle, node, &replacement, key->duplicates);
-        if (!below) return -1;
-        int fits = entry_fits(handle, node, &replacement, 0);
-        return node_release(handle, below, IXS_INSERT_NODE) == 1 ? fits : -1;
+        LEAFENTRY front;
+        if (first_link_separator(handle, node, &front) != 1) return -1;
+        IXKEY replacement = front.descriptor(key->duplicates, node_first_link(node));
+        return entry_fits(handle, node, &replacement, 0);
     }
     int free = (handle->file->block_size - NODE_HEADER) - entries_bytes(node, 0, count - 1);
     int needed = node_entry_size(node);

@@ -144,19 +144,11 @@ int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
 
 int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
     SPLIT sp{handle, x, *key, p, node_count(x), node_entry_size(x), node_is_leaf(x)};
-    std::vector<uint8_t> front_key;
+    LEAFENTRY front;
     if (!sp.leaf && p == -1) {
         // Sized as the entry that the leftmost child's separator becomes.
-        uint8_t* below = leftmost_leaf(handle, node_first_link(x), IXS_INSERT_NODE);
-        if (!below) return -1;
-        if (node_count(below) < 1) {
-            cache_release(handle->file->blocks, below);
-            return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
-        }
-        front_key.assign(entry_key(below, 0), entry_key(below, 0) + entry_key_length(below, 0));
-        cache_release(handle->file->blocks, below);
-        sp.pending.key = front_key.data();
-        sp.pending.length = static_cast<int16_t>(front_key.size());
+        if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return -1;
+        sp.pending = front.descriptor(key->duplicates, node_first_link(x));
         sp.p = 0;
     }
     int usable = handle->file->block_size - NODE_HEADER;

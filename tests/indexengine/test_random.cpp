@@ -180,7 +180,7 @@ public:
                 return;
             }
             if (r == -1) {
-                ASSERT_EQ(ix_error, 17);
+                ASSERT_EQ(ix_error, 17) << "site " << ix_error_site << " cache error " << cache_error;
                 ASSERT_EQ(duplicates, 0);
                 return;
             }
@@ -251,10 +251,10 @@ public:
 
     void compare_all(IXHANDLE* h) {
         int32_t position;
-        ASSERT_EQ(ix_find(h, "", 0, &position) == IX_PAST_END, entries_.empty());
+        ASSERT_EQ(ix_last(h, &position) == IX_BEFORE_FIRST, entries_.empty());
         size_t seen = 0;
-        ix_prev(h, &position);
-        ix_prev(h, &position);  // now before the first entry
+        while (ix_prev(h, &position) == IX_ON_ENTRY) {
+        }
         for (const Entry& e : entries_) {
             ASSERT_EQ(ix_next(h, &position), IX_ON_ENTRY);
             ASSERT_EQ(position, e.second);
