@@ -1,8 +1,19 @@
-// Bytes and time of the terminal frames: a full frame of a menu-like screen,
-// a frame after one cell changed and after a 40x10 rectangle changed.
-#include "platform/bios_video.h"
+// Bytes and time of the terminal frames of the real main menu: the editor
+// draws its menu (and, for the window case, the product catalogue over it)
+// on the headless backend, each screen is copied from video memory as the
+// program blocks for a key, and the copies are fed to the frame builder.
+//
+// Reported per case in the "bytes" counter: the first full frame of the
+// main menu, a frame after one cell changed, and a frame after a window
+// opened over the menu. The time per iteration is the time to build one frame.
+#include "editor/main_menu.h"
+#include "editor/title.h"
+#include "platform/backend.h"
 #include "platform/platform_headless.h"
 #include "platform/presenter.h"
+#include "platform/video_state.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,97 +22,140 @@
 
 namespace {
 
-void put_text(int row, int col, uint8_t attr, const char* text) {
-    for (size_t i = 0; text[i] != 0; ++i) {
-        uint8_t cell[2] = {static_cast<uint8_t>(text[i]), attr};
-        video_write(VIDEO_SEGMENT_COLOR, row * 160 + (col + static_cast<int>(i)) * 2, cell, 2);
-    }
-}
-
-void fill(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
-    for (int row = top; row <= bottom; ++row)
-        video_fill_words(VIDEO_SEGMENT_COLOR, row * 160 + left * 2, static_cast<uint16_t>(attr << 8 | ch), right - left + 1);
-}
-
-// A blue screen with a double-framed menu, a highlighted item, a title bar
-// and a status line, drawn through the video services.
-void draw_menu_screen() {
-    headless_reset();
-    fill(0, 0, 24, 79, ' ', 0x1F);
-    fill(0, 0, 0, 79, ' ', 0x70);
-    put_text(0, 30, 0x70, "TRIVIA EDITOR");
-    fill(5, 20, 5, 59, '\xCD', 0x1F);
-    fill(17, 20, 17, 59, '\xCD', 0x1F);
-    fill(6, 20, 16, 20, '\xBA', 0x1F);
-    fill(6, 59, 16, 59, '\xBA', 0x1F);
-    put_text(5, 20, 0x1F, "\xC9");
-    put_text(5, 59, 0x1F, "\xBB");
-    put_text(17, 20, 0x1F, "\xC8");
-    put_text(17, 59, 0x1F, "\xBC");
-    const char* items[] = {"I)nitialize DATA Files", "S)ysOp Configuration", "Q)uestions DB - Add",
-                           "Q)uestions DB - Modify", "Q)uestions DB - View", "A)dvanced DB - Add",
-                           "A)dvanced DB - Modify", "U)ser Records", "E)xit"};
-    for (int i = 0; i < 9; ++i) put_text(7 + i, 24, i == 3 ? 0x70 : 0x17, items[i]);
-    fill(24, 0, 24, 79, ' ', 0x30);
-    put_text(24, 1, 0x30, "F1 Help   Enter Select   Esc Exit");
-}
-
-// The active page as the presenter sees it.
+// The active page and the cursor, as the presenter sees them while the
+// program waits for a key.
 struct PAGE {
-    std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);
-    PRESENTER_SCREEN screen{};
-    PAGE() {
-        video_read(VIDEO_SEGMENT_COLOR, 0, cells.data(), static_cast<uint32_t>(cells.size()));
-        screen = PRESENTER_SCREEN{cells.data(), 25, 80, 0, 0, 0x2000, 25, 80};
+    std::vector<uint8_t> cells;
+    PRESENTER_SCREEN screen{};  // all but the cells pointer, which view() fills in
+
+    PRESENTER_SCREEN view() const {
+        PRESENTER_SCREEN s = screen;
+        s.cells = cells.data();
+        return s;
     }
     void set(int row, int col, uint8_t ch, uint8_t attr) {
-        cells[(row * 80 + col) * 2] = ch;
-        cells[(row * 80 + col) * 2 + 1] = attr;
+        cells[static_cast<size_t>(row * 80 + col) * 2] = ch;
+        cells[static_cast<size_t>(row * 80 + col) * 2 + 1] = attr;
     }
 };
 
-void BM_FullFrame(benchmark::State& state) {
-    draw_menu_screen();
+std::vector<PAGE> captured_pages;
+
+PAGE capture_page() {
+    const VIDEO_STATE* video = video_state();
+    const uint8_t* memory = video_memory(video_active_segment()) + video_page_offset();
     PAGE page;
+    page.cells.assign(memory, memory + VIDEO_ROWS * video->columns * 2);
+    page.screen = PRESENTER_SCREEN{nullptr,
+                                   VIDEO_ROWS,
+                                   video->columns,
+                                   video->cursor_row[video->page],
+                                   video->cursor_col[video->page],
+                                   video->cursor_shape,
+                                   VIDEO_ROWS,
+                                   video->columns};
+    return page;
+}
+
+uint16_t capturing_key_read() {
+    captured_pages.push_back(capture_page());
+    return HEADLESS_BACKEND.key_read();
+}
+
+// The main menu as the operator first sees it; the menu with the highlight
+// on "C)atalog of Products"; the product catalogue opened over it.
+struct MENU_SCREENS {
+    PAGE menu;
+    PAGE before_window;
+    PAGE catalogue;
+};
+
+MENU_SCREENS draw_main_menu_screens() {
+    headless_reset();
+    screen_forget();
+    static PLATFORM_BACKEND capturing;
+    capturing = HEADLESS_BACKEND;
+    capturing.key_read = capturing_key_read;
+    platform_select_backend(&capturing);
+    captured_pages.clear();
+    constexpr uint16_t KEY_LETTER_C = 0x2E63;
+    headless_push_keys({KEY_LETTER_C, KEY_ENTER, KEY_SPACE});
+    cursor_normal();
+    clear_region(0x07, 0, 0, 24, 79);
+    const int choice = main_menu_choose();
+    set_cursor_pos(19, 0);
+    main_menu_dispatch(choice);
+    platform_select_backend(&HEADLESS_BACKEND);
+    // Captured as the program waited: before C, before Enter, in the catalogue.
+    return MENU_SCREENS{captured_pages.at(0), captured_pages.at(1), captured_pages.at(2)};
+}
+
+// The terminal after it was shown `shown`.
+PRESENTER_STATE presenter_after(const PAGE& shown) {
+    PRESENTER_STATE presenter;
+    std::string out;
+    const PRESENTER_SCREEN screen = shown.view();
+    presenter_frame(&screen, &presenter, &out);
+    return presenter;
+}
+
+size_t frame_bytes(const PAGE& next, PRESENTER_STATE presenter) {
+    std::string out;
+    const PRESENTER_SCREEN screen = next.view();
+    presenter_frame(&screen, &presenter, &out);
+    return out.size();
+}
+
+void BM_MainMenuFullFrame(benchmark::State& state) {
+    const MENU_SCREENS screens = draw_main_menu_screens();
+    const PRESENTER_SCREEN menu = screens.menu.view();
     std::string out;
     for (auto _ : state) {
         PRESENTER_STATE presenter;
         out.clear();
-        presenter_frame(&page.screen, &presenter, &out);
+        presenter_frame(&menu, &presenter, &out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_FullFrame);
+BENCHMARK(BM_MainMenuFullFrame);
 
-// Frames that each undo the change of the one before, so every frame has
-// the same amount to send.
-void changed_frames(benchmark::State& state, int height, int width) {
-    draw_menu_screen();
-    PAGE page;
-    PRESENTER_STATE presenter;
+// Frames that go back and forth between `from` and `to`, so that every frame
+// has the same cells to send; "bytes" is the frame from `from` to `to`.
+void alternating_frames(benchmark::State& state, const PAGE& from, const PAGE& to) {
+    PRESENTER_STATE presenter = presenter_after(from);
+    state.counters["bytes"] = static_cast<double>(frame_bytes(to, presenter));
+    const PRESENTER_SCREEN from_screen = from.view(), to_screen = to.view();
     std::string out;
-    presenter_frame(&page.screen, &presenter, &out);
-    bool highlighted = false;
+    bool forward = true;
     for (auto _ : state) {
-        highlighted = !highlighted;
-        for (int row = 8; row < 8 + height; ++row)
-            for (int col = 22; col < 22 + width; ++col) page.set(row, col, 'A' + (col % 26), highlighted ? 0x70 : 0x17);
         out.clear();
-        presenter_frame(&page.screen, &presenter, &out);
+        presenter_frame(forward ? &to_screen : &from_screen, &presenter, &out);
+        forward = !forward;
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-void BM_OneCellChanged(benchmark::State& state) { changed_frames(state, 1, 1); }
-BENCHMARK(BM_OneCellChanged);
+void BM_MainMenuOneCellChanged(benchmark::State& state) {
+    const MENU_SCREENS screens = draw_main_menu_screens();
+    PAGE changed = screens.menu;
+    // The hot letter of "E)xit to DOS - QUIT Program", in the highlight attribute.
+    changed.set(17, 26, 'E', 0x1F);
+    alternating_frames(state, screens.menu, changed);
+}
+BENCHMARK(BM_MainMenuOneCellChanged);
 
-void BM_RectangleChanged(benchmark::State& state) { changed_frames(state, 10, 40); }
-BENCHMARK(BM_RectangleChanged);
+void BM_MainMenuWindowOpened(benchmark::State& state) {
+    const MENU_SCREENS screens = draw_main_menu_screens();
+    alternating_frames(state, screens.before_window, screens.catalogue);
+}
+BENCHMARK(BM_MainMenuWindowOpened);
 
-void BM_UnchangedFrame(benchmark::State& state) { changed_frames(state, 0, 0); }
-BENCHMARK(BM_UnchangedFrame);
+void BM_MainMenuUnchanged(benchmark::State& state) {
+    const MENU_SCREENS screens = draw_main_menu_screens();
+    alternating_frames(state, screens.menu, screens.menu);
+}
+BENCHMARK(BM_MainMenuUnchanged);
 
 }  // namespace
 
