@@ -17,17 +17,19 @@ const FIELD_BINDING advanced_bindings[] = {
     {ADV_KEYW5, q.keyword[4], 12},  {ADV_KEYW6, q.keyword[5], 12},
 };
 
-const VIEW_LABEL advanced_labels[] = {
-    {4, 30, "Question Number:"}, {6, 10, "Question:"},  {12, 10, "  Answer:"},
-    {14, 10, "    Hint:"},       {17, 10, "Keywords:"},
-};
-
-const VIEW_VALUE advanced_values[] = {
-    {6, 20, 0x05, ADV_QUESTION1, 60}, {7, 20, 0x05, ADV_QUESTION2, 60}, {8, 20, 0x05, ADV_QUESTION3, 60},
-    {9, 20, 0x05, ADV_QUESTION4, 60}, {10, 20, 0x05, ADV_QUESTION5, 60}, {12, 20, 0x0E, ADV_ANSWER1, 60},
-    {14, 20, 0x09, ADV_HINT1, 60},    {15, 20, 0x09, ADV_HINT2, 60},     {17, 20, 0x06, ADV_KEYW1, 12},
-    {17, 35, 0x06, ADV_KEYW2, 12},    {17, 50, 0x06, ADV_KEYW3, 12},     {19, 20, 0x06, ADV_KEYW4, 12},
-    {19, 35, 0x06, ADV_KEYW5, 12},    {19, 50, 0x06, ADV_KEYW6, 12},
+// As the standard screen without difficulty and retries; the key words
+// stand on rows 17 and 19.
+const VIEW_ITEM advanced_view[] = {
+    {4, 30, 0x0F, "Question Number:", 0},  {4, 47, 0x8C, nullptr, ADV_NUMBER},
+    {6, 10, 0x0F, "Question:", 0},         {6, 20, 0x05, nullptr, ADV_QUESTION1},
+    {7, 20, 0x05, nullptr, ADV_QUESTION2}, {8, 20, 0x05, nullptr, ADV_QUESTION3},
+    {9, 20, 0x05, nullptr, ADV_QUESTION4}, {10, 20, 0x05, nullptr, ADV_QUESTION5},
+    {12, 10, 0x0F, "  Answer:", 0},        {12, 20, 0x0E, nullptr, ADV_ANSWER1},
+    {14, 10, 0x0F, "    Hint:", 0},        {14, 20, 0x09, nullptr, ADV_HINT1},
+    {15, 20, 0x09, nullptr, ADV_HINT2},    {17, 10, 0x0F, "Keywords:", 0},
+    {17, 20, 0x06, nullptr, ADV_KEYW1},    {17, 35, 0x06, nullptr, ADV_KEYW2},
+    {17, 50, 0x06, nullptr, ADV_KEYW3},    {19, 20, 0x06, nullptr, ADV_KEYW4},
+    {19, 35, 0x06, nullptr, ADV_KEYW5},    {19, 50, 0x06, nullptr, ADV_KEYW6},
 };
 
 }  // namespace
@@ -41,10 +43,8 @@ const QUESTION_TABLE advanced_table = {
     ADVANCED_FORM_ROWS,
     "To VIEW questions please utilize the View Questions Command",
     "To QUIT.   No Save - Press ESC",
-    advanced_labels,
-    sizeof advanced_labels / sizeof advanced_labels[0],
-    advanced_values,
-    sizeof advanced_values / sizeof advanced_values[0],
+    advanced_view,
+    sizeof advanced_view / sizeof advanced_view[0],
 };
 
 void advanced_editor(int mode) { run_question_editor(advanced_table, mode); }

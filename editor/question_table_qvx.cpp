@@ -15,18 +15,20 @@ const FIELD_BINDING qvx_bindings[] = {
     {QVX_KEYW6, q.keyword[5], 12},
 };
 
-const VIEW_LABEL qvx_labels[] = {
-    {4, 30, "Question Number:"}, {6, 10, "Question:"}, {12, 10, "  Answer:"}, {14, 10, "    Hint:"},
-    {17, 8, "Difficulty:"},      {17, 40, "Retries:"}, {19, 10, "Keywords:"},
-};
-
-const VIEW_VALUE qvx_values[] = {
-    {6, 20, 0x05, QVX_QUESTION1, 60}, {7, 20, 0x05, QVX_QUESTION2, 60}, {8, 20, 0x05, QVX_QUESTION3, 60},
-    {9, 20, 0x05, QVX_QUESTION4, 60}, {10, 20, 0x05, QVX_QUESTION5, 60}, {12, 20, 0x0E, QVX_ANSWER1, 60},
-    {14, 20, 0x09, QVX_HINT1, 60},    {15, 20, 0x09, QVX_HINT2, 60},     {17, 22, 0x0A, QVX_DIFFLEVEL, 1},
-    {17, 49, 0x0A, QVX_RETRIES, 2},   {19, 20, 0x06, QVX_KEYW1, 12},     {19, 35, 0x06, QVX_KEYW2, 12},
-    {19, 50, 0x06, QVX_KEYW3, 12},    {20, 20, 0x06, QVX_KEYW4, 12},     {20, 35, 0x06, QVX_KEYW5, 12},
-    {20, 50, 0x06, QVX_KEYW6, 12},
+// Labels in bright white, then each value in its own colour, row by row.
+const VIEW_ITEM qvx_view[] = {
+    {4, 30, 0x0F, "Question Number:", 0},   {4, 47, 0x8C, nullptr, QVX_NUMBER},
+    {6, 10, 0x0F, "Question:", 0},          {6, 20, 0x05, nullptr, QVX_QUESTION1},
+    {7, 20, 0x05, nullptr, QVX_QUESTION2},  {8, 20, 0x05, nullptr, QVX_QUESTION3},
+    {9, 20, 0x05, nullptr, QVX_QUESTION4},  {10, 20, 0x05, nullptr, QVX_QUESTION5},
+    {12, 10, 0x0F, "  Answer:", 0},         {12, 20, 0x0E, nullptr, QVX_ANSWER1},
+    {14, 10, 0x0F, "    Hint:", 0},         {14, 20, 0x09, nullptr, QVX_HINT1},
+    {15, 20, 0x09, nullptr, QVX_HINT2},     {17, 8, 0x0F, "Difficulty:", 0},
+    {17, 22, 0x0A, nullptr, QVX_DIFFLEVEL}, {17, 40, 0x0F, "Retries:", 0},
+    {17, 49, 0x0A, nullptr, QVX_RETRIES},   {19, 10, 0x0F, "Keywords:", 0},
+    {19, 20, 0x06, nullptr, QVX_KEYW1},     {19, 35, 0x06, nullptr, QVX_KEYW2},
+    {19, 50, 0x06, nullptr, QVX_KEYW3},     {20, 20, 0x06, nullptr, QVX_KEYW4},
+    {20, 35, 0x06, nullptr, QVX_KEYW5},     {20, 50, 0x06, nullptr, QVX_KEYW6},
 };
 
 }  // namespace
@@ -40,8 +42,6 @@ const QUESTION_TABLE qvx_table = {
     QUESTION_FORM_ROWS,
     "To VIEW questions please utilize the V)iew Questions Command",
     "To QUIT.  No Save - Press ESC",
-    qvx_labels,
-    sizeof qvx_labels / sizeof qvx_labels[0],
-    qvx_values,
-    sizeof qvx_values / sizeof qvx_values[0],
+    qvx_view,
+    sizeof qvx_view / sizeof qvx_view[0],
 };

@@ -8,20 +8,15 @@
 #include "editor/schemas.h"
 #include "forms/form.h"
 
-// A fixed text of the viewer's question screen, in bright white.
-struct VIEW_LABEL {
-    int16_t row;
-    int16_t col;
-    const char* text;
-};
-
-// A stored value on the viewer's question screen, shown cut to its width.
-struct VIEW_VALUE {
+// One text of the viewer's question screen: a fixed label (label set), the
+// visible question number (field is the table's number field) or a stored
+// value, printed as stored. Items are drawn in table order.
+struct VIEW_ITEM {
     int16_t row;
     int16_t col;
     uint16_t attr;
+    const char* label;  // or null for a field
     int16_t field;
-    uint16_t width;
 };
 
 struct QUESTION_TABLE {
@@ -35,10 +30,8 @@ struct QUESTION_TABLE {
     int form_rows;
     const char* view_hint;  // under the number prompt of modify mode
     const char* quit_hint;  // above the form
-    const VIEW_LABEL* view_labels;
-    int view_label_count;
-    const VIEW_VALUE* view_values;
-    int view_value_count;
+    const VIEW_ITEM* view_items;
+    int view_item_count;
 };
 
 extern const QUESTION_TABLE qvx_table;

@@ -2,7 +2,6 @@
 // read-only, presses a key and is offered "N", the next number, so that Enter
 // pages through the questions in number order. 0 leaves.
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "editor/app_errors.h"
@@ -37,22 +36,17 @@ const char* value_of(const VIEW_RUN* run, int field) {
     return field_or_empty(run->values.data(), run->q->schema->field_count, field);
 }
 
-// Values are shown as stored, but never wider than their form fields, so that
-// a long value from another program cannot run over the rest of the screen.
+// Every text goes to the screen with print_at, values exactly as stored:
+// neither filled out nor cut.
 void draw_question(const VIEW_RUN* run, int32_t visible_number) {
     clear_screen(0x0F);
-    for (int i = 0; i < run->q->view_label_count; ++i) {
-        const VIEW_LABEL& label = run->q->view_labels[i];
-        print_at(0x0F, label.row, label.col, label.text);
-    }
     char number[KEY_TEXT_SIZE];
     number_to_text(visible_number, number, sizeof number);
-    print_at(0x8C, 4, 47, number);
-    for (int i = 0; i < run->q->view_value_count; ++i) {
-        const VIEW_VALUE& v = run->q->view_values[i];
-        const char* text = value_of(run, v.field);
-        std::string shown(text, strnlen(text, v.width));
-        print_at(v.attr, v.row, v.col, shown.c_str());
+    for (int i = 0; i < run->q->view_item_count; ++i) {
+        const VIEW_ITEM& item = run->q->view_items[i];
+        const char* text = item.label;
+        if (text == nullptr) text = item.field == run->q->number_field ? number : value_of(run, item.field);
+        print_at(item.attr, item.row, item.col, text);
     }
 }
 
