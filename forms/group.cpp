@@ -112,7 +112,7 @@ void run(GROUPSTATE* state) {
         GROUPSLOT* slot = &state->slots[entered];
         // A control of a kind the group does not know can read no key, so
         // its slot never takes the focus: the focus goes on the way it came.
-        // A group of such slots only has nothing to run.
+        // When no slot of the group can take it, the run ends.
         if (group_kind(slot->kind) == nullptr) {
             if (++passed >= state->count) break;
             move(state, direction);

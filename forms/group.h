@@ -60,7 +60,8 @@ constexpr int16_t FOCUS_VALIDATE_ALL = 20;  // offer every filter a Tab; end whe
 // group_proc messages.
 constexpr uint16_t GROUP_INIT = 0;           // zero the state and store the slot array
 constexpr uint16_t GROUP_START = 1;          // reset and draw every control, fill in filters, count
-constexpr uint16_t GROUP_RUN = 3;            // the focus loop, until a filter ends it
+constexpr uint16_t GROUP_RUN = 3;            // the focus loop, until a filter ends it; slots of
+                                             // an unknown kind are passed over
 constexpr uint16_t GROUP_REDRAW = 19;        // draw every control, fill in filters, count
 constexpr uint16_t GROUP_VALIDATE_ALL = 20;  // as FOCUS_VALIDATE_ALL
 constexpr uint16_t GROUP_SET_ATTRS = 21;     // a: normal attribute, b: highlight, in every control
