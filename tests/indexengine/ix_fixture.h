@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <unistd.h>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 #include <vector>
