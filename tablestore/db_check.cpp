@@ -82,8 +82,8 @@ int check_data_file(CHECK* check) {
         if (length > 0) {
             RECORD_SLOT* record = load_record(table->data_fd, position, table->field_count);
             if (record == nullptr)
-                return report(check, "data file offset %lu: record does not hold its %d fields",
-                              static_cast<unsigned long>(position), table->field_count);
+                return report(check, "data file offset %lu: a field of the record has no NUL in its slot",
+                              static_cast<unsigned long>(position));
             for (DBINDEX* index : check->named) {
                 const int key_length = build_record_key(index, record->values, key_bytes.data(), key_buffer.capacity);
                 entry.keys.emplace_back(reinterpret_cast<const char*>(key_bytes.data()),

@@ -153,7 +153,18 @@ void release_record_slot() {
     record_slot = {nullptr, 0, nullptr};
 }
 
-// The slot must be a record (positive length word) holding every field.
+// Every field a record body starts must end with its NUL inside the slot. A
+// body that holds fewer fields than the table is sound (the game program
+// writes such records): its missing fields come back null.
+static bool fields_terminated(const char* bytes, int32_t length, int field_count) {
+    int fields = 0;
+    for (int32_t i = 0; i < length && fields < field_count; ++i)
+        if (bytes[i] == '\0') ++fields;
+    return fields == field_count || length == 0 || bytes[length - 1] == '\0';
+}
+
+// The slot must be a record (positive length word) whose fields are all
+// terminated; fields it does not hold are null.
 RECORD_SLOT* load_record(int file, uint32_t position, int field_count) {
     release_record_slot();
     int16_t length = 0;
@@ -172,7 +183,7 @@ RECORD_SLOT* load_record(int file, uint32_t position, int field_count) {
     }
     const bool whole = read_record_bytes(file, position, static_cast<uint16_t>(length), bytes) == length;
     if (whole) bytes[length] = '\0';
-    if (!whole || count_fields(bytes, length) < field_count) {
+    if (!whole || !fields_terminated(bytes, length, field_count)) {
         std::free(bytes);
         std::free(values);
         db_errno = DBE_DATA_IO;

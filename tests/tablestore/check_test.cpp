@@ -130,13 +130,20 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
              write_file("C.DB", data);
          },
          "length word 0"},
-        {"record without its fields",
+        {"record whose first two fields ran together",
          [&] {
              Bytes data = good_data;
              data[records[0] + 3] = 'x';  // the NUL of the one-digit id
              write_file("C.DB", data);
          },
-         "does not hold its 2 fields"},
+         "key does not match"},
+        {"record whose last field has no NUL",
+         [&] {
+             Bytes data = good_data;
+             data.back() = 'x';
+             write_file("C.DB", data);
+         },
+         "has no NUL"},
         {"index file refused",
          [&] {
              Bytes index = good_index;

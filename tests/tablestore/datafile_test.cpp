@@ -233,7 +233,33 @@ TEST_F(DamagedDataFileTest, RecordWithoutEnoughNulsIsNotTakenApart) {
     EXPECT_EQ(db_errno, DBE_DATA_IO);
     char message[200];
     EXPECT_EQ(db_check_table("t", message, sizeof message), 0);
-    EXPECT_NE(std::string(message).find("fields"), std::string::npos) << message;
+    EXPECT_NE(std::string(message).find("has no NUL"), std::string::npos) << message;
+}
+
+TEST_F(DamagedDataFileTest, RecordWithFewerFieldsIsReadUpdatedAndDeleted) {
+    Bytes bytes(good.begin(), good.begin() + 21);
+    const std::string body("Ann\0" "100\0", 8);
+    bytes.push_back(static_cast<uint8_t>(body.size()));
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    write_file("T.DB", bytes);
+    DBTABLE* table = db_open_table("t");
+    ASSERT_NE(table, nullptr);
+    DBINDEX* physical = db_get_index(table, "Physical Index");
+    ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
+    char buffer[64];
+    char* values[4];
+    ASSERT_EQ(db_read_record(table, physical, values, buffer, sizeof buffer), 1);
+    EXPECT_STREQ(values[0], "Ann");
+    EXPECT_STREQ(values[1], "100");
+    EXPECT_EQ(values[2], nullptr);
+    ASSERT_EQ(db_update_record(table, physical, VALUES({"Ann", "100", "note"}).get()), 1) << db_errno;
+    ASSERT_EQ(db_read_record(table, physical, values, buffer, sizeof buffer), 1);
+    EXPECT_STREQ(values[2], "note");
+    ASSERT_EQ(db_delete_record(table, physical), 1) << db_errno;
+    ASSERT_EQ(db_close_table(table), 1);
+    char message[200];
+    EXPECT_EQ(db_check_table("t", message, sizeof message), 1) << message;
 }
 
 }  // namespace
