@@ -11,6 +11,7 @@
 #include "platform/platform_headless.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_edit.h"
+#include "toolkit/list.h"
 #include "toolkit/menu.h"
 #include "toolkit/screen.h"
 
@@ -319,7 +320,13 @@ TEST_F(GroupTest, SetAttrsReachesEveryKind) {
     MENUCTL menu;
     menu_proc(MSG_INIT, &menu);
     menu.items = menu_items;
-    GROUPSLOT mixed[] = {{GROUP_KIND_EDIT, &editors[0], nullptr, nullptr}, {GROUP_KIND_MENU, &menu, nullptr, nullptr}, {}};
+    LISTCTL list;
+    list_proc(MSG_INIT, &list);
+    list.items = menu_items;
+    GROUPSLOT mixed[] = {{GROUP_KIND_EDIT, &editors[0], nullptr, nullptr},
+                         {GROUP_KIND_MENU, &menu, nullptr, nullptr},
+                         {GROUP_KIND_LIST, &list, nullptr, nullptr},
+                         {}};
     GROUPSTATE s;
     group_proc(GROUP_INIT, mixed, &s);
     group_proc(GROUP_SET_ATTRS, mixed, &s, 0x17, 0x5A);
@@ -329,6 +336,10 @@ TEST_F(GroupTest, SetAttrsReachesEveryKind) {
     EXPECT_EQ(menu.sel_attr, 0x5A);
     EXPECT_EQ(menu.scroll_attr, 0x5A);
     EXPECT_EQ(menu.title_attr, 0x5A);
+    EXPECT_EQ(list.attr, 0x17);
+    EXPECT_EQ(list.sel_attr, 0x5A);
+    EXPECT_EQ(list.scroll_attr, 0x5A);
+    EXPECT_EQ(list.title_attr, 0x5A);
 }
 
 struct CUSTOM_LOG {
