@@ -1,6 +1,8 @@
 // The question editors of both question tables, driven through the main menu.
 #include <map>
 
+#include "editor/screens.h"
+#include "platform/dos_file.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 
@@ -12,12 +14,13 @@ struct QUESTION_KIND {
     int modify_item;
     int add_item;
     RECORD (*record)(int n);
+    void (*editor)(int mode);
 };
 
 void PrintTo(const QUESTION_KIND& k, std::ostream* os) { *os << k.name; }
 
-const QUESTION_KIND standard = {"qvx", &qvx_schema, 3, 4, qvx_record};
-const QUESTION_KIND advanced = {"advanced", &advanced_schema, 6, 7, advanced_record};
+const QUESTION_KIND standard = {"qvx", &qvx_schema, 3, 4, qvx_record, question_editor};
+const QUESTION_KIND advanced = {"advanced", &advanced_schema, 6, 7, advanced_record, advanced_editor};
 
 // A record of the table with the named fields set and every other one empty.
 RECORD make_record(const TABLE_SCHEMA& schema, const std::map<std::string, std::string>& fields) {
@@ -159,38 +162,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
-struct RetryCase {
+struct RangeCase {
     const char* name;
-    KEYS in_retry;      // typed in the retry field, until 502 would show
-    bool refused;
+    KEYS in_retry;        // typed from the retry field on, until the error would show
+    const char* message;  // the refusal shown, or null when the value is taken
 };
 
-const RetryCase retry_cases[] = {
-    {"zero", KEYS().text("0").key(KEY_F10), true},
-    {"empty", KEYS().key(KEY_F10), true},
+const char* const RETRY_REFUSED = "ReTry Limit is 1 to 20.  Try again!";
+const char* const DIFFICULTY_REFUSED = "Diffculty Level is 1 - 3 only!!";
+
+const RangeCase range_cases[] = {
+    {"retry_zero", KEYS().text("0").key(KEY_F10), RETRY_REFUSED},
+    {"retry_empty", KEYS().key(KEY_F10), RETRY_REFUSED},
     // Two digits fill the field, which leaves it; Esc then ends the editor.
-    {"twenty_one", KEYS().text("21"), true},
-    {"five", KEYS().text("5").key(KEY_F10), false},
+    {"retry_twenty_one", KEYS().text("21"), RETRY_REFUSED},
+    {"retry_five", KEYS().text("5").key(KEY_F10), nullptr},
+    // Twenty fills the field and moves on to the difficulty, one digit moves on again.
+    {"retry_twenty", KEYS().text("20").text("2").key(KEY_F10), nullptr},
+    // The one-digit difficulty field is left as soon as a digit is typed.
+    {"difficulty_zero", KEYS().text("5").key(KEY_TAB).text("0"), DIFFICULTY_REFUSED},
+    {"difficulty_four", KEYS().text("5").key(KEY_TAB).text("4"), DIFFICULTY_REFUSED},
+    {"difficulty_empty", KEYS().text("5").key(KEY_TAB).key(KEY_F10), DIFFICULTY_REFUSED},
+    {"difficulty_three", KEYS().text("5").key(KEY_TAB).text("3").key(KEY_F10), nullptr},
 };
 
-class RetryLimit : public ScreensE2E, public ::testing::WithParamInterface<RetryCase> {};
+class RangeLimits : public ScreensE2E, public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(RetryLimit, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
-    const RetryCase& c = GetParam();
+TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
+    const RangeCase& c = GetParam();
     create_table(qvx_schema);
     KEYS keys = add_mode(standard).key(KEY_TAB).text("Which number is this?").key(KEY_TAB, 5).text("ten");
     keys.key(KEY_TAB, 3).then(c.in_retry);
     SCRIPT_RUN shown = run_editor(keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-    EXPECT_EQ(shown.shows("ReTry Limit is 1 to 20.  Try again!"), c.refused);
-    if (c.refused) keys.key(KEY_SPACE);
+    for (const char* message : {RETRY_REFUSED, DIFFICULTY_REFUSED})
+        EXPECT_EQ(shown.shows(message), c.message == message) << message;
+    if (c.message != nullptr) keys.key(KEY_SPACE);
     SCRIPT_RUN run = run_editor(keys.key(KEY_ESC).then(menu_exit()));
     ASSERT_TRUE(run.returned) << run.report();
-    EXPECT_EQ(read_table(qvx_schema).size(), c.refused ? 0u : 1u);
+    EXPECT_EQ(read_table(qvx_schema).size(), c.message != nullptr ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RetryLimit, ::testing::ValuesIn(retry_cases),
-                         [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RangeLimits, ::testing::ValuesIn(range_cases),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+
+struct HelpCase {
+    const char* name;
+    KEYS to_field;       // from the number field to the field whose help is asked for
+    const char* first;   // first line of the help
+    const char* last;    // last line the notice panel shows
+    const char* hidden;  // a line past the panel's five, or null
+};
+
+const HelpCase help_cases[] = {
+    {"question_lines", KEYS().key(KEY_TAB), "You may enter up to 60 characters", "- Press any key -", nullptr},
+    {"answer", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5), "per line 1 line max", "- Press any key -",
+     nullptr},
+    {"retry", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3),
+     "How many times does a user get", "Valid values are 1 to 20", "- Press any key -"},
+    {"difficulty", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3).text("5").key(
+                       KEY_TAB),
+     "Difficulty Level:", "- Press any key -", nullptr},
+};
+
+class QuestionHelp : public ScreensE2E, public ::testing::WithParamInterface<HelpCase> {};
+
+// F1 shows the field's help in black on green until a key is pressed.
+TEST_P(QuestionHelp, ShowsTheFieldsHelpUntilAKey) {
+    const HelpCase& c = GetParam();
+    create_table(qvx_schema);
+    KEYS keys = add_mode(standard).then(c.to_field).key(KEY_F1);
+    SCRIPT_RUN shown = run_editor(keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    const int row = shown.row_of(c.first);
+    ASSERT_GE(row, 6) << shown.report();
+    EXPECT_EQ(static_cast<uint8_t>(shown.attrs[row][shown.rows[row].find(c.first)]), 0x20);
+    EXPECT_TRUE(shown.shows(c.last));
+    if (c.hidden != nullptr) {
+        EXPECT_FALSE(shown.shows(c.hidden));
+    }
+    SCRIPT_RUN back = run_editor(KEYS(keys).key(KEY_SPACE));
+    ASSERT_TRUE(back.keys_ran_out) << back.report();
+    EXPECT_FALSE(back.shows(c.first)) << back.report();
+    EXPECT_TRUE(back.shows("MODE: Add Questions"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuestionHelp, ::testing::ValuesIn(help_cases),
+                         [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
 
 TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     create_table(*k.schema);
@@ -301,6 +359,64 @@ TEST_P(QuestionEditor, ModifyLoadsTheQuestionAndRewritesItInPlace) {
     expected[field_index(*k.schema, "Answer1")] = "ANSWER 2 X";
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), expected, k.record(3)}));
     EXPECT_EQ(check_table(*k.schema), "");
+}
+
+// A failed add shows 261 and ends the editor with its form cleared and its
+// table closed: the next run opens the table and offers the same number with
+// an empty form.
+TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
+    create_table(*k.schema, {k.record(1)});
+    void (*editor)(int) = k.editor;
+    auto failing_add = [editor] {
+        dos_fault_arm(DOS_FAULT_WRITE, 1);
+        editor(0);
+        dos_fault_clear();
+        editor(0);
+    };
+    KEYS keys = question_keys("A question that is not stored", "lost");
+    SCRIPT_RUN shown = run_screen(failing_add, keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows("ERROR when adding question!!")) << shown.report();
+    SCRIPT_RUN next = run_screen(failing_add, KEYS(keys).key(KEY_SPACE));
+    ASSERT_TRUE(next.keys_ran_out) << next.report();
+    EXPECT_EQ(next.row_of("MODE: Add Questions"), 1) << next.report();
+    EXPECT_EQ(next.rows[4].substr(27, 8), "2       ");
+    EXPECT_EQ(next.rows[6].substr(14, 60), std::string(60, ' '));
+    SCRIPT_RUN run = run_screen(failing_add, KEYS(keys).key(KEY_SPACE).key(KEY_ESC));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    EXPECT_EQ(read_table(*k.schema), std::vector<RECORD>{k.record(1)});
+}
+
+// A failed update shows 603 and ends the editor with its table closed.
+TEST_P(QuestionEditor, FailedUpdateShows603) {
+    create_table(*k.schema, {k.record(1), k.record(2)});
+    void (*editor)(int) = k.editor;
+    auto failing_update = [editor] {
+        dos_fault_arm(DOS_FAULT_WRITE, 1);
+        editor(1);
+    };
+    KEYS keys = KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10);
+    SCRIPT_RUN shown = run_screen(failing_update, keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows("ERROR when modifying record")) << shown.report();
+    SCRIPT_RUN run = run_screen(failing_update, KEYS(keys).key(KEY_SPACE));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
+}
+
+// The question buffers are shared: a form left with Esc in one editor shows
+// its texts in the next add-mode form of the other.
+TEST_P(QuestionEditor, EscKeepsTheTextsForTheOtherEditorsAddForm) {
+    const QUESTION_KIND& other = k.schema == &qvx_schema ? advanced : standard;
+    create_table(*k.schema);
+    create_table(*other.schema);
+    KEYS keys = add_mode(k).key(KEY_TAB).text("Left in one editor").key(KEY_ESC).then(menu_item(other.add_item));
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.row_of("MODE: Add Questions"), 1);
+    EXPECT_EQ(run.rows[6].substr(14, 18), "Left in one editor");
 }
 
 TEST_P(QuestionEditor, ModifyPromptScreen) {
