@@ -93,6 +93,15 @@ TEST_P(QuestionViewer, EnterStepsToTheNextNumberUntil600) {
     EXPECT_TRUE(run.left_open.empty());
 }
 
+// A number typed over the "N" jumps to that question.
+TEST_P(QuestionViewer, TypingOverTheNJumpsToThatNumber) {
+    create_table(*k.schema, numbered(k, {1, 2, 3}));
+    SCRIPT_RUN run = run_editor(view_number(k, "3").key(KEY_SPACE).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.rows[4].substr(30, 18), "Question Number: 1");
+    EXPECT_EQ(run.rows[12].substr(20, 8), "ANSWER 1");
+}
+
 struct ViewEndCase {
     const char* name;
     std::vector<int> stored;

@@ -4,6 +4,7 @@
 
 #include "editor/screens.h"
 #include "forms/group.h"
+#include "platform/dos_file.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/list.h"
@@ -82,6 +83,39 @@ const ByNumberCase by_number_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserByNumber, ::testing::ValuesIn(by_number_cases),
                          [](const ::testing::TestParamInfo<ByNumberCase>& info) { return info.param.name; });
+
+// Any text whose numeric value is 0 opens the list instead of a search.
+class UserListOpens : public ScreensE2E, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UserListOpens, WhenTheNumberIsZero) {
+    create_table(userfile_schema, {user_record("00000001", "Ada")});
+    SCRIPT_RUN run = run_editor(user_number(GetParam()));
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(list_row(run, 0), padded("00000001, Ada, 12, 1500")) << run.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserListOpens, ::testing::Values("", "0", "abc", " x1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "case_" + std::to_string(info.index);
+                         });
+
+// The record cannot be rewritten: 263, the table closed, the record as the
+// table store left it.
+TEST_F(ScreensE2E, UserWriteFailureShows263AndClosesTheTable) {
+    create_table(userfile_schema, users(2));
+    auto failing_write = [] {
+        dos_fault_arm(DOS_FAULT_WRITE, 1);
+        user_editor();
+    };
+    KEYS keys = KEYS().text("00000002").key(KEY_ENTER).key(KEY_TAB).text("Zed").key(KEY_F10);
+    SCRIPT_RUN shown = run_screen(failing_write, keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows("ERROR: USER DataBase Empty")) << shown.report();
+    SCRIPT_RUN run = run_screen(failing_write, KEYS(keys).key(KEY_SPACE));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    EXPECT_EQ(read_table(userfile_schema), users(2));
+}
 
 struct UserErrorCase {
     const char* name;

@@ -97,6 +97,29 @@ const MoveCase move_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ListMoves, ::testing::ValuesIn(move_cases),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
+// Movements and run put the hardware cursor on the current item; draw and
+// redraw leave it where it is.
+TEST_F(ListFixture, CursorStandsOnTheCurrentItem) {
+    make_items(25);
+    set_cursor_pos(0, 0);
+    open_list(10);
+    EXPECT_EQ(get_cursor_row(), 0);
+    // Item 12 lands on the bottom row: first 3, row top + 1 + 12 - 3.
+    list_proc(MSG_SELECT, &list, 12);
+    EXPECT_EQ(get_cursor_row(), 12);
+    EXPECT_EQ(get_cursor_col(), 5);
+    list_proc(MSG_PREVIOUS, &list);
+    EXPECT_EQ(get_cursor_row(), 11);
+    set_cursor_pos(0, 0);
+    list_proc(MSG_REDRAW, &list);
+    EXPECT_EQ(get_cursor_row(), 0);
+    EXPECT_EQ(get_cursor_col(), 0);
+    headless_push_keys({KEY_F1});
+    list_proc(MSG_RUN, &list);
+    EXPECT_EQ(get_cursor_row(), 11);
+    EXPECT_EQ(get_cursor_col(), 5);
+}
+
 TEST_F(ListFixture, DrawsFrameTitleItemsAndBlankRowsPastTheEnd) {
     make_items(3);
     list_proc(MSG_INIT, &list);
