@@ -8,6 +8,7 @@
 
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
+#include "toolkit/text_lines.h"
 
 const ERROR_MESSAGE system_error_table[] = {
     {2, "File not found"},
@@ -49,38 +50,13 @@ const char* find_text(const ERROR_MESSAGE* table, uint16_t code) {
     return nullptr;
 }
 
-// Rows the text takes: a line break starts a row, and so does every 40th
-// character of a long line.
-int count_lines(const char* text) {
-    int lines = 1;
-    int column = 0;
-    for (; *text != 0; ++text) {
-        if (*text == '\n') {
-            ++lines;
-            column = 0;
-        }
-        if (column > ROW_CHARS - 1) {
-            ++lines;
-            column = 0;
-        }
-        ++column;
-    }
-    return lines;
-}
-
 // Prints the text centred row by row from row 7 or 8; returns the prompt's row.
 int print_lines(const char* text, uint16_t columns) {
-    int lines = count_lines(text);
+    int lines = text_row_count(text, ROW_CHARS);
     int row = lines == 1 ? 8 : 7;
     while (*text != 0 && row < 11) {
-        char piece[ROW_CHARS + 1] = {};
-        size_t length = 0;
-        while (length < ROW_CHARS && text[length] != 0 && text[length] != '\n') {
-            piece[length] = text[length];
-            ++length;
-        }
-        text += length;
-        if (*text == '\n') ++text;
+        char piece[ROW_CHARS + 1];
+        const size_t length = take_text_row(&text, ROW_CHARS, piece);
         print_at(message_box_attr, row, (columns - static_cast<int>(length)) / 2, piece);
         row += lines == 2 ? 2 : 1;
     }

@@ -1,8 +1,8 @@
 // The notice panel: a double-framed box of rows 6-12 that shows a short help
 // text over the screen and puts the screen back when closed.
-#include <cstring>
 
 #include "toolkit/screen.h"
+#include "toolkit/text_lines.h"
 #include "toolkit/window.h"
 
 namespace {
@@ -25,23 +25,6 @@ PANEL_COLUMNS panel_columns() {
     return {1, 38};
 }
 
-int count_lines(const char* text) {
-    int lines = 1;
-    int col = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text == '\n') {
-            ++lines;
-            col = 0;
-        }
-        if (col > LINE_CHARS - 1) {
-            ++lines;
-            col = 0;
-        }
-        ++col;
-    }
-    return lines;
-}
-
 int first_text_row(int lines) {
     if (lines == 1) return 9;
     if (lines == 2) return 8;
@@ -58,16 +41,11 @@ void notice_show(uint16_t attr, const char* text) {
     } else {
         clear_region(attr, PANEL_TOP + 1, panel.left + 1, PANEL_BOTTOM - 1, panel.right - 1);
     }
-    const int lines = count_lines(text);
+    const int lines = text_row_count(text, LINE_CHARS);
     const int row_step = lines < 4 ? 2 : 1;
     for (int row = first_text_row(lines); *text != '\0' && row < PANEL_BOTTOM; row += row_step) {
-        char line[LINE_CHARS + 1] = {};
-        size_t length = 0;
-        while (length < LINE_CHARS && text[length] != '\0' && text[length] != '\n') ++length;
-        std::memcpy(line, text, length);
-        text += length;
-        // A line of exactly 40 characters ends at its newline, like a shorter one.
-        if (*text == '\n') ++text;
+        char line[LINE_CHARS + 1];
+        const size_t length = take_text_row(&text, LINE_CHARS, line);
         print_at(attr, row, panel.left + (PANEL_WIDE - static_cast<int>(length)) / 2, line);
     }
 }
