@@ -17,19 +17,11 @@ const FIELD_BINDING advanced_bindings[] = {
     {ADV_KEYW5, q.keyword[4], 12},  {ADV_KEYW6, q.keyword[5], 12},
 };
 
-// As the standard screen without difficulty and retries; the key words
-// stand on rows 17 and 19.
+// No difficulty and retries; the key words stand on rows 17 and 19.
 const VIEW_ITEM advanced_view[] = {
-    {4, 30, 0x0F, "Question Number:", 0},  {4, 47, 0x8C, nullptr, ADV_NUMBER},
-    {6, 10, 0x0F, "Question:", 0},         {6, 20, 0x05, nullptr, ADV_QUESTION1},
-    {7, 20, 0x05, nullptr, ADV_QUESTION2}, {8, 20, 0x05, nullptr, ADV_QUESTION3},
-    {9, 20, 0x05, nullptr, ADV_QUESTION4}, {10, 20, 0x05, nullptr, ADV_QUESTION5},
-    {12, 10, 0x0F, "  Answer:", 0},        {12, 20, 0x0E, nullptr, ADV_ANSWER1},
-    {14, 10, 0x0F, "    Hint:", 0},        {14, 20, 0x09, nullptr, ADV_HINT1},
-    {15, 20, 0x09, nullptr, ADV_HINT2},    {17, 10, 0x0F, "Keywords:", 0},
-    {17, 20, 0x06, nullptr, ADV_KEYW1},    {17, 35, 0x06, nullptr, ADV_KEYW2},
-    {17, 50, 0x06, nullptr, ADV_KEYW3},    {19, 20, 0x06, nullptr, ADV_KEYW4},
-    {19, 35, 0x06, nullptr, ADV_KEYW5},    {19, 50, 0x06, nullptr, ADV_KEYW6},
+    {17, 10, 0x0F, "Keywords:", nullptr}, {17, 20, 0x06, nullptr, "keyw1"}, {17, 35, 0x06, nullptr, "keyw2"},
+    {17, 50, 0x06, nullptr, "keyw3"},     {19, 20, 0x06, nullptr, "keyw4"}, {19, 35, 0x06, nullptr, "keyw5"},
+    {19, 50, 0x06, nullptr, "keyw6"},
 };
 
 }  // namespace

@@ -15,20 +15,13 @@ const FIELD_BINDING qvx_bindings[] = {
     {QVX_KEYW6, q.keyword[5], 12},
 };
 
-// Labels in bright white, then each value in its own colour, row by row.
 const VIEW_ITEM qvx_view[] = {
-    {4, 30, 0x0F, "Question Number:", 0},   {4, 47, 0x8C, nullptr, QVX_NUMBER},
-    {6, 10, 0x0F, "Question:", 0},          {6, 20, 0x05, nullptr, QVX_QUESTION1},
-    {7, 20, 0x05, nullptr, QVX_QUESTION2},  {8, 20, 0x05, nullptr, QVX_QUESTION3},
-    {9, 20, 0x05, nullptr, QVX_QUESTION4},  {10, 20, 0x05, nullptr, QVX_QUESTION5},
-    {12, 10, 0x0F, "  Answer:", 0},         {12, 20, 0x0E, nullptr, QVX_ANSWER1},
-    {14, 10, 0x0F, "    Hint:", 0},         {14, 20, 0x09, nullptr, QVX_HINT1},
-    {15, 20, 0x09, nullptr, QVX_HINT2},     {17, 8, 0x0F, "Difficulty:", 0},
-    {17, 22, 0x0A, nullptr, QVX_DIFFLEVEL}, {17, 40, 0x0F, "Retries:", 0},
-    {17, 49, 0x0A, nullptr, QVX_RETRIES},   {19, 10, 0x0F, "Keywords:", 0},
-    {19, 20, 0x06, nullptr, QVX_KEYW1},     {19, 35, 0x06, nullptr, QVX_KEYW2},
-    {19, 50, 0x06, nullptr, QVX_KEYW3},     {20, 20, 0x06, nullptr, QVX_KEYW4},
-    {20, 35, 0x06, nullptr, QVX_KEYW5},     {20, 50, 0x06, nullptr, QVX_KEYW6},
+    {17, 8, 0x0F, "Difficulty:", nullptr}, {17, 22, 0x0A, nullptr, "difflevel"},
+    {17, 40, 0x0F, "Retries:", nullptr},   {17, 49, 0x0A, nullptr, "retries"},
+    {19, 10, 0x0F, "Keywords:", nullptr},  {19, 20, 0x06, nullptr, "keyw1"},
+    {19, 35, 0x06, nullptr, "keyw2"},      {19, 50, 0x06, nullptr, "keyw3"},
+    {20, 20, 0x06, nullptr, "keyw4"},      {20, 35, 0x06, nullptr, "keyw5"},
+    {20, 50, 0x06, nullptr, "keyw6"},
 };
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include "editor/schemas.h"
 #include "forms/form.h"
 
-// One text of the viewer's question screen: a fixed label (label set), the
-// visible question number (field is the table's number field) or a stored
-// value, printed as stored. Items are drawn in table order.
+// One text of the viewer's question screen: a fixed label, or the field of
+// that name (the number field shows the visible question number, every other
+// field its value as stored). Items are drawn in table order.
 struct VIEW_ITEM {
     int16_t row;
     int16_t col;
     uint16_t attr;
     const char* label;  // or null for a field
-    int16_t field;
+    const char* field;
 };
 
 struct QUESTION_TABLE {
@@ -30,6 +30,7 @@ struct QUESTION_TABLE {
     int form_rows;
     const char* view_hint;  // under the number prompt of modify mode
     const char* quit_hint;  // above the form
+    // The question screen below the hints, after the items both tables share.
     const VIEW_ITEM* view_items;
     int view_item_count;
 };

@@ -36,18 +36,44 @@ const char* value_of(const VIEW_RUN* run, int field) {
     return field_or_empty(run->values.data(), run->q->schema->field_count, field);
 }
 
+// The number, the question lines, the answer and the hints, placed and
+// coloured alike on both tables' screens; labels in bright white.
+const VIEW_ITEM shared_view[] = {
+    {4, 30, 0x0F, "Question Number:", nullptr}, {4, 47, 0x8C, nullptr, "Number"},
+    {6, 10, 0x0F, "Question:", nullptr},        {6, 20, 0x05, nullptr, "Question1"},
+    {7, 20, 0x05, nullptr, "Question2"},        {8, 20, 0x05, nullptr, "Question3"},
+    {9, 20, 0x05, nullptr, "Question4"},        {10, 20, 0x05, nullptr, "Question5"},
+    {12, 10, 0x0F, "  Answer:", nullptr},       {12, 20, 0x0E, nullptr, "Answer1"},
+    {14, 10, 0x0F, "    Hint:", nullptr},       {14, 20, 0x09, nullptr, "hint1"},
+    {15, 20, 0x09, nullptr, "hint2"},
+};
+
+int field_position(const TABLE_SCHEMA* schema, const char* name) {
+    for (int f = 0; f < schema->field_count; ++f)
+        if (strcmp(schema->fields[f], name) == 0) return f;
+    return -1;
+}
+
+void draw_items(const VIEW_RUN* run, const VIEW_ITEM* items, int count, const char* number) {
+    for (int i = 0; i < count; ++i) {
+        const VIEW_ITEM& item = items[i];
+        const char* text = item.label;
+        if (text == nullptr) {
+            int field = field_position(run->q->schema, item.field);
+            text = field == run->q->number_field ? number : value_of(run, field);
+        }
+        print_at(item.attr, item.row, item.col, text);
+    }
+}
+
 // Every text goes to the screen with print_at, values exactly as stored:
 // neither filled out nor cut.
 void draw_question(const VIEW_RUN* run, int32_t visible_number) {
     clear_screen(0x0F);
     char number[KEY_TEXT_SIZE];
     number_to_text(visible_number, number, sizeof number);
-    for (int i = 0; i < run->q->view_item_count; ++i) {
-        const VIEW_ITEM& item = run->q->view_items[i];
-        const char* text = item.label;
-        if (text == nullptr) text = item.field == run->q->number_field ? number : value_of(run, item.field);
-        print_at(item.attr, item.row, item.col, text);
-    }
+    draw_items(run, shared_view, sizeof shared_view / sizeof shared_view[0], number);
+    draw_items(run, run->q->view_items, run->q->view_item_count, number);
 }
 
 // Shows questions until the operator types 0 or an error ends the viewer.

@@ -17,7 +17,7 @@ int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t c
 }
 
 const char* field_or_empty(char* const* values, int field_count, int field) {
-    return (field < field_count && values[field] != nullptr) ? values[field] : "";
+    return (field >= 0 && field < field_count && values[field] != nullptr) ? values[field] : "";
 }
 
 void load_bound_fields(LOADED_RECORD* loaded, char* const* values, int field_count,

@@ -32,7 +32,8 @@ struct LOADED_RECORD {
 int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t capacity, char** values,
                         int field_count);
 
-// The value of field, or "" when the record has none (a null value).
+// The value of field, or "" when the record has none (a null value) or the
+// table has no such field.
 const char* field_or_empty(char* const* values, int field_count, int field);
 
 // Copies each bound field of values (field_count entries) into its buffer,

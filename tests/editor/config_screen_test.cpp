@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "editor/screens.h"
-#include "platform/dos_file.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 
@@ -141,17 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigErrors, ::testing::ValuesIn(config_error_c
 // table store left it.
 TEST_F(ScreensE2E, ConfigWriteFailureShows263AndClosesTheTable) {
     create_table(config_schema, {default_config});
-    auto failing_write = [] {
-        dos_fault_arm(DOS_FAULT_WRITE, 1);
-        config_screen();
-    };
-    KEYS keys = KEYS().key(KEY_TAB).text("Zed").key(KEY_F10);
-    SCRIPT_RUN shown = run_screen(failing_write, keys);
-    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-    EXPECT_TRUE(shown.shows("ERROR: USER DataBase Empty")) << shown.report();
-    SCRIPT_RUN run = run_screen(failing_write, KEYS(keys).key(KEY_SPACE));
-    ASSERT_TRUE(run.returned) << run.report();
-    EXPECT_TRUE(run.left_open.empty());
+    expect_failed_write(config_screen, KEYS().key(KEY_TAB).text("Zed").key(KEY_F10), "ERROR: USER DataBase Empty");
     EXPECT_EQ(read_table(config_schema), std::vector<RECORD>{default_config});
 }
 

@@ -392,17 +392,8 @@ TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
 TEST_P(QuestionEditor, FailedUpdateShows603) {
     create_table(*k.schema, {k.record(1), k.record(2)});
     void (*editor)(int) = k.editor;
-    auto failing_update = [editor] {
-        dos_fault_arm(DOS_FAULT_WRITE, 1);
-        editor(1);
-    };
-    KEYS keys = KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10);
-    SCRIPT_RUN shown = run_screen(failing_update, keys);
-    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-    EXPECT_TRUE(shown.shows("ERROR when modifying record")) << shown.report();
-    SCRIPT_RUN run = run_screen(failing_update, KEYS(keys).key(KEY_SPACE));
-    ASSERT_TRUE(run.returned) << run.report();
-    EXPECT_TRUE(run.left_open.empty());
+    expect_failed_write([editor] { editor(1); }, KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10),
+                        "ERROR when modifying record");
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }
 

@@ -66,6 +66,10 @@ struct ScreensE2E : ::testing::Test {
     SCRIPT_RUN run_editor(const KEYS& keys, const std::vector<std::string>& args = {});
     // Runs one screen function directly, with the application's errors installed.
     SCRIPT_RUN run_screen(const std::function<void()>& screen, const KEYS& keys);
+    // Runs screen with keys while its first file write fails, expecting
+    // message in the message box; a key for the box must then let the screen
+    // return with no table open.
+    void expect_failed_write(const std::function<void()>& screen, const KEYS& keys, const std::string& message);
 
     // Creates the table as initialisation does and adds the records.
     void create_table(const TABLE_SCHEMA& schema, const std::vector<RECORD>& records = {});

@@ -199,6 +199,20 @@ SCRIPT_RUN ScreensE2E::run_screen(const std::function<void()>& screen, const KEY
         keys);
 }
 
+void ScreensE2E::expect_failed_write(const std::function<void()>& screen, const KEYS& keys,
+                                     const std::string& message) {
+    auto failing = [&screen] {
+        dos_fault_arm(DOS_FAULT_WRITE, 1);
+        screen();
+    };
+    SCRIPT_RUN shown = run_screen(failing, keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows(message)) << shown.report();
+    SCRIPT_RUN run = run_screen(failing, KEYS(keys).key(KEY_SPACE));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+}
+
 void ScreensE2E::create_table(const TABLE_SCHEMA& schema, const std::vector<RECORD>& records) {
     DBTABLE* table = nullptr;
     ASSERT_EQ(create_schema_table(schema, &table), SCHEMA_CREATED) << schema.name;

@@ -4,7 +4,6 @@
 
 #include "editor/screens.h"
 #include "forms/group.h"
-#include "platform/dos_file.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/list.h"
@@ -103,17 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserListOpens, ::testing::Values("", "0", "abc",
 // table store left it.
 TEST_F(ScreensE2E, UserWriteFailureShows263AndClosesTheTable) {
     create_table(userfile_schema, users(2));
-    auto failing_write = [] {
-        dos_fault_arm(DOS_FAULT_WRITE, 1);
-        user_editor();
-    };
-    KEYS keys = KEYS().text("00000002").key(KEY_ENTER).key(KEY_TAB).text("Zed").key(KEY_F10);
-    SCRIPT_RUN shown = run_screen(failing_write, keys);
-    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-    EXPECT_TRUE(shown.shows("ERROR: USER DataBase Empty")) << shown.report();
-    SCRIPT_RUN run = run_screen(failing_write, KEYS(keys).key(KEY_SPACE));
-    ASSERT_TRUE(run.returned) << run.report();
-    EXPECT_TRUE(run.left_open.empty());
+    expect_failed_write(user_editor, KEYS().text("00000002").key(KEY_ENTER).key(KEY_TAB).text("Zed").key(KEY_F10),
+                        "ERROR: USER DataBase Empty");
     EXPECT_EQ(read_table(userfile_schema), users(2));
 }
 
