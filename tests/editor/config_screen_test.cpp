@@ -177,4 +177,14 @@ TEST_F(ScreensE2E, ConfigRecordWithFewerFieldsLoadsThemEmpty) {
     EXPECT_EQ(file_bytes("CONFIG.DB"), before);
 }
 
+TEST_F(ScreensE2E, ConfigRecordWithFewerFieldsIsSavedWhole) {
+    create_table(config_schema, {default_config});
+    keep_first_fields(directory + "/CONFIG.DB", 3);
+    SCRIPT_RUN run = run_editor(to_config().key(KEY_ENTER, 3).text("5").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    const RECORD saved = {"Halcyra BBS", "Tobrin", "Beaming back to Halcyra BBS", "5", "", "", "", "", "", ""};
+    EXPECT_EQ(read_table(config_schema), std::vector<RECORD>{saved});
+    EXPECT_EQ(check_table(config_schema), "");
+}
+
 }  // namespace
