@@ -107,7 +107,12 @@ char* normalize_path(const char* name, char* out, int capacity) {
 
     int rest_length = static_cast<int>(std::strlen(rest));
     const char* last_backslash = std::strrchr(rest, '\\');
-    const char* final_name = last_backslash != nullptr ? last_backslash + 1 : rest;
+    const char* after_directory = last_backslash != nullptr ? last_backslash + 1 : rest;
+    const int after_directory_length = rest_length - static_cast<int>(after_directory - rest);
+    // The base name and extension are the text after the last backslash and
+    // the last colon: a colon past the directory ends what came before it.
+    const char* last_colon = std::strrchr(after_directory, ':');
+    const char* final_name = last_colon != nullptr ? last_colon + 1 : after_directory;
     int final_length = rest_length - static_cast<int>(final_name - rest);
 
     // The directory part, with a trailing "." or ".." moved into it and given
@@ -115,8 +120,8 @@ char* normalize_path(const char* name, char* out, int capacity) {
     char directory_part[MAX_DIRECTORY_PART + 2];
     BOUNDED_TEXT part = {directory_part, MAX_DIRECTORY_PART + 1, 0, false};
     directory_part[0] = '\0';
-    append(&part, rest, static_cast<int>(final_name - rest));
-    const bool dot_name = is_dot_name(final_name, final_length);
+    append(&part, rest, static_cast<int>(after_directory - rest));
+    const bool dot_name = is_dot_name(after_directory, after_directory_length);
     if (dot_name) append(&part, final_name, final_length);
     if (part.failed) return nullptr;
     if (dot_name) {

@@ -26,6 +26,8 @@ const PATH_CASE path_cases[] = {
     {"\\", "x.", "C:\\X"},
     {"\\", ".\\x", "C:\\X"},
     {"\\", "a.b.c", "C:\\A.B.C"},
+    {"\\", "c:x.y:z", "C:\\Z"},               // the name follows the last colon
+    {"\\", "C:\\data\\a.b:qvx", "C:\\DATA\\QVX"},
     {"\\", "abcdefghi", ""},      // base name of 9
     {"\\", "abc.defg", ""},       // extension of 4 after the dot
     {"\\", "cc:x", ""},           // drive part of three characters
