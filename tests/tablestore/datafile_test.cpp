@@ -74,6 +74,51 @@ TEST_F(DataFileTest, RecordBodiesAreFieldTextsWithTheirNuls) {
     EXPECT_EQ(file_bytes("T.DB"), expected);
 }
 
+// Every entry of the index file, byte for byte, read through a handle of the
+// test's own: directory entries, record keys and both entries of a free block.
+TEST_F(DataFileTest, IndexFileHoldsDirectoryRecordKeysAndFreeSpace) {
+    const char* const fields[] = {"id", "name", nullptr};
+    const char* const name_key[] = {"name", nullptr};
+    DBTABLE* table = db_create_table("t", 0, fields);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
+    for (const VALUES& record : {VALUES({"1", "Bob"}), VALUES({"2", "al"}), VALUES({"3", "Cy"})})
+        ASSERT_EQ(db_add_record(table, nullptr, record.get()), 1);
+    DBINDEX* by_name = db_get_index(table, "Name");
+    ASSERT_EQ(db_find_record(table, by_name, VALUES({"AL"}).get()), DB_FOUND);
+    ASSERT_EQ(db_delete_record(table, by_name), 1);
+    ASSERT_EQ(db_close_table(table), 1);
+
+    // Records at 12 (6 bytes), 20 (5, now free) and 27 (5).
+    Bytes expected_data = header_of({"id", "name"});
+    const uint8_t entries[] = {6, 0, '1', 0, 'B', 'o', 'b', 0, 0xFB, 0xFF, '2', 0, 'a', 'l', 0, 5, 0, '3', 0, 'C', 'y', 0};
+    expected_data.insert(expected_data.end(), std::begin(entries), std::end(entries));
+    EXPECT_EQ(file_bytes("T.DB"), expected_data);
+
+    using ENTRY = std::pair<Bytes, int32_t>;
+    const std::vector<ENTRY> expected = {
+        {{0, 'N', 'a', 'm', 'e', 0, 'n', 'a', 'm', 'e', 0}, 1},
+        {{0, 'P', 'h', 'y', 's', 'i', 'c', 'a', 'l', ' ', 'I', 'n', 'd', 'e', 'x', 0}, 0},
+        {{1, 'B', 'o', 'b', 0}, 12},
+        {{1, 'C', 'y', 0}, 27},
+        {{0xFE, 0, 0, 0, 20}, 5},
+        {{0xFF, 0, 5}, 20},
+    };
+    IXHANDLE* handle = ix_open("C:\\T.IDX", nullptr);
+    ASSERT_NE(handle, nullptr);
+    std::vector<ENTRY> found;
+    int32_t value = 0;
+    while (ix_next(handle, &value) == IX_ON_ENTRY) {
+        int16_t length = 0;
+        ASSERT_EQ(ix_key_length(handle, &length), 1);
+        Bytes key(static_cast<size_t>(length));
+        ASSERT_EQ(ix_read_key(handle, key.data(), length), 1);
+        found.emplace_back(key, value);
+    }
+    EXPECT_EQ(ix_close(handle), 1);
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(DataFileTest, EachRecordIsOneWrite) {
     DBTABLE* table = db_create_table("t", 0, three_fields);
     ASSERT_NE(table, nullptr);
