@@ -20,6 +20,8 @@
 namespace {
 
 constexpr uint32_t HEADER_SIZE = 4;
+// Records up to this size (length word included) are gathered on the stack.
+constexpr size_t RECORD_WRITE_BUFFER_SIZE = 1024;
 
 bool seek_to(int file, uint32_t position) {
     return dos_seek(file, static_cast<int32_t>(position), DOS_SEEK_SET) == static_cast<int32_t>(position);
@@ -103,7 +105,8 @@ int write_record_at(int file, uint32_t position, int16_t length, int count, cons
                     const uint16_t* lengths) {
     uint32_t total = 2;
     for (int i = 0; i < count; ++i) total += lengths[i];
-    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(total));
+    uint8_t local[RECORD_WRITE_BUFFER_SIZE];
+    uint8_t* bytes = total <= sizeof local ? local : static_cast<uint8_t*>(std::malloc(total));
     if (bytes == nullptr) return db_fail(DBE_NO_MEMORY);
     put_u16(bytes, static_cast<uint16_t>(length));
     uint32_t at = 2;
@@ -112,13 +115,36 @@ int write_record_at(int file, uint32_t position, int16_t length, int count, cons
         at += lengths[i];
     }
     const bool written = seek_to(file, position) && write_exactly(file, bytes, total);
-    std::free(bytes);
+    if (bytes != local) std::free(bytes);
     return written ? 1 : db_fail(DBE_DATA_IO);
 }
 
-int32_t read_record_bytes(int file, uint32_t position, uint16_t count, char* buffer) {
-    if (!seek_to(file, position + 2) || !read_exactly(file, buffer, count)) return db_fail(DBE_DATA_IO);
+int32_t read_record_bytes(int file, uint16_t count, char* buffer) {
+    if (!read_exactly(file, buffer, count)) return db_fail(DBE_DATA_IO);
     return count;
+}
+
+int32_t read_record_into(int file, uint32_t position, char* buffer, uint16_t size) {
+    if (size < 2) {
+        int16_t length = 0;
+        if (read_length_word(file, position, &length) != 1) return -1;
+        return length < 0 ? db_fail(DBE_DATA_IO) : 0;
+    }
+    if (!seek_to(file, position)) return db_fail(DBE_DATA_IO);
+    const int32_t got = dos_read(file, buffer, size);
+    if (got < 2) return db_fail(DBE_DATA_IO);
+    const int16_t length = static_cast<int16_t>(get_u16(reinterpret_cast<const uint8_t*>(buffer)));
+    if (length < 0) return db_fail(DBE_DATA_IO);
+    const int32_t wanted = length < size - 1 ? length : size - 1;
+    const int32_t have = got - 2 < wanted ? got - 2 : wanted;
+    std::memmove(buffer, buffer + 2, static_cast<size_t>(have));
+    if (have == wanted) return wanted;
+    // The first read stopped inside the body: at the end of the file (the
+    // record runs past it), or at the end of the buffer, where the file now
+    // stands right before the body's next byte.
+    if (got < size || !read_exactly(file, buffer + have, static_cast<uint32_t>(wanted - have)))
+        return db_fail(DBE_DATA_IO);
+    return wanted;
 }
 
 // Never looks past buffer[count - 1]: a field whose NUL lies beyond runs to
@@ -181,7 +207,7 @@ RECORD_SLOT* load_record(int file, uint32_t position, int field_count) {
         db_errno = DBE_NO_MEMORY;
         return nullptr;
     }
-    const bool whole = read_record_bytes(file, position, static_cast<uint16_t>(length), bytes) == length;
+    const bool whole = read_record_bytes(file, static_cast<uint16_t>(length), bytes) == length;
     if (whole) bytes[length] = '\0';
     if (!whole || !fields_terminated(bytes, length, field_count)) {
         std::free(bytes);

@@ -91,7 +91,15 @@ int read_length_word(int file, uint32_t position, int16_t* length);
 int write_length_word(int file, uint32_t position, int16_t value);
 int write_record_at(int file, uint32_t position, int16_t length, int count, const char* const* values,
                     const uint16_t* lengths);
-int32_t read_record_bytes(int file, uint32_t position, uint16_t count, char* buffer);
+// Reads `count` bytes of the body whose length word was read last: the file
+// stands right after it, so a record read is one seek and two reads.
+int32_t read_record_bytes(int file, uint16_t count, char* buffer);
+// Reads the record at `position` into a buffer of `size` bytes: its first
+// size - 1 body bytes at most, moved to the front. One seek, and a second
+// read only when the body does not fit the first (which takes the length
+// word, the body and whatever follows it, up to `size` bytes). The number of
+// body bytes, or -1 (db_errno 7).
+int32_t read_record_into(int file, uint32_t position, char* buffer, uint16_t size);
 void split_fields(char* buffer, int32_t count, char** values, int field_count);
 // Counts the NUL-terminated fields that start within `count` bytes.
 int count_fields(const char* buffer, int32_t count);

@@ -117,8 +117,8 @@ int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length) {
     return read_length_word(table->data_fd, position, length);
 }
 
-// At most size - 1 bytes of the body are read and a NUL put after them, so
-// nothing is written at or past buffer[size].
+// The buffer ends up holding at most size - 1 bytes of the body and a NUL
+// after them; nothing is written at or past buffer[size].
 int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size) {
     if (!index_prologue(table, index)) return -1;
     if (index->state != DB_ON_RECORD) return index->state;
@@ -127,16 +127,9 @@ int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, 
     if (rc != 1) return rc;
     if (index->number == 0 && position == 0) return db_fail(DBE_NO_RECORD);
     index->state = DB_ON_RECORD;
-    int16_t length = 0;
-    if (read_length_word(table->data_fd, position, &length) != 1) return -1;
-    if (length < 0) return db_fail(DBE_DATA_IO);
-    if (size == 0) {
-        split_fields(buffer, 0, values, table->field_count);
-        return 1;
-    }
-    const uint16_t count = static_cast<uint16_t>(length < size - 1 ? length : size - 1);
-    if (read_record_bytes(table->data_fd, position, count, buffer) != count) return -1;
-    buffer[count] = '\0';
+    const int32_t count = read_record_into(table->data_fd, position, buffer, size);
+    if (count < 0) return -1;
+    if (size > 0) buffer[count] = '\0';
     split_fields(buffer, count, values, table->field_count);
     return 1;
 }

@@ -194,6 +194,28 @@ TEST_F(ReadRecordTest, BufferOfTheRecordLengthGivesEveryField) {
     EXPECT_EQ(values[3], nullptr);
 }
 
+// The body's first size - 1 bytes and a NUL, whatever follows the record in
+// the file, with one seek and at most two reads (one when the body fits).
+TEST_F(ReadRecordTest, EveryBufferSizeGetsTheBodysStartWithAtMostTwoReads) {
+    ASSERT_EQ(db_add_record(table, nullptr, VALUES({"next", "record", "here"}).get()), 1);
+    const std::string body("123456789\0abcdefghi\0ABCDEFGHI\0", 30);
+    for (const uint16_t size : {1, 2, 3, 10, 29, 30, 31, 32, 33, 300}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        std::vector<char> buffer(size + 8u, '#');
+        char* values[4];
+        const DOS_CALL_COUNTS before = dos_call_counts();
+        ASSERT_EQ(db_read_record(table, physical, values, buffer.data(), size), 1);
+        const DOS_CALL_COUNTS after = dos_call_counts();
+        const size_t count = std::min<size_t>(body.size(), size - 1u);
+        EXPECT_EQ(std::string(buffer.data(), count), body.substr(0, count));
+        EXPECT_EQ(buffer[count], '\0');
+        EXPECT_EQ(std::string(buffer.data() + size, 8), std::string(8, '#'));
+        EXPECT_EQ(after.seeks - before.seeks, 1u);
+        // A buffer of one byte holds no body: only the length word is read.
+        EXPECT_EQ(after.reads - before.reads, size < 2 || size >= 2 + body.size() ? 1u : 2u);
+    }
+}
+
 TEST_F(ReadRecordTest, BufferOfNothingIsNotTouched) {
     char sentinel = '#';
     char* values[4];
