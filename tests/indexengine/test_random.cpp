@@ -328,3 +328,27 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
                          });
 
 }  // namespace
+
+namespace {
+
+// Fixed runs that drive the two insertion paths most easily got wrong; each
+// of them corrupts the tree when the step in question misbehaves.
+//
+// A separator that belongs before an inner node's leftmost child, placed
+// after entries were pushed into the neighbours: the node must be searched
+// again with the leftmost-child comparison, or the entry lands after the
+// child it must precede.
+TEST_F(IxTest, LeftmostChildEntryAfterShiftsKeepsOrder) {
+    Differential d(8, 512, byte_compare, false);
+    d.run(9000, 3);
+}
+
+// Two additions in one restore of separators that both push entries into
+// neighbours: the second must find the node's place in its parent again, or
+// it removes another node's separator.
+TEST_F(IxTest, SecondShiftInOneRestoreRemovesTheRightSeparator) {
+    Differential d(6, 128, byte_compare, false);
+    d.run(52000, 3);
+}
+
+}  // namespace
