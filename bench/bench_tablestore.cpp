@@ -57,6 +57,18 @@ std::vector<const char*> pointers(const QUESTION& question) {
     return out;
 }
 
+// The questions 1..count that both sides add, made once per count so that
+// the add figures measure the stores rather than the making of the texts.
+const std::vector<QUESTION>& questions(int count) {
+    static std::vector<QUESTION> made;
+    if (static_cast<int>(made.size()) != count) {
+        made.clear();
+        std::mt19937 random(7);
+        for (int i = 1; i <= count; ++i) made.push_back(make_question(i, &random));
+    }
+    return made;
+}
+
 std::filesystem::path fresh_directory(const char* tag) {
     std::filesystem::path directory = std::filesystem::temp_directory_path() / (std::string("bench-table-") + tag);
     std::filesystem::remove_all(directory);
@@ -88,9 +100,8 @@ bool fill_store(int count, int buffers) {
     if (store.table == nullptr || db_create_index(store.table, "Number", number_key) != 1 ||
         db_create_index(store.table, "difficulty", difficulty_key) != 1)
         return false;
-    std::mt19937 random(7);
-    for (int i = 1; i <= count; ++i)
-        if (db_add_record(store.table, nullptr, pointers(make_question(i, &random)).data()) != 1) return false;
+    for (const QUESTION& question : questions(count))
+        if (db_add_record(store.table, nullptr, pointers(question).data()) != 1) return false;
     store.by_number = db_get_index(store.table, "Number");
     store.count = count;
     store.buffers = buffers;
@@ -110,6 +121,7 @@ void report_calls(benchmark::State& state, const DOS_CALL_COUNTS& before, double
 void BM_TableAdd(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int buffers = static_cast<int>(state.range(1));
+    questions(count);
     const DOS_CALL_COUNTS before = dos_call_counts();
     for (auto _ : state) {
         if (!fill_store(count, buffers)) state.SkipWithError("cannot build the table");
@@ -230,10 +242,9 @@ bool fill_lite(int count) {
     insert += ")";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(lite.db, insert.c_str(), -1, &statement, nullptr) != SQLITE_OK) return false;
-    std::mt19937 random(7);
     bool ok = true;
-    for (int n = 1; ok && n <= count; ++n) {
-        const QUESTION question = make_question(n, &random);
+    for (const QUESTION& question : questions(count)) {
+        if (!ok) break;
         for (int i = 0; i < FIELD_COUNT; ++i)
             sqlite3_bind_text(statement, i + 1, question[i].c_str(), -1, SQLITE_TRANSIENT);
         ok = sqlite3_step(statement) == SQLITE_DONE;
@@ -257,6 +268,7 @@ bool ensure_lite(int count) { return lite.count == count || fill_lite(count); }
 
 void BM_SqliteAdd(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    questions(count);
     for (auto _ : state)
         if (!fill_lite(count)) state.SkipWithError("cannot build the table");
     state.SetItemsProcessed(state.iterations() * count);
