@@ -100,6 +100,31 @@ int go_last(IXHANDLE* handle, int32_t* position) {
     return fetch_current(handle, position);
 }
 
+// Whether the step from leaf `from` to its neighbour `block` (rightwards
+// when `forward`) is sound: the neighbour is a leaf that links back, and its
+// entries continue the order. Along a damaged level this stops a walk from
+// wandering into another part of the file or round a cycle (class 20).
+bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int16_t site) {
+    uint8_t* a = node_get(handle, from, site);
+    if (!a) return false;
+    uint8_t* b = node_get(handle, block, site);
+    bool sound = false;
+    if (b) {
+        const uint8_t* low = forward ? a : b;
+        const uint8_t* high = forward ? b : a;
+        sound = node_is_leaf(b) && (forward ? node_left(b) == from : node_right(b) == from) &&
+                node_count(low) > 0 && node_count(high) > 0;
+        if (sound) {
+            IXKEY last = entry_descriptor(low, node_count(low) - 1, 0, 0);
+            sound = compare_pair(handle, &last, high, 0) < 0;
+        }
+        cache_release(handle->file->blocks, b);
+    }
+    cache_release(handle->file->blocks, a);
+    if (!sound) ix_fail(IXE_DAMAGED, site);
+    return sound;
+}
+
 }  // namespace
 
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
@@ -159,12 +184,18 @@ int ix_next(IXHANDLE* handle, int32_t* position) {
     } else {
         uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
         if (!leaf) return -1;
+        int32_t here = handle->cursor_block;
+        int here_index = handle->cursor_index;
         if (handle->cursor_index == node_count(leaf) - 1) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
         else ++handle->cursor_index;
         cache_release(handle->file->blocks, leaf);
         if (handle->cursor_block == 0) {
             set_cursor(handle, IX_PAST_END, -1, -1);
             return IX_PAST_END;
+        }
+        if (handle->cursor_block != here && !sound_step(handle, here, handle->cursor_block, true, IXS_NEXT)) {
+            set_cursor(handle, IX_ON_ENTRY, here, here_index);
+            return -1;
         }
     }
     return fetch_current(handle, position);
@@ -186,7 +217,9 @@ int ix_prev(IXHANDLE* handle, int32_t* position) {
         return IX_BEFORE_FIRST;
     }
     if (handle->cursor_index == -1) {
-        uint8_t* left = node_get(handle, handle->cursor_block, IXS_PREV);
+        uint8_t* left = sound_step(handle, here, handle->cursor_block, false, IXS_PREV)
+                            ? node_get(handle, handle->cursor_block, IXS_PREV)
+                            : nullptr;
         if (!left) {
             set_cursor(handle, IX_ON_ENTRY, here, 0);
             return -1;
