@@ -64,7 +64,6 @@ int load_directory(DBTABLE* table, const char* index_path) {
     table->dir_handle = ix_open(index_path, table_key_compare);
     table->free_handle = table->dir_handle != nullptr ? ix_open(index_path, free_space_compare) : nullptr;
     if (table->free_handle == nullptr) return db_fail(DBE_INDEX_FILE);
-    bool physical_seen = false;
     for (;;) {
         int32_t number = 0;
         const int rc = ix_next(table->dir_handle, &number);
@@ -80,9 +79,8 @@ int load_directory(DBTABLE* table, const char* index_path) {
         if (index == nullptr) return -1;
         list_push(reinterpret_cast<void**>(&table->indexes), index);
         ++table->index_count;
-        if (index->number == 0) physical_seen = true;
     }
-    return physical_seen ? 1 : db_fail(DBE_INDEX_FILE);
+    return 1;
 }
 
 int open_physical_only(DBTABLE* table) {

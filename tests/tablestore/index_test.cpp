@@ -170,7 +170,9 @@ TEST_F(IndexTest, DirectoryEntriesThatDoNotMatchTheTable) {
     }
 }
 
-TEST_F(IndexTest, IndexFileWithoutThePhysicalEntryIsNotUsed) {
+// The directory is taken as it stands: without the physical index's entry
+// the table has only its named indexes, which records still reach.
+TEST_F(IndexTest, DirectoryWithoutThePhysicalEntryGivesTheNamedIndexesAlone) {
     ASSERT_EQ(db_close_table(table), 1);
     IXHANDLE* handle = ix_create("QVX.IDX", table_key_compare, 0);
     ASSERT_NE(handle, nullptr);
@@ -178,8 +180,16 @@ TEST_F(IndexTest, IndexFileWithoutThePhysicalEntryIsNotUsed) {
     ASSERT_EQ(ix_close(handle), 1);
     table = db_open_table("qvx");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(db_errno, DBE_INDEX_FILE);
-    EXPECT_EQ(table->index_count, 1);
+    EXPECT_EQ(db_errno, DBE_NONE);
+    EXPECT_EQ(strings(db_index_names(table)), (std::vector<std::string>{"N"}));
+    EXPECT_EQ(db_get_index(table, "Physical Index"), nullptr);
+    EXPECT_EQ(db_errno, DBE_INDEX_NOT_FOUND);
+    EXPECT_EQ(db_create_index(table, "difficulty", difficulty_key), -1);  // nothing to build it from
+    DBINDEX* by_number = db_get_index(table, "N");
+    ASSERT_NE(by_number, nullptr);
+    ASSERT_EQ(db_add_record(table, by_number, question("10000001", "2").get()), 1);
+    ASSERT_EQ(db_first_record(table, by_number), DB_ON_RECORD);
+    EXPECT_EQ(read_current(table, by_number)[4], "10000001");
 }
 
 }  // namespace
