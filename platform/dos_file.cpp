@@ -72,8 +72,10 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     if (fd < 0 || fault_fires(&faults.seek_countdown)) return -1;
     static constexpr int HOST_WHENCE[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (whence < DOS_SEEK_SET || whence > DOS_SEEK_END) return -1;
-    // A position beyond what the 32-bit result can say is refused before moving.
-    off_t here = lseek(fd, 0, SEEK_CUR);
+    // A position beyond what the 32-bit result can say is refused and the file
+    // stays where it was; an absolute seek always fits, so it needs no save.
+    const bool may_overflow = whence != DOS_SEEK_SET;
+    off_t here = may_overflow ? lseek(fd, 0, SEEK_CUR) : 0;
     off_t position = lseek(fd, offset, HOST_WHENCE[whence]);
     if (position < 0) return -1;
     if (position > INT32_MAX) {
