@@ -4,6 +4,12 @@
 
 namespace {
 
+std::string name(char prefix, int number) {
+    std::string text(1, prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 // Inserts, replaces, finds and deletes enough entries to split, shift and
 // merge nodes in 64-byte blocks with a pool of 4 buffers. Returns the number
 // of operations that reported a failure.
@@ -21,11 +27,11 @@ int workload() {
     IXHANDLE* other = ix_open("W.IDX", nullptr);
     int32_t position;
     for (int i = 0; i < 40; ++i) {
-        std::string key = "k" + std::to_string((i * 7) % 40);
+        std::string key = name('k', (i * 7) % 40);
         count(insert_text(h, key, i));
     }
     for (int i = 0; i < 40; i += 3) {
-        std::string old_key = "k" + std::to_string((i * 7) % 40), new_key = "n" + std::to_string(i);
+        std::string old_key = name('k', (i * 7) % 40), new_key = name('n', i);
         count(ix_replace(h, old_key.data(), static_cast<int16_t>(old_key.size()), i, new_key.data(),
                          static_cast<int16_t>(new_key.size()), i, 1));
     }
@@ -36,7 +42,7 @@ int workload() {
         count(ix_prev(other, &position));
     }
     for (int i = 1; i < 40; i += 3) {
-        std::string key = "k" + std::to_string((i * 7) % 40);
+        std::string key = name('k', (i * 7) % 40);
         count(delete_text(h, key, i));
     }
     if (other) count(ix_close(other));
