@@ -322,9 +322,11 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
                                            RandomCase{128, true, 5, 100000}, RandomCase{128, false, 6, 100000},
                                            RandomCase{512, true, 7, 100000}, RandomCase{512, false, 8, 100000}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
-                             return "B" + std::to_string(info.param.block_size) +
-                                    (info.param.default_compare ? "_default" : "_bytes") + "_seed" +
-                                    std::to_string(info.param.seed);
+                             std::string name(1, 'B');
+                             name += std::to_string(info.param.block_size);
+                             name += info.param.default_compare ? "_default_seed" : "_bytes_seed";
+                             name += std::to_string(info.param.seed);
+                             return name;
                          });
 
 }  // namespace
