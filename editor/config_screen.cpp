@@ -4,6 +4,7 @@
 #include "editor/form_hooks.h"
 #include "editor/record_fields.h"
 #include "editor/schemas.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/form.h"
@@ -78,12 +79,9 @@ int load_config(DBTABLE* config, DBINDEX* index, LOADED_RECORD* loaded) {
 
 void config_screen() {
     empty_buffers();
-    DBTABLE* config = db_open_table(config_schema.name);
-    if (config == nullptr) {
-        show_app_error(ERR_TABLE_OPEN);
-        return;
-    }
-    DBINDEX* index = db_get_index(config, BBS_INDEX);
+    DBINDEX* index = nullptr;
+    DBTABLE* config = open_screen_table(config_schema.name, BBS_INDEX, &index);
+    if (config == nullptr) return;
     LOADED_RECORD loaded;
     if (load_config(config, index, &loaded) != 1) {
         show_app_error(ERR_CONFIG_FIND);

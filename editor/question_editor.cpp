@@ -10,6 +10,7 @@
 #include "editor/question_form.h"
 #include "editor/question_numbers.h"
 #include "editor/question_tables.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
@@ -160,12 +161,8 @@ void run_question_editor(const QUESTION_TABLE& q, int mode) {
     entry_invalid = 0;
     current_number = 0;
     EDIT_RUN run{&q, nullptr, nullptr, mode, 0, "1", {}, {}, {}, false};
-    run.table = db_open_table(q.schema->name);
-    if (run.table == nullptr) {
-        show_app_error(ERR_TABLE_OPEN);
-        return;
-    }
-    run.index = db_get_index(run.table, NUMBER_INDEX);
+    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
+    if (run.table == nullptr) return;
     if (find_next_number(&run) != 1) {
         show_app_error(ERR_QUESTION_READ);
     } else {

@@ -7,6 +7,7 @@
 #include "editor/app_errors.h"
 #include "editor/question_numbers.h"
 #include "editor/question_tables.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
@@ -121,12 +122,8 @@ void view_questions(VIEW_RUN* run, int32_t highest) {
 
 void run_question_viewer(const QUESTION_TABLE& q) {
     VIEW_RUN run{&q, nullptr, nullptr, {}, {}};
-    run.table = db_open_table(q.schema->name);
-    if (run.table == nullptr) {
-        show_app_error(ERR_TABLE_OPEN);
-        return;
-    }
-    run.index = db_get_index(run.table, NUMBER_INDEX);
+    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
+    if (run.table == nullptr) return;
     if (db_last_record(run.table, run.index) != 1) {
         show_app_error(ERR_NO_QUESTIONS);
     } else if (read_question(&run) != 1) {

@@ -9,6 +9,7 @@
 #include "editor/question_numbers.h"
 #include "editor/record_fields.h"
 #include "editor/schemas.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "editor/user_list.h"
@@ -134,12 +135,9 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
 
 void user_editor() {
     empty_buffers();
-    DBTABLE* userfile = db_open_table(userfile_schema.name);
-    if (userfile == nullptr) {
-        show_app_error(ERR_TABLE_OPEN);
-        return;
-    }
-    DBINDEX* index = db_get_index(userfile, NUMBER_INDEX);
+    DBINDEX* index = nullptr;
+    DBTABLE* userfile = open_screen_table(userfile_schema.name, NUMBER_INDEX, &index);
+    if (userfile == nullptr) return;
     if (db_first_record(userfile, index) != 1)
         show_app_error(ERR_USER_EMPTY);
     else if (choose_user(userfile, index) == 1)
