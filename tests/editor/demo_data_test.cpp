@@ -31,7 +31,8 @@ TEST_F(ScreensE2E, DemoDataWritesSoundTablesThatFitTheForms) {
               (std::vector<RECORD>{{"Halcyra BBS", "Tobrin", "Beaming back to Halcyra BBS", "2", "2", "ON", "ON", "900",
                                     "600", "300"}}));
     std::vector<RECORD> players = read_table(userfile_schema);
-    EXPECT_GE(players.size(), 5u);
+    // More than one page of the user list.
+    EXPECT_GT(players.size(), 20u);
     for (const RECORD& player : players)
         for (int f = 0; f < USERFILE_FIELD_COUNT; ++f)
             EXPECT_LE(player[static_cast<size_t>(f)].size(), form_widths.at(userfile_fields[f])) << player[0];

@@ -1,7 +1,7 @@
 #pragma once
 // Sample data for trying the editor: the four tables as initialisation
-// creates them, the default configuration, a few players and some standard
-// and advanced questions.
+// creates them, the default configuration, enough players for two pages of
+// the user list and some standard and advanced questions.
 #include <string>
 
 // One question as the editor's form holds it; the number is given on writing.
