@@ -1,5 +1,6 @@
 #include "indexengine/cache.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,14 +35,68 @@ void touch(BLOCKCACHE* cache, BLOCKBUF* buf) {
     cache->mru = buf;
 }
 
-void empty_buffer(BLOCKBUF* buf) {
+// The bucket of (file, block): the pair mixed by a multiplicative hash, so
+// that consecutive blocks of one file spread over the table.
+uint32_t bucket_of(const BLOCKCACHE* cache, int16_t file, int32_t block) {
+    uint64_t pair = static_cast<uint64_t>(static_cast<uint16_t>(file)) << 32 | static_cast<uint32_t>(block);
+    return static_cast<uint32_t>((pair * 0x9E3779B97F4A7C15ull) >> 32) & cache->bucket_mask;
+}
+
+bool holds_block(const BLOCKBUF* buf) { return buf->file != -1; }
+
+void table_insert(BLOCKCACHE* cache, BLOCKBUF* buf) {
+    BLOCKBUF** head = &cache->buckets[bucket_of(cache, buf->file, buf->block)];
+    buf->same_bucket = *head;
+    *head = buf;
+}
+
+void table_remove(BLOCKCACHE* cache, BLOCKBUF* buf) {
+    BLOCKBUF** slot = &cache->buckets[bucket_of(cache, buf->file, buf->block)];
+    while (*slot != buf) slot = &(*slot)->same_bucket;
+    *slot = buf->same_bucket;
+    buf->same_bucket = nullptr;
+}
+
+// Makes the table big enough for `buffers` buffers (at least two buckets per
+// buffer), rebuilding it from the buffers that hold blocks when it grows.
+// False, with the table unchanged, when memory is short.
+bool table_fits(BLOCKCACHE* cache, int64_t buffers) {
+    constexpr uint64_t MIN_BUCKETS = 16, MAX_BUCKETS = uint64_t{1} << 30;
+    uint64_t wanted = MIN_BUCKETS;
+    while (wanted < 2 * static_cast<uint64_t>(buffers) && wanted < MAX_BUCKETS) wanted <<= 1;
+    if (cache->buckets && wanted <= uint64_t{cache->bucket_mask} + 1) return true;
+    auto** buckets = static_cast<BLOCKBUF**>(std::calloc(wanted, sizeof(BLOCKBUF*)));
+    if (!buckets) return false;
+    std::free(cache->buckets);
+    cache->buckets = buckets;
+    cache->bucket_mask = static_cast<uint32_t>(wanted - 1);
+    for (BLOCKBUF* b = cache->lru; b; b = b->next)
+        if (holds_block(b)) table_insert(cache, b);
+    return true;
+}
+
+// The buffer takes (file, block), clean; the table follows.
+void hold_block(BLOCKCACHE* cache, BLOCKBUF* buf, int16_t file, int32_t block, int16_t block_size) {
+    if (holds_block(buf)) table_remove(cache, buf);
+    buf->file = file;
+    buf->block = block;
+    buf->block_size = block_size;
+    buf->dirty = 0;
+    table_insert(cache, buf);
+}
+
+void empty_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
+    if (holds_block(buf)) table_remove(cache, buf);
     buf->file = -1;
     buf->block = -1;
     buf->dirty = 0;
 }
 
-BLOCKBUF* cache_find(BLOCKCACHE* cache, int16_t file, int32_t block) {
-    for (BLOCKBUF* b = cache->mru; b; b = b->previous)
+// The buffer holding (file, block), or null. At most one buffer holds a
+// pair, so this is the buffer that a walk from the most recently used end
+// would find first.
+BLOCKBUF* cache_find(const BLOCKCACHE* cache, int16_t file, int32_t block) {
+    for (BLOCKBUF* b = cache->buckets[bucket_of(cache, file, block)]; b; b = b->same_bucket)
         if (b->file == file && b->block == block) return b;
     return nullptr;
 }
@@ -57,7 +112,7 @@ BLOCKBUF* cache_victim(BLOCKCACHE* cache) {
             cache_error = CACHE_IO;
             continue;
         }
-        empty_buffer(b);
+        empty_buffer(cache, b);
         return b;
     }
     cache_error = CACHE_NO_BUFFER;
@@ -76,9 +131,13 @@ bool file_usable(BLOCKFILE* file) {
     return true;
 }
 
+// Seeks to the start of the block. A block whose offset a DOS file position
+// cannot reach fails instead of wrapping round to another block's offset.
 int transfer_at(int16_t file, int32_t block, int16_t block_size) {
-    int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(block) * static_cast<uint16_t>(block_size));
-    return dos_seek(file, offset, DOS_SEEK_SET) == offset ? 1 : -1;
+    int64_t offset = int64_t{block} * static_cast<uint16_t>(block_size);
+    if (offset < 0 || offset > INT32_MAX) return -1;
+    auto position = static_cast<int32_t>(offset);
+    return dos_seek(file, position, DOS_SEEK_SET) == position ? 1 : -1;
 }
 
 }  // namespace
@@ -100,12 +159,18 @@ BLOCKCACHE* cache_create(int16_t buffer_size, int count) {
         cache_error = CACHE_NO_MEMORY;
         return nullptr;
     }
+    if (!table_fits(cache, count)) {
+        std::free(cache);
+        cache_error = CACHE_NO_MEMORY;
+        return nullptr;
+    }
     list_push(&live_caches, cache);
     cache->buffer_size = buffer_size;
     int added = cache_add_buffers(cache, count);
     if (added < count) {
         cache_remove_buffers(cache, added);
         list_remove(&live_caches, cache);
+        std::free(cache->buckets);
         std::free(cache);
         cache_error = CACHE_NO_MEMORY;
         return nullptr;
@@ -119,6 +184,10 @@ int cache_add_buffers(BLOCKCACHE* cache, int count) {
         cache_error = CACHE_NOT_LIVE;
         return 0;
     }
+    if (count > 0 && !table_fits(cache, int64_t{cache->buffer_count} + count)) {
+        cache_error = CACHE_NO_MEMORY;
+        return 0;
+    }
     int added = 0;
     for (; added < count; ++added) {
         void* memory = std::calloc(1, sizeof(BLOCKBUF) + static_cast<size_t>(cache->buffer_size));
@@ -127,12 +196,14 @@ int cache_add_buffers(BLOCKCACHE* cache, int count) {
             break;
         }
         auto* buf = static_cast<BLOCKBUF*>(memory);
-        empty_buffer(buf);
+        buf->file = -1;
+        buf->block = -1;
         buf->data = static_cast<uint8_t*>(memory) + sizeof(BLOCKBUF);
         buf->next = cache->lru;
         if (cache->lru) cache->lru->previous = buf;
         else cache->mru = buf;
         cache->lru = buf;
+        ++cache->buffer_count;
     }
     return added;
 }
@@ -149,6 +220,7 @@ int cache_remove_buffers(BLOCKCACHE* cache, int count) {
         if (!buf) break;
         unlink_buffer(cache, buf);
         std::free(buf);
+        --cache->buffer_count;
     }
     return removed;
 }
@@ -168,6 +240,7 @@ int cache_destroy(BLOCKCACHE* cache) {
         buf = next;
     }
     list_remove(&live_caches, cache);
+    std::free(cache->buckets);
     std::free(cache);
     return cache_error == CACHE_OK ? 1 : -1;
 }
@@ -192,7 +265,10 @@ BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) {
         return nullptr;
     }
     auto block_size = static_cast<int16_t>(size_bytes[0] | size_bytes[1] << 8);
-    if (cache->buffer_size < block_size) {
+    // Compared unsigned: a damaged size word with its top bit set would pass
+    // a signed comparison and then have every read of a block overrun its
+    // buffer.
+    if (static_cast<uint16_t>(cache->buffer_size) < static_cast<uint16_t>(block_size)) {
         dos_close(handle);
         std::free(file);
         cache_error = CACHE_BLOCK_TOO_BIG;
@@ -219,7 +295,7 @@ int cache_detach(BLOCKFILE* file) {
             result = -1;
             flush_error = CACHE_STILL_PINNED;
         }
-        empty_buffer(b);
+        empty_buffer(file->cache, b);
     }
     dos_close(file->file);
     list_remove(&attached_files, file);
@@ -236,14 +312,11 @@ uint8_t* cache_get(BLOCKFILE* file, int32_t block) {
     if (!buf) {
         buf = cache_victim(cache);
         if (!buf) return nullptr;
-        if (block < 0 || block_read(file->file, block, file->block_size, buf->data) != 1) {
+        if (block_read(file->file, block, file->block_size, buf->data) != 1) {
             cache_error = CACHE_IO;
             return nullptr;
         }
-        buf->file = file->file;
-        buf->block = block;
-        buf->block_size = file->block_size;
-        buf->dirty = 0;
+        hold_block(cache, buf, file->file, block, file->block_size);
     }
     cache_error = CACHE_OK;
     ++buf->pin_count;
@@ -266,10 +339,7 @@ uint8_t* cache_get_new(BLOCKFILE* file, int32_t block) {
     if (!buf) return nullptr;
     cache_error = CACHE_OK;
     ++buf->pin_count;
-    buf->file = file->file;
-    buf->block = block;
-    buf->block_size = file->block_size;
-    buf->dirty = 0;
+    hold_block(cache, buf, file->file, block, file->block_size);
     std::memset(buf->data, 0, static_cast<size_t>(cache->buffer_size));
     touch(cache, buf);
     return buf->data;

@@ -13,6 +13,9 @@
 //     to the most recently used buffer.
 //  5. A buffer that holds nothing has file -1, block -1 and dirty 0.
 //  6. No memory is allocated on the paths of get, put and release.
+//  7. A buffer is in the block table exactly while it holds a block, in the
+//     bucket of its (file, block) pair; the table is what finds a block, in
+//     place of a walk of the recency list.
 #include <cstdint>
 
 struct BLOCKBUF {
@@ -24,6 +27,7 @@ struct BLOCKBUF {
     int16_t block_size;  // block size of the file held
     uint16_t dirty;
     uint8_t* data;       // the data area directly after this header
+    BLOCKBUF* same_bucket;  // next buffer in this one's block-table bucket
 };
 
 struct BLOCKCACHE {
@@ -31,6 +35,9 @@ struct BLOCKCACHE {
     BLOCKBUF* lru;       // least-recently-used end
     BLOCKBUF* mru;       // most-recently-used end
     int16_t buffer_size;
+    BLOCKBUF** buckets;     // the block table: heads of its bucket chains
+    uint32_t bucket_mask;   // bucket count - 1; the count is a power of two
+    int32_t buffer_count;
 };
 
 struct BLOCKFILE {
