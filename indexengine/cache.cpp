@@ -222,6 +222,7 @@ int cache_remove_buffers(BLOCKCACHE* cache, int count) {
         std::free(buf);
         --cache->buffer_count;
     }
+    if (removed == count) cache_error = CACHE_OK;
     return removed;
 }
 
