@@ -55,14 +55,15 @@ int32_t stored_number(const EDIT_RUN* run, const std::vector<char*>& values) {
 }
 
 // The stored number after the highest one in the table, 10000001 for an
-// empty table. 0 when the last question cannot be read: no number would be
-// safe to offer.
+// empty table. 0 when the last question cannot be found or read: no number
+// would be safe to offer.
 int find_next_number(EDIT_RUN* run) {
     run->next_number = FIRST_STORED_NUMBER;
-    if (db_last_record(run->table, run->index) != 1) return 1;
+    int last = move_to_last_record(run->table, run->index);
+    if (last == 0) return 1;
     char record[RECORD_BUFFER_SIZE];
     std::vector<char*> values;
-    if (read_question(run, record, &values) != 1) return 0;
+    if (last != 1 || read_question(run, record, &values) != 1) return 0;
     int32_t n = stored_number(run, values);
     run->next_number = (n == 0) ? FIRST_STORED_NUMBER : n + 1;
     return 1;
@@ -83,8 +84,7 @@ int load_question_to_modify(EDIT_RUN* run) {
     }
     char key_text[KEY_TEXT_SIZE];
     number_to_text(wanted, key_text, sizeof key_text);
-    const char* key[] = {key_text, nullptr};
-    if (db_find_record(run->table, run->index, key) == DB_NOT_FOUND) {
+    if (!find_exact(run->table, run->index, key_text)) {
         show_app_error(ERR_QUESTION_NOT_FOUND);
         return 0;
     }

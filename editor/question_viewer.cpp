@@ -101,8 +101,7 @@ void view_questions(VIEW_RUN* run, int32_t highest) {
         }
         char key_text[KEY_TEXT_SIZE];
         number_to_text(current, key_text, sizeof key_text);
-        const char* key[] = {key_text, nullptr};
-        if (db_find_record(run->table, run->index, key) == DB_NOT_FOUND) {
+        if (!find_exact(run->table, run->index, key_text)) {
             show_app_error(ERR_QUESTION_NOT_FOUND);
             return;
         }
@@ -124,9 +123,10 @@ void run_question_viewer(const QUESTION_TABLE& q) {
     VIEW_RUN run{&q, nullptr, nullptr, {}, {}};
     run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
     if (run.table == nullptr) return;
-    if (db_last_record(run.table, run.index) != 1) {
+    int last = move_to_last_record(run.table, run.index);
+    if (last == 0) {
         show_app_error(ERR_NO_QUESTIONS);
-    } else if (read_question(&run) != 1) {
+    } else if (last != 1 || read_question(&run) != 1) {
         // Without the highest number no question could be checked against it.
         show_app_error(ERR_QUESTION_READ);
     } else {

@@ -9,3 +9,14 @@
 // table counts as not opened: it is closed again, error 259 is shown and the
 // result is null. Otherwise *index is the named index.
 DBTABLE* open_screen_table(const char* name, const char* index_name, DBINDEX** index);
+
+// db_last_record on a named index: 1 with the index on its last record, 0
+// when the index holds no record, -1 when the index cannot be read. A damaged
+// index is not an empty table: a screen that took it for one would offer
+// question number 1 again.
+int move_to_last_record(DBTABLE* table, DBINDEX* index);
+
+// db_find_record with a one-field key: true only when a record with exactly
+// that key was found. A failed search leaves the cursor wherever it was, so
+// it counts as not found rather than reading the record there.
+bool find_exact(DBTABLE* table, DBINDEX* index, const char* key);

@@ -81,8 +81,7 @@ void draw_number_screen() {
 // Positions the index on the user whose usernum is exactly key (compared as
 // text, so leading zeros count). 0 after error 650.
 int find_user(DBTABLE* userfile, DBINDEX* index, const char* key) {
-    const char* key_values[] = {key, nullptr};
-    if (db_find_record(userfile, index, key_values) != DB_NOT_FOUND) return 1;
+    if (find_exact(userfile, index, key)) return 1;
     show_app_error(ERR_USER_NOT_FOUND);
     return 0;
 }
