@@ -1,10 +1,21 @@
 // Speed of the index engine: insert, find, next-walk, replace and delete of
 // N entries with keys of 8 to 30 bytes, with the default pool of 5 buffers
 // and with 256, counting block reads and writes per operation; and the same
-// operations on SQLite for comparison.
+// operations on SQLite for comparison, run first so that each index row can
+// give its speed as a multiple of SQLite's ("x_sqlite").
+//
+// Both sides time the operations alone: the entries they work on are added
+// and written out beforehand, and what the operations change is written out
+// inside the timed part. SQLite runs them in one transaction (a read
+// transaction for find and walk) with journal_mode=OFF and synchronous=OFF,
+// on a table with one indexed key column; its INTEGER PRIMARY KEY is the
+// position, so that its index holds (key, position) pairs in the order of the
+// engine's entries and answers find and walk by itself.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +57,20 @@ Counts io_now() {
     return {c.reads, c.writes};
 }
 
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// SQLite's operations per second, by operation and entry count.
+std::map<std::pair<OP, int64_t>, double> sqlite_rates;
+
+// Operations per second over the timed parts of every iteration.
+double report_rate(benchmark::State& state, int64_t count, double seconds) {
+    double rate = static_cast<double>(count) * static_cast<double>(state.iterations()) / seconds;
+    state.counters["ops/s"] = rate;
+    return rate;
+}
+
 int16_t length_of(const std::string& key) { return static_cast<int16_t>(key.size()); }
 
 void run_index(benchmark::State& state, OP op) {
@@ -54,6 +79,7 @@ void run_index(benchmark::State& state, OP op) {
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
     Counts io{0, 0};
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::path dir = fresh_directory();
@@ -61,10 +87,13 @@ void run_index(benchmark::State& state, OP op) {
         ix_init(5, 512);
         if (buffers > 5) ix_add_buffers(buffers - 5);
         IXHANDLE* h = ix_create("BENCH.IDX", nullptr, 0);
-        if (op != OP::INSERT)
+        if (op != OP::INSERT) {
             for (int64_t i = 0; i < count; ++i) ix_insert(h, keys[i].data(), length_of(keys[i]), static_cast<int32_t>(i), 1);
+            ix_flush(h);
+        }
         Counts before = io_now();
         state.ResumeTiming();
+        Clock::time_point start = Clock::now();
         int32_t position = 0;
         switch (op) {
         case OP::INSERT:
@@ -87,6 +116,7 @@ void run_index(benchmark::State& state, OP op) {
             break;
         }
         ix_flush(h);
+        seconds += seconds_since(start);
         state.PauseTiming();
         Counts after = io_now();
         io.reads += after.reads - before.reads;
@@ -95,10 +125,12 @@ void run_index(benchmark::State& state, OP op) {
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
+    double rate = report_rate(state, count, seconds);
     double ops = static_cast<double>(count) * static_cast<double>(state.iterations());
-    state.counters["ops/s"] = benchmark::Counter(ops, benchmark::Counter::kIsRate);
     state.counters["reads/op"] = io.reads / ops;
     state.counters["writes/op"] = io.writes / ops;
+    auto sqlite = sqlite_rates.find({op, count});
+    if (sqlite != sqlite_rates.end()) state.counters["x_sqlite"] = rate / sqlite->second;
 }
 
 void BM_IndexInsert(benchmark::State& s) { run_index(s, OP::INSERT); }
@@ -113,86 +145,107 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(BM_IndexInsert)->Apply(sizes);
-BENCHMARK(BM_IndexFind)->Apply(sizes);
-BENCHMARK(BM_IndexWalk)->Apply(sizes);
-BENCHMARK(BM_IndexReplace)->Apply(sizes);
-BENCHMARK(BM_IndexDelete)->Apply(sizes);
-
 #ifdef HAVE_SQLITE3
 
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+struct SqliteBench {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *insert = nullptr, *find = nullptr, *walk = nullptr, *update = nullptr, *remove = nullptr;
+
+    bool open(const std::filesystem::path& file) {
+        return sqlite3_open(file.c_str(), &db) == SQLITE_OK && exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
+               exec(db, "CREATE TABLE t(pos INTEGER PRIMARY KEY, k BLOB); CREATE INDEX t_k ON t(k);") &&
+               prepare("INSERT INTO t(pos, k) VALUES(?, ?)", &insert) &&
+               prepare("SELECT pos FROM t WHERE k >= ? ORDER BY k LIMIT 1", &find) &&
+               prepare("SELECT pos FROM t ORDER BY k", &walk) &&
+               prepare("UPDATE t SET k = ? WHERE pos = ? AND k = ?", &update) &&
+               prepare("DELETE FROM t WHERE pos = ? AND k = ?", &remove);
+    }
+    bool prepare(const char* sql, sqlite3_stmt** statement) {
+        return sqlite3_prepare_v2(db, sql, -1, statement, nullptr) == SQLITE_OK;
+    }
+    void close() {
+        for (sqlite3_stmt* s : {insert, find, walk, update, remove}) sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+};
+
+void bind_key(sqlite3_stmt* statement, int at, const std::string& key) {
+    sqlite3_bind_blob(statement, at, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+void step_once(sqlite3_stmt* statement) {
+    sqlite3_step(statement);
+    sqlite3_reset(statement);
+}
 
 void run_sqlite(benchmark::State& state, OP op) {
     const int64_t count = state.range(0);
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::path dir = fresh_directory();
-        sqlite3* db = nullptr;
-        sqlite3_open((dir / "bench.db").c_str(), &db);
-        exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-        exec(db, "CREATE TABLE t(k BLOB, pos INTEGER); CREATE INDEX t_k ON t(k, pos);");
-        sqlite3_stmt *insert, *find, *walk, *update, *remove;
-        sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &insert, nullptr);
-        sqlite3_prepare_v2(db, "SELECT pos FROM t WHERE k >= ? ORDER BY k LIMIT 1", -1, &find, nullptr);
-        sqlite3_prepare_v2(db, "SELECT pos FROM t ORDER BY k, pos", -1, &walk, nullptr);
-        sqlite3_prepare_v2(db, "UPDATE t SET k = ? WHERE k = ? AND pos = ?", -1, &update, nullptr);
-        sqlite3_prepare_v2(db, "DELETE FROM t WHERE k = ? AND pos = ?", -1, &remove, nullptr);
-        exec(db, "BEGIN");
+        SqliteBench bench;
+        if (!bench.open(dir / "bench.db")) {
+            state.SkipWithError(sqlite3_errmsg(bench.db));
+            bench.close();
+            break;
+        }
         auto add = [&](int64_t i) {
-            sqlite3_bind_blob(insert, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 2, i);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+            sqlite3_bind_int64(bench.insert, 1, i);
+            bind_key(bench.insert, 2, keys[i]);
+            step_once(bench.insert);
         };
-        if (op != OP::INSERT)
+        if (op != OP::INSERT) {
+            exec(bench.db, "BEGIN");
             for (int64_t i = 0; i < count; ++i) add(i);
+            exec(bench.db, "COMMIT");
+        }
         state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        exec(bench.db, "BEGIN");
         switch (op) {
         case OP::INSERT:
             for (int64_t i = 0; i < count; ++i) add(i);
             break;
         case OP::FIND:
             for (int64_t i = 0; i < count; ++i) {
-                sqlite3_bind_blob(find, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
-                sqlite3_step(find);
-                sqlite3_reset(find);
+                bind_key(bench.find, 1, keys[i]);
+                step_once(bench.find);
             }
             break;
         case OP::WALK:
-            while (sqlite3_step(walk) == SQLITE_ROW) {
+            while (sqlite3_step(bench.walk) == SQLITE_ROW) {
             }
-            sqlite3_reset(walk);
+            sqlite3_reset(bench.walk);
             break;
         case OP::REPLACE:
             for (int64_t i = 0; i < count; ++i) {
-                sqlite3_bind_blob(update, 1, replacements[i].data(), static_cast<int>(replacements[i].size()), SQLITE_STATIC);
-                sqlite3_bind_blob(update, 2, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
-                sqlite3_bind_int64(update, 3, i);
-                sqlite3_step(update);
-                sqlite3_reset(update);
+                bind_key(bench.update, 1, replacements[i]);
+                sqlite3_bind_int64(bench.update, 2, i);
+                bind_key(bench.update, 3, keys[i]);
+                step_once(bench.update);
             }
             break;
         case OP::DELETE:
             for (int64_t i = 0; i < count; ++i) {
-                sqlite3_bind_blob(remove, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
-                sqlite3_bind_int64(remove, 2, i);
-                sqlite3_step(remove);
-                sqlite3_reset(remove);
+                sqlite3_bind_int64(bench.remove, 1, i);
+                bind_key(bench.remove, 2, keys[i]);
+                step_once(bench.remove);
             }
             break;
         }
-        exec(db, "COMMIT");
+        exec(bench.db, "COMMIT");
+        seconds += seconds_since(start);
         state.PauseTiming();
-        for (sqlite3_stmt* s : {insert, find, walk, update, remove}) sqlite3_finalize(s);
-        sqlite3_close(db);
+        bench.close();
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
-    state.counters["ops/s"] =
-        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (seconds > 0) sqlite_rates[{op, count}] = report_rate(state, count, seconds);
 }
 
 void BM_SqliteInsert(benchmark::State& s) { run_sqlite(s, OP::INSERT); }
@@ -213,6 +266,12 @@ BENCHMARK(BM_SqliteReplace)->Apply(sqlite_sizes);
 BENCHMARK(BM_SqliteDelete)->Apply(sqlite_sizes);
 
 #endif
+
+BENCHMARK(BM_IndexInsert)->Apply(sizes);
+BENCHMARK(BM_IndexFind)->Apply(sizes);
+BENCHMARK(BM_IndexWalk)->Apply(sizes);
+BENCHMARK(BM_IndexReplace)->Apply(sizes);
+BENCHMARK(BM_IndexDelete)->Apply(sizes);
 
 }  // namespace
 
