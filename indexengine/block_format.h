@@ -134,6 +134,14 @@ inline int node_bytes_used(const uint8_t* n, int block_size) {
     return count * node_entry_size(n) + (block_size - node_key_start(n)) + NODE_HEADER;
 }
 
+// A node whose bytes used fall below this is under-filled: three quarters
+// of the usable space, computed in unsigned 16-bit arithmetic, so that the
+// product wraps for blocks above 21861 bytes.
+inline int merge_threshold(int block_size) {
+    auto product = static_cast<uint16_t>(3 * static_cast<uint16_t>(block_size - NODE_HEADER));
+    return product / 4;
+}
+
 inline void init_leaf(uint8_t* n, int block_size, int32_t left, int32_t right) {
     std::memset(n, 0, static_cast<size_t>(block_size));
     set_first_link(n, LEAF_MARK);

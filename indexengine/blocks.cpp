@@ -8,18 +8,26 @@ bool in_tree_range(const IXFILE* file, int32_t block) {
 }
 
 // Every count, offset and length of a node read from disk must lie inside
-// its block before any step may use it.
+// its block, and its keys must be packed (entry 0's key at the key area
+// start, each next key directly after the previous one or on the same bytes,
+// the last one ending the block), before any step may use them: the steps
+// that place and remove keys move the key area by these numbers.
 bool node_fits_block(const uint8_t* node, int block_size) {
     int count = node_count(node);
     if (count < (node_is_leaf(node) ? 0 : -1)) return false;
     int used = count > 0 ? count : 0;
     int key_start = node_key_start(node);
     if (NODE_HEADER + used * node_entry_size(node) > key_start || key_start > block_size) return false;
+    int end = key_start;  // where the next key that has bytes of its own starts
     for (int i = 0; i < used; ++i) {
         int offset = entry_key_offset(node, i), length = entry_key_length(node, i);
-        if (length < 0 || offset < key_start || offset + length > block_size) return false;
+        if (length < 0) return false;
+        bool on_previous = i > 0 && entries_share_bytes(node, i, i - 1);
+        if (!on_previous && offset != end) return false;
+        end = offset + length;
+        if (end > block_size) return false;
     }
-    return true;
+    return end == block_size;
 }
 
 uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be_node) {

@@ -14,9 +14,6 @@ namespace {
 
 constexpr int FREED = 3;
 
-int threshold(int block_size) {
-    return static_cast<uint16_t>(3 * static_cast<uint16_t>(block_size - NODE_HEADER) / 4);
-}
 
 int all_entries_bytes(const uint8_t* node) { return entries_bytes(node, 0, node_count(node) - 1); }
 
@@ -59,10 +56,12 @@ int merge_into_left(IXHANDLE* handle, int32_t b) {
         std::memcpy(ad + block_size - grow, bd + b_first + drop, static_cast<size_t>(grow));
         for (int j = 0; j < b_count; ++j) {
             std::memcpy(entry_at(ad, a_count + j), entry_at(bd, j), static_cast<size_t>(s));
-            bool on_first = share_first && entries_share_bytes(bd, j, 0);
-            int offset = on_first ? entry_key_offset(ad, a_count - 1)
-                                  : entry_key_offset(bd, j) - b_first - drop + block_size - grow;
-            set_entry_key(ad, a_count + j, offset, entry_key_length(bd, j));
+            // Entries on B's first key take A's last key, offset and length.
+            if (share_first && entries_share_bytes(bd, j, 0))
+                set_entry_key(ad, a_count + j, entry_key_offset(ad, a_count - 1), entry_key_length(ad, a_count - 1));
+            else
+                set_entry_key(ad, a_count + j, entry_key_offset(bd, j) - b_first - drop + block_size - grow,
+                              entry_key_length(bd, j));
         }
         set_count(ad, a_count + b_count);
     }
@@ -113,7 +112,7 @@ int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
     }
     cache_release(handle->file->blocks, bd);
     cache_release(handle->file->blocks, ad);
-    if (combined >= threshold(handle->file->block_size)) return 1;
+    if (combined >= merge_threshold(handle->file->block_size)) return 1;
     return merge_into_left(handle, b) == 1 ? FREED : -1;
 }
 
@@ -172,7 +171,7 @@ int delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t paren
             return -1;
         }
         result = FREED;
-    } else if (node_bytes_used(xd, handle->file->block_size) < threshold(handle->file->block_size)) {
+    } else if (node_bytes_used(xd, handle->file->block_size) < merge_threshold(handle->file->block_size)) {
         int rc = merge_neighbours(handle, parent, c);
         if (rc == FREED || rc == -1) result = rc;
     }

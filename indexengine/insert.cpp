@@ -290,7 +290,7 @@ int grow_root(IXHANDLE* handle) {
     for (;;) {
         int32_t old_root = file->root, fresh;
         uint8_t* data = allocate_block(handle, &fresh);
-        if (!data) return ix_fail(ix_error, IXS_GROW_ROOT);
+        if (!data) return -1;
         init_inner(data, file->block_size, old_root, 0, 0);
         set_count(data, 0);  // the old root is its child
         if (node_put(handle, data, IXS_GROW_ROOT) != 1) return -1;

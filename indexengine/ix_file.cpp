@@ -101,15 +101,6 @@ int write_header(IXHANDLE* handle) {
     return 1;
 }
 
-// Writes back the file's dirty blocks and then its header, whatever the
-// outcome of the first step; a block failure takes precedence.
-int flush_file(IXHANDLE* handle) {
-    int blocks = cache_flush(handle->file->blocks);
-    int header = write_header(handle);
-    if (blocks != 1) return ix_fail(IXE_FLUSH, IXS_FLUSH);
-    return header;
-}
-
 // Takes the handle off the list and frees it; the last handle of a file
 // detaches the file and frees the IXFILE even when the detach fails.
 // Returns 1, or -1 with class 11 when the detach failed.
@@ -133,8 +124,9 @@ void abandon(IXHANDLE* handle, IXFILE* file, bool file_is_new) {
     std::free(file);
 }
 
+// Closing goes through the public flush, which leaves ix_last_op at 5.
 int close_handle(IXHANDLE* handle, bool even_if_flush_fails) {
-    int result = flush_file(handle);
+    int result = ix_flush(handle);
     if (result != 1 && !even_if_flush_fails) return -1;
     int16_t error_class = ix_error, site = ix_error_site;
     if (release_handle(handle) != 1 && error_class == IXE_NONE) {
@@ -207,7 +199,7 @@ int ix_remove_buffers(int count) {
 }
 
 int ix_key_fits(int length) {
-    return static_cast<uint16_t>(buffer_size - 28) >= static_cast<uint16_t>(length) && length >= 0 ? 1 : 0;
+    return length >= 0 && length <= static_cast<uint16_t>(buffer_size - 28) ? 1 : 0;
 }
 
 // A key must also fit the file's own blocks, which may be smaller than the
@@ -305,10 +297,15 @@ IXHANDLE* ix_open(const char* name, IXCOMPARE compare) {
     return handle;
 }
 
+// Writes back the file's dirty blocks and then its header, whatever the
+// outcome of the first step; a block failure takes precedence.
 int ix_flush(IXHANDLE* handle) {
     start_operation(IXOP_FLUSH);
     if (!handle_usable(handle)) return -1;
-    return flush_file(handle);
+    int blocks = cache_flush(handle->file->blocks);
+    int header = write_header(handle);
+    if (blocks != 1) return ix_fail(IXE_FLUSH, IXS_FLUSH);
+    return header;
 }
 
 int ix_close(IXHANDLE* handle) {

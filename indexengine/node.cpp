@@ -46,11 +46,16 @@ void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     int block_size = handle->file->block_size;
     int count = node_count(node);
     int entry_size = node_entry_size(node);
-    int offset;
-    if (p < count && key_equals_entry(handle, key->key, key->length, node, p)) {
-        offset = entry_key_offset(node, p);
-    } else if (p > 0 && key_equals_entry(handle, key->key, key->length, node, p - 1)) {
-        offset = entry_key_offset(node, p - 1);
+    // A key equal to a neighbour's takes that entry's bytes, offset and
+    // length alike: under a comparison of the caller's, equal keys may
+    // differ in length.
+    int shared = -1;
+    if (p < count && key_equals_entry(handle, key->key, key->length, node, p)) shared = p;
+    else if (p > 0 && key_equals_entry(handle, key->key, key->length, node, p - 1)) shared = p - 1;
+    int offset, length = key->length;
+    if (shared >= 0) {
+        offset = entry_key_offset(node, shared);
+        length = entry_key_length(node, shared);
     } else {
         int point = p == count ? block_size : entry_key_offset(node, p);
         int start = node_key_start(node);
@@ -63,7 +68,7 @@ void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     }
     uint8_t* slot = entry_at(node, p);
     std::memmove(slot + entry_size, slot, static_cast<size_t>((count - p) * entry_size));
-    set_entry_key(node, p, offset, key->length);
+    set_entry_key(node, p, offset, length);
     set_entry_position(node, p, key->position);
     if (!node_is_leaf(node)) set_entry_child(node, p, key->child);
     set_count(node, count + 1);

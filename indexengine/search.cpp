@@ -1,4 +1,5 @@
 // Descent, positioning search and the cursor operations.
+#include <climits>
 #include <cstring>
 
 #include "indexengine/ix_internal.h"
@@ -74,10 +75,12 @@ int fetch_current(IXHANDLE* handle, int32_t* position) {
 // the same record position).
 int find_pair(IXHANDLE* handle, const void* key, int16_t length, int32_t* position, bool same_position) {
     if (!handle_usable(handle)) return -1;
-    IXKEY pair{static_cast<const uint8_t*>(key), length, same_position ? *position : 0, 0, 0};
+    // A plain find searches from the lowest record position, so that it
+    // lands on the first of several equal keys, negative positions included.
+    IXKEY pair{static_cast<const uint8_t*>(key), length, same_position ? *position : INT32_MIN, 0, 0};
     int found = position_search(handle, &pair);
     if (found != IX_ON_ENTRY) return found;
-    uint8_t* leaf = cursor_leaf(handle, IXS_COMPARE_CURSOR);
+    uint8_t* leaf = cursor_leaf(handle, IXS_CURRENT);
     if (!leaf) return -1;
     int32_t stored = entry_position(leaf, handle->cursor_index);
     bool equal = key_equals_entry(handle, pair.key, length, leaf, handle->cursor_index) &&

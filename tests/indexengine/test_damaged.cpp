@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "tests/indexengine/ix_fixture.h"
+#include "tests/indexengine/hand_made_file.h"
 
 #include "indexengine/block_format.h"
 #include "indexengine/ix_internal.h"
@@ -11,46 +12,13 @@ namespace {
 
 constexpr int B = 64;
 
-struct ENTRY {
-    std::string key;
-    int32_t position;
-    int32_t child;
-};
-
-std::vector<uint8_t> node(int32_t first, int32_t left, int32_t right, const std::vector<ENTRY>& entries) {
-    std::vector<uint8_t> block(B, 0);
-    uint8_t* n = block.data();
-    set_first_link(n, first);
-    set_left(n, left);
-    set_right(n, right);
-    set_count(n, static_cast<int>(entries.size()));
-    int start = B;
-    for (size_t i = entries.size(); i-- > 0;) start -= static_cast<int>(entries[i].key.size());
-    set_key_start(n, start);
-    int offset = start;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        int at = static_cast<int>(i);
-        std::memcpy(n + offset, entries[i].key.data(), entries[i].key.size());
-        set_entry_key(n, at, offset, static_cast<int>(entries[i].key.size()));
-        set_entry_position(n, at, entries[i].position);
-        if (first != -1) set_entry_child(n, at, entries[i].child);
-        offset += static_cast<int>(entries[i].key.size());
-    }
-    return block;
+std::vector<uint8_t> node(int32_t first, int32_t left, int32_t right, const std::vector<HANDENTRY>& entries) {
+    return hand_node(B, first, left, right, entries);
 }
 
 std::vector<uint8_t> header(int32_t root, int32_t last, int32_t first_leaf, int32_t last_leaf, int32_t free_head,
                             int height) {
-    std::vector<uint8_t> block(B, 0);
-    put16(block.data(), B);
-    put32(block.data() + 2, root);
-    put32(block.data() + 6, last);
-    put32(block.data() + 10, first_leaf);
-    put32(block.data() + 14, last_leaf);
-    put32(block.data() + 18, free_head);
-    put16(block.data() + 22, height);
-    put16(block.data() + 24, header_check_word(block.data()));
-    return block;
+    return hand_header(B, root, last, first_leaf, last_leaf, free_head, height);
 }
 
 // A sound two-level tree: root 3 over leaves 1 (a, b) and 2 (c, d).
@@ -67,9 +35,7 @@ struct DamageCase {
 class DamagedTest : public IxTest {
 protected:
     void write_file(const std::vector<std::vector<uint8_t>>& blocks) {
-        std::vector<uint8_t> bytes;
-        for (const auto& b : blocks) bytes.insert(bytes.end(), b.begin(), b.end());
-        write_bytes("D.IDX", bytes);
+        write_bytes("D.IDX", join_blocks(blocks));
     }
     // Runs every kind of operation; counts failures, checks no pin remains.
     int exercise() {
@@ -132,6 +98,15 @@ TEST_F(DamagedTest, EveryDamageIsAFailure) {
         {"right neighbour not linking back", [](auto& f) { set_right(f[1].data(), 3); }},
         {"free block where a leaf belongs", [](auto& f) { set_first_link(f[2].data(), 0); }},
         {"empty leaf in the tree", [](auto& f) { f[2] = node(-1, 1, 0, {}); }},
+        {"key area starting before entry 0's key", [](auto& f) { set_key_start(f[1].data(), 60); }},
+        {"key not following the previous one", [](auto& f) { set_entry_key(f[2].data(), 0, 63, 1); }},
+        {"last key ending inside the block", [](auto& f) { set_entry_key(f[1].data(), 1, 62, 1); }},
+        // Placing a key would move this key area in front of the block.
+        {"empty root leaf with its key area inside the block",
+         [](auto& f) {
+             f = {header(1, 1, 1, 1, 0, 1), node(-1, 0, 0, {})};
+             set_key_start(f[1].data(), 20);
+         }},
         {"inner node without a child", [](auto& f) { set_count(f[3].data(), -1); }},
         {"header root beyond the last block",
          [](auto& f) { f[0] = header(9, 3, 1, 2, 0, 2); }},
@@ -175,7 +150,7 @@ TEST_F(DamagedTest, CursorOutsideItsLeafIsClass16) {
     // back, as a block rewritten on disk would.
     uint8_t* leaf = cache_get(h->file->blocks, 2);
     ASSERT_NE(leaf, nullptr);
-    set_count(leaf, 1);
+    remove_entry(leaf, 1);
     cache_release(h->file->blocks, leaf);
     const struct {
         const char* name;

@@ -1,5 +1,6 @@
 // Deletion, merging and root shrinking; replacement.
 #include "tests/indexengine/ix_fixture.h"
+#include "tests/indexengine/hand_made_file.h"
 #include "tests/indexengine/node_view.h"
 
 namespace {
@@ -150,6 +151,121 @@ TEST_F(ReplaceTest, DeepReplacementsFitTheDefaultPool) {
             << i << " class " << ix_error << " site " << ix_error_site << " cache " << cache_error;
         ASSERT_EQ(cache_pinned_count(), 0);
     }
+    EXPECT_EQ(check_message(h_), "ok");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MergeThresholdTest, ThreeQuartersOfTheUsableSpaceIn16Bits) {
+    const struct {
+        int block_size, threshold;
+    } cases[] = {{512, 372}, {33, 12}, {64, 36}, {128, 84}, {21877, 11}, {32767, 8179}};
+    for (const auto& c : cases) EXPECT_EQ(merge_threshold(c.block_size), c.threshold) << c.block_size;
+}
+
+// Trees built block by block, so that one deletion runs a whole chain of
+// merges whose every step can be checked.
+class InnerMergeTest : public IxTest {
+protected:
+    IXHANDLE* open_tree(const std::vector<std::vector<uint8_t>>& blocks) {
+        if (ix_init(5, 512) != 1) return nullptr;
+        write_bytes("M.IDX", join_blocks(blocks));
+        return ix_open("M.IDX", nullptr);
+    }
+    static std::vector<int32_t> free_list(IXHANDLE* h) {
+        std::vector<int32_t> blocks;
+        for (int32_t b = h->file->free_head; b != 0 && blocks.size() < 20; b = view_node(h, b).left) blocks.push_back(b);
+        return blocks;
+    }
+};
+
+// 128-byte blocks: threshold 84. Two inner nodes, I1 (6) over leaves 1, 2
+// and I2 (7) over leaves 3, 4, 5, under the root 8. Deleting f merges leaf
+// 5 into 4; I2, left with one entry, then merges into I1, taking a
+// separator for its first link; the root, left with a single child, goes.
+TEST_F(InnerMergeTest, UnderFilledInnerNodeMergesIntoItsLeftNeighbour) {
+    const int B = 128;
+    IXHANDLE* h = open_tree({hand_header(B, 8, 8, 1, 5, 0, 3),
+                                hand_node(B, -1, 0, 2, {{"a", 1, 0}}),
+                                hand_node(B, -1, 1, 3, {{"b", 2, 0}}),
+                                hand_node(B, -1, 2, 4, {{"c", 3, 0}}),
+                                hand_node(B, -1, 3, 5, {{"d", 4, 0}}),
+                                hand_node(B, -1, 4, 0, {{"e", 5, 0}, {"f", 6, 0}}),
+                                hand_node(B, 1, 0, 7, {{"b", 2, 2}}),
+                                hand_node(B, 3, 6, 0, {{"d", 4, 4}, {"e", 5, 5}}),
+                                hand_node(B, 6, 0, 0, {{"c", 3, 7}})});
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(check_message(h), "ok");
+    IXHANDLE* cursor = ix_open("M.IDX", nullptr);
+    int32_t position;
+    ASSERT_EQ(ix_find(cursor, "e", 1, &position), IX_FOUND);
+
+    ASSERT_EQ(delete_text(h, "f", 6), 1);
+    EXPECT_EQ(h->file->root, 6);
+    EXPECT_EQ(h->file->height, 2);
+    EXPECT_EQ(h->file->last_leaf, 4);
+    NODEVIEW root = view_node(h, 6);
+    EXPECT_EQ(root.first_link, 1);
+    EXPECT_EQ(root.keys, (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(root.children, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(root.left, 0);
+    EXPECT_EQ(root.right, 0);
+    EXPECT_EQ(view_node(h, 4).keys, (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(free_list(h), (std::vector<int32_t>{8, 7, 5}));
+    EXPECT_EQ(ix_current(cursor, &position), 1);
+    EXPECT_EQ(cursor->cursor_block, 4);
+    EXPECT_EQ(cursor->cursor_index, 1);
+    EXPECT_EQ(check_message(h), "ok");
+}
+
+// 64-byte blocks: threshold 36. I1 (5) has the single child 1; I2 (6) has
+// leaves 3 and 4. Deleting e merges leaf 4 into 3, which leaves I2 with a
+// single child too: the two inner nodes merge whatever their size, and the
+// root 7 goes.
+TEST_F(InnerMergeTest, TwoInnerNodesWithOneChildEachMerge) {
+    const int B = 64;
+    IXHANDLE* h = open_tree({hand_header(B, 7, 7, 1, 4, 2, 3),
+                                hand_node(B, -1, 0, 3, {{"a", 1, 0}}),
+                                hand_node(B, 0, 0, 0, {}),  // free, the end of the free list
+                                hand_node(B, -1, 1, 4, {{"c", 3, 0}}),
+                                hand_node(B, -1, 3, 0, {{"d", 4, 0}, {"e", 5, 0}}),
+                                hand_node(B, 1, 0, 6, {}),
+                                hand_node(B, 3, 5, 0, {{"d", 4, 4}}),
+                                hand_node(B, 5, 0, 0, {{"c", 3, 6}})});
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(check_message(h), "ok");
+
+    ASSERT_EQ(delete_text(h, "e", 5), 1);
+    EXPECT_EQ(h->file->root, 5);
+    EXPECT_EQ(h->file->height, 2);
+    NODEVIEW root = view_node(h, 5);
+    EXPECT_EQ(root.first_link, 1);
+    EXPECT_EQ(root.keys, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(root.children, (std::vector<int32_t>{3}));
+    EXPECT_EQ(view_node(h, 3).keys, (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(h->file->last_leaf, 3);
+    EXPECT_EQ(free_list(h), (std::vector<int32_t>{7, 6, 4, 2}));
+    EXPECT_EQ(check_message(h), "ok");
+    int32_t position;
+    std::string walked;
+    while (ix_next(h, &position) == 1) walked += key_under_cursor(h);
+    EXPECT_EQ(walked, "acd");
+}
+
+// An empty key sits on the offset of the key after it without sharing its
+// bytes: removing that key must still take its bytes out.
+TEST_F(DeleteTest, KeyAfterAnEmptyKeyGivesUpItsBytes) {
+    ASSERT_EQ(insert_text(h_, "", 1), 1);
+    ASSERT_EQ(insert_text(h_, "abc", 2), 1);
+    ASSERT_EQ(insert_text(h_, "", 3), 1);
+    NODEVIEW before = view_node(h_, h_->file->root);
+    EXPECT_EQ(before.offsets, (std::vector<int32_t>{509, 509, 509}));
+    ASSERT_EQ(delete_text(h_, "abc", 2), 1);
+    NODEVIEW after = view_node(h_, h_->file->root);
+    EXPECT_EQ(after.key_start, 512);
+    EXPECT_EQ(after.count, 2);
     EXPECT_EQ(check_message(h_), "ok");
 }
 

@@ -67,7 +67,7 @@ TEST_F(FileTest, TwoHandlesShareOneFile) {
     EXPECT_EQ(ix_next(b, &position), 1);
     EXPECT_EQ(position, 1);
     EXPECT_EQ(ix_close(a), 1);
-    EXPECT_EQ(ix_last_op, 3);
+    EXPECT_EQ(ix_last_op, 5);  // closing ran the public flush last
     EXPECT_EQ(b->file->open_count, 1);
     EXPECT_EQ(cache_flush(blocks), 1);  // still attached
     EXPECT_EQ(ix_close(b), 1);
@@ -139,12 +139,31 @@ TEST_F(FileTest, FreedBlockIsReusedBeforeTheFileGrows) {
     EXPECT_EQ(file_bytes("F.IDX").size(), 1024u);
 }
 
+// A block that could not be added to the file is not counted in its
+// header: the next allocation takes its number again.
+TEST_F(FileTest, FailedGrowthLeavesTheLastBlock) {
+    IXHANDLE* h = ix_create("G.IDX", nullptr, 0);
+    dos_fault_arm(DOS_FAULT_WRITE, 1);
+    EXPECT_EQ(insert_text(h, "first", 1), -1);
+    dos_fault_clear();
+    EXPECT_EQ(ix_error, 8);
+    EXPECT_EQ(ix_error_site, 22);
+    EXPECT_EQ(h->file->last_block, 0);
+    EXPECT_EQ(h->file->root, 0);
+    ASSERT_EQ(insert_text(h, "first", 1), 1);
+    EXPECT_EQ(h->file->root, 1);
+    EXPECT_EQ(h->file->last_block, 1);
+    EXPECT_EQ(check_message(h), "ok");
+    EXPECT_EQ(ix_close(h), 1);
+    EXPECT_EQ(file_bytes("G.IDX").size(), 1024u);
+}
+
 TEST_F(FileTest, ShutdownClosesEveryHandleAndWritesBack) {
     IXHANDLE* h = ix_create("W.IDX", nullptr, 0);
     ix_open("W.IDX", nullptr);
     ASSERT_EQ(insert_text(h, "written", 5), 1);
     EXPECT_EQ(ix_shutdown(), 1);
-    EXPECT_EQ(ix_last_op, 2);
+    EXPECT_EQ(ix_last_op, 5);  // the flush of the last close
     EXPECT_EQ(ix_block_size(), 0);
     ASSERT_EQ(ix_init(5, 512), 1);
     h = ix_open("W.IDX", nullptr);

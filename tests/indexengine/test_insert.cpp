@@ -142,3 +142,43 @@ TEST_F(InsertTest, ManyLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A comparison of the caller's under which keys of different lengths are
+// equal: only the first byte counts.
+int first_byte_compare(const uint8_t* a, int16_t al, const uint8_t* b, int16_t bl) {
+    if (al <= 0) return bl <= 0 ? 0 : -1;
+    if (bl <= 0) return 1;
+    return a[0] == b[0] ? 0 : (a[0] < b[0] ? -1 : 1);
+}
+
+// An entry that shares a neighbour's key takes its bytes, offset and length
+// alike, through placements, splits and merges.
+TEST_F(IxTest, SharedKeyTakesTheStoredLength) {
+    ASSERT_EQ(ix_init(5, 512), 1);
+    IXHANDLE* h = ix_create("F.IDX", first_byte_compare, 64);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(insert_text(h, "A1", 10), 1);
+    ASSERT_EQ(insert_text(h, "A22222", 20), 1);
+    NODEVIEW leaf = view_node(h, h->file->root);
+    EXPECT_EQ(leaf.keys, (std::vector<std::string>{"A1", "A1"}));
+    EXPECT_EQ(leaf.key_start, 62);
+    for (int i = 0; i < 30; ++i) {
+        std::string key = (i % 2 ? "A" : "B") + std::string(static_cast<size_t>(1 + i % 5), 'x');
+        ASSERT_EQ(insert_text(h, key, 100 + i), 1) << i;
+        ASSERT_EQ(check_message(h), "ok") << i;
+    }
+    ASSERT_GE(h->file->height, 2);
+    for (int i = 0; i < 30; i += 2) {
+        std::string key = "B" + std::string(static_cast<size_t>(1 + i % 5), 'y');
+        ASSERT_EQ(delete_text(h, key, 100 + i), 1) << i;
+        ASSERT_EQ(check_message(h), "ok") << i;
+    }
+    int32_t position;
+    int left = 0;
+    for (; ix_next(h, &position) == 1; ++left) EXPECT_EQ(key_under_cursor(h)[0], 'A') << position;
+    EXPECT_EQ(left, 17);
+}
+
+}  // namespace

@@ -192,8 +192,8 @@ public:
         } else if (op < 75) {
             std::string key = make_key();
             int r = ix_find(w.handle, key.data(), static_cast<int16_t>(key.size()), &position);
-            // The search pair is (key, position 0).
-            auto it = entries_.lower_bound({key, 0});
+            // The first entry at or after the key, whatever its position.
+            auto it = entries_.lower_bound({key, INT32_MIN});
             if (it == entries_.end()) {
                 ASSERT_EQ(r, IX_PAST_END);
                 w.state = IX_PAST_END;

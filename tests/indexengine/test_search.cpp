@@ -1,4 +1,6 @@
 // Positioning, walking and reading under the cursor.
+#include <climits>
+
 #include "tests/indexengine/ix_fixture.h"
 
 #include "indexengine/ix_internal.h"
@@ -114,6 +116,20 @@ TEST_F(SearchTest, FindExactUsesThePosition) {
     int32_t position;
     EXPECT_EQ(ix_find(h_, "k", 1, &position), IX_FOUND);
     EXPECT_EQ(position, 5);
+}
+
+// A plain find lands on the first entry of a key, whatever the sign of its
+// record position.
+TEST_F(SearchTest, FindLandsOnTheLowestPosition) {
+    for (int32_t position : {3, -5, INT32_MIN, 0}) ASSERT_EQ(insert_text(h_, "K", position), 1);
+    ASSERT_EQ(insert_text(h_, "J", -7), 1);
+    int32_t position = 1;
+    EXPECT_EQ(ix_find(h_, "k", 1, &position), IX_FOUND);
+    EXPECT_EQ(position, INT32_MIN);
+    EXPECT_EQ(ix_next(h_, &position), 1);
+    EXPECT_EQ(position, -5);
+    EXPECT_EQ(ix_find(h_, "JA", 2, &position), IX_NOT_FOUND);
+    EXPECT_EQ(position, INT32_MIN);
 }
 
 TEST_F(SearchTest, ReadKeyCutsOrTerminates) {
