@@ -28,6 +28,7 @@ TEST_F(KeyLimitTest, LongestKeyDependsOnTheBlocks) {
     EXPECT_EQ(ix_key_fits(484), 1);
     EXPECT_EQ(ix_key_fits(485), 0);
     EXPECT_EQ(ix_key_fits(-1), 0);
+    EXPECT_EQ(ix_key_fits(65536 + 10), 0);  // not taken modulo 16 bits
     IXHANDLE* h = ix_create("K.IDX", nullptr, 0);
     std::string longest(484, 'k');
     EXPECT_EQ(insert_text(h, longest, 1), 1);

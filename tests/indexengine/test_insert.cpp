@@ -131,6 +131,28 @@ TEST_F(InsertTest, SplitInsideARunOfEqualKeysCopiesTheKey) {
     EXPECT_EQ(check_message(h_), "ok");
 }
 
+// 64-byte blocks: four 3-byte keys to a leaf, three to an inner node.
+// Ascending keys split the inner root: the new inner node's first link is
+// the child of the first entry moved, whose key then lives only in the new
+// root, as the separator of that node.
+TEST_F(IxTest, InnerSplitDropsTheFirstMovedKey) {
+    ASSERT_EQ(ix_init(5, 512), 1);
+    IXHANDLE* h = ix_create("J.IDX", nullptr, 64);
+    ASSERT_NE(h, nullptr);
+    int i = 0;
+    for (; h->file->height < 3; ++i) ASSERT_EQ(insert_text(h, std::to_string(100 + i), i), 1);
+    NODEVIEW root = view_node(h, h->file->root);
+    ASSERT_EQ(root.count, 1);
+    NODEVIEW left = view_node(h, root.first_link), right = view_node(h, root.children[0]);
+    EXPECT_EQ(left.right, root.children[0]);
+    EXPECT_EQ(right.left, root.first_link);
+    std::string moved = view_node(h, right.first_link).keys.at(0);
+    EXPECT_EQ(root.keys[0], moved);
+    for (const std::string& key : left.keys) EXPECT_NE(key, moved);
+    for (const std::string& key : right.keys) EXPECT_NE(key, moved);
+    EXPECT_EQ(check_message(h), "ok");
+}
+
 TEST_F(InsertTest, ManyLevels) {
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(insert_text(h_, wide((i * 7919) % 3000), i), 1);
     EXPECT_GE(h_->file->height, 3);
