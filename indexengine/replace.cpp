@@ -61,8 +61,14 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
         cache_release(handle->file->blocks, ln);
         return -1;
     }
-    int fits = in_place ? entry_fits(handle, ln, new_pair, p) : 0;
-    int result = fits == 1 ? leaf_place(handle, ln, new_pair, p) : insert_entry(handle, new_pair);
+    // The duplicate rule was applied above, where the new entry belongs
+    // now. The deletion may since have merged leaves and brought an equal key
+    // next to that place: refusing it there would lose the old entry, which
+    // is already gone.
+    IXKEY accepted = *new_pair;
+    accepted.duplicates = 1;
+    int fits = in_place ? entry_fits(handle, ln, &accepted, p) : 0;
+    int result = fits == 1 ? leaf_place(handle, ln, &accepted, p) : insert_entry(handle, &accepted);
     if (in_place) {
         if (node_put(handle, ln, IXS_INSERT_NODE) != 1) result = -1;
     } else {

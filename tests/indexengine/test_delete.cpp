@@ -270,3 +270,28 @@ TEST_F(DeleteTest, KeyAfterAnEmptyKeyGivesUpItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// 64-byte blocks: threshold 36. The root's separator for leaf 2 is stale,
+// so the new pair (aA, 12) belongs at the front of leaf 2, next to no equal
+// key. Deleting the old pair from leaf 1 merges leaf 2 into it, which puts
+// aa next to that place: the replacement still goes through, instead of
+// losing the old entry to a refused insertion.
+TEST_F(InnerMergeTest, ReplacementAcceptedBeforeAMergeIsNotRefusedAfterIt) {
+    const int B = 64;
+    IXHANDLE* h = open_tree({hand_header(B, 3, 3, 1, 2, 0, 2),
+                             hand_node(B, -1, 0, 2, {{"0", 1, 0}, {"aa", 4, 0}}),
+                             hand_node(B, -1, 1, 0, {{"b", 1, 0}}),
+                             hand_node(B, 1, 0, 0, {{"aA", 5, 2}})});
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(check_message(h), "ok");
+    ASSERT_EQ(ix_replace(h, "0", 1, 1, "aA", 2, 12, 0), 1) << "class " << ix_error;
+    EXPECT_EQ(h->file->root, 1);
+    NODEVIEW leaf = view_node(h, 1);
+    EXPECT_EQ(leaf.keys, (std::vector<std::string>{"aa", "aa", "b"}));
+    EXPECT_EQ(leaf.positions, (std::vector<int32_t>{4, 12, 1}));
+    EXPECT_EQ(check_message(h), "ok");
+}
+
+}  // namespace
