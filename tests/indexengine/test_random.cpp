@@ -320,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
                          ::testing::Values(RandomCase{33, true, 1, 100000}, RandomCase{33, false, 2, 100000},
                                            RandomCase{64, true, 3, 100000}, RandomCase{64, false, 4, 100000},
                                            RandomCase{128, true, 5, 100000}, RandomCase{128, false, 6, 100000},
-                                           RandomCase{512, true, 7, 100000}, RandomCase{512, false, 8, 100000}),
+                                           RandomCase{512, true, 7, 100000}, RandomCase{512, false, 8, 100000},
+                                           // a replacement whose deletion merges leaves next to an equal key
+                                           RandomCase{33, true, 102, 100000}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              std::string name(1, 'B');
                              name += std::to_string(info.param.block_size);
