@@ -535,14 +535,30 @@ TEST_F(CacheTest, DetachAfterFailedFlushNeverWritesIntoTheNextFile) {
     EXPECT_EQ(file_bytes("A.IDX")[512 + 16], 1);
 }
 
+// The pinned buffer forgets its block as well: a file that gets the same DOS
+// handle next must read its own blocks, not find the old file's.
 TEST_F(CacheTest, DetachWithAPinnedBufferFails) {
     make_file("F.IDX", 4);
+    std::vector<uint8_t> other(4 * 512, 0x77);
+    other[0] = 0x00;
+    other[1] = 0x02;
+    write_bytes("G.IDX", other);
     BLOCKCACHE* cache = cache_create(512, 4);
     BLOCKFILE* file = cache_attach("F.IDX", cache);
+    int16_t handle = file->file;
     uint8_t* data = cache_get(file, 1);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(cache_detach(file), -1);
     EXPECT_EQ(cache_error, 6);
+    BLOCKFILE* next = cache_attach("G.IDX", cache);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->file, handle);
+    uint8_t* block = cache_get(next, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(block, data);
+    EXPECT_EQ(block[100], 0x77);
+    EXPECT_EQ(cache_release(next, block), 1);
+    EXPECT_EQ(cache_detach(next), 1);
     EXPECT_EQ(cache_destroy(cache), 1);
 }
 
