@@ -67,8 +67,9 @@ int cache_add_buffers(BLOCKCACHE* cache, int count);
 int cache_remove_buffers(BLOCKCACHE* cache, int count);
 BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache);
 // Flushes and closes the file. Buffers of the file are emptied even when the
-// flush fails, so that no block of it is ever written to another file that
-// reuses the DOS handle.
+// flush fails or they are still pinned (-1, cache error 6), so that no block
+// of it is ever written to, or found for, another file that reuses the DOS
+// handle.
 int cache_detach(BLOCKFILE* file);
 uint8_t* cache_get(BLOCKFILE* file, int32_t block);
 uint8_t* cache_get_new(BLOCKFILE* file, int32_t block);
