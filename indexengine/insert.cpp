@@ -21,6 +21,13 @@ int place_in(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     return node_is_leaf(node) ? leaf_place(handle, node, key, p) : place_entry(handle, node, key, p);
 }
 
+// Places the entry at p when the node has room: 1 placed, 0 no room, -1 failure.
+int place_if_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
+    const int fits = entry_fits(handle, node, key, p);
+    if (fits != 1) return fits < 0 ? -1 : 0;
+    return place_in(handle, node, key, p) == 1 ? 1 : -1;
+}
+
 // Child index of the child of `parent` that is `block`, or -2.
 int child_index_of(const uint8_t* parent, int32_t block) {
     for (int i = -1; i < node_count(parent); ++i)
@@ -95,20 +102,15 @@ int shift_to_right(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_
         if (leaf) leaf_remove(handle, x, i);
         else remove_entry(x, i);
         result = 4;
-        fits = entry_fits(handle, x, key, p);
-        if (fits < 0 || (fits == 1 && place_in(handle, x, key, p) != 1)) {
-            result = -1;
-            break;
-        }
-        if (fits == 1) {
-            result = 5;
+        const int placed_in_x = place_if_fits(handle, x, key, p);
+        if (placed_in_x != 0) {
+            result = placed_in_x == 1 ? 5 : -1;
             break;
         }
     }
     if (result != 5 && result != -1 && p >= 0 && node_count(x) == p) {
-        int fits = entry_fits(handle, r, key, to);
-        if (fits < 0 || (fits == 1 && place_in(handle, r, key, to) != 1)) result = -1;
-        else if (fits == 1) result = 5;
+        const int placed = place_if_fits(handle, r, key, to);
+        if (placed != 0) result = placed == 1 ? 5 : -1;
     }
     if ((result == 4 || result == 5) && right_known && drop_separator(handle, parent, c + 1, IXS_SHIFT_RIGHT) != 1)
         result = -1;
@@ -148,21 +150,16 @@ int shift_to_left(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t
         else remove_entry(x, -1);
         --p;
         result = 4;
-        fits = entry_fits(handle, x, key, p);
-        if (fits < 0 || (fits == 1 && place_in(handle, x, key, p) != 1)) {
-            result = -1;
-            break;
-        }
-        if (fits == 1) {
-            result = 5;
+        const int placed_in_x = place_if_fits(handle, x, key, p);
+        if (placed_in_x != 0) {
+            result = placed_in_x == 1 ? 5 : -1;
             break;
         }
     }
     if (result != 5 && result != -1 && p == last) {
         int end = node_count(l) > 0 ? node_count(l) : 0;
-        int fits = entry_fits(handle, l, key, end);
-        if (fits < 0 || (fits == 1 && place_in(handle, l, key, end) != 1)) result = -1;
-        else if (fits == 1) result = 5;
+        const int placed = place_if_fits(handle, l, key, end);
+        if (placed != 0) result = placed == 1 ? 5 : -1;
     }
     // X's separator goes only when X still has one: after an earlier shift on
     // this level entry c may belong to another node.
