@@ -4,6 +4,7 @@
 #include "platform/dos_path.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,15 @@
 constexpr int DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_MAX_HANDLES = 255;
 
-// open_fds[h] is the host descriptor of handle h, or -1 when h is free.
-static std::vector<int> open_fds(DOS_FIRST_FILE_HANDLE, -1);
+// The file position is kept here rather than in the host descriptor, so a
+// seek costs no host call and each read or write is one positional call.
+struct OPEN_FILE {
+    int fd;  // -1 when the handle is free
+    int64_t position;
+};
+
+// open_files[h] is what handle h stands for.
+static std::vector<OPEN_FILE> open_files(DOS_FIRST_FILE_HANDLE, OPEN_FILE{-1, 0});
 
 // Armed faults: the call of each kind that fails, counted down (0 = none).
 struct DOS_FAULTS {
@@ -33,25 +41,27 @@ static bool fault_fires(uint32_t* countdown) {
     return --*countdown == 0;
 }
 
-static int host_fd(int handle) {
-    if (handle < DOS_FIRST_FILE_HANDLE || handle >= static_cast<int>(open_fds.size())) return -1;
-    return open_fds[handle];
+// The open file of `handle`, or null for a handle that is not open.
+static OPEN_FILE* open_file(int handle) {
+    if (handle < DOS_FIRST_FILE_HANDLE || handle >= static_cast<int>(open_files.size())) return nullptr;
+    OPEN_FILE* file = &open_files[handle];
+    return file->fd < 0 ? nullptr : file;
 }
 
 // A new handle for `fd`, or -1 (closing fd) when the table is full.
 static int allocate_handle(int fd) {
-    for (size_t h = DOS_FIRST_FILE_HANDLE; h < open_fds.size(); ++h) {
-        if (open_fds[h] < 0) {
-            open_fds[h] = fd;
+    for (size_t h = DOS_FIRST_FILE_HANDLE; h < open_files.size(); ++h) {
+        if (open_files[h].fd < 0) {
+            open_files[h] = OPEN_FILE{fd, 0};
             return static_cast<int>(h);
         }
     }
-    if (open_fds.size() >= DOS_MAX_HANDLES) {
+    if (open_files.size() >= DOS_MAX_HANDLES) {
         close(fd);
         return -1;
     }
-    open_fds.push_back(fd);
-    return static_cast<int>(open_fds.size() - 1);
+    open_files.push_back(OPEN_FILE{fd, 0});
+    return static_cast<int>(open_files.size() - 1);
 }
 
 static int open_host(const char* path, DOS_PATH_USE use, int flags) {
@@ -66,71 +76,80 @@ int dos_create(const char* path) { return open_host(path, DOS_PATH_CREATE, O_CRE
 
 int dos_open(const char* path) { return open_host(path, DOS_PATH_EXISTING, 0); }
 
+// A position before the start of the file, or beyond what the 32-bit result
+// can say, is refused and the file stays where it was.
 int32_t dos_seek(int handle, int32_t offset, int whence) {
     ++counts.seeks;
-    int fd = host_fd(handle);
-    if (fd < 0 || fault_fires(&faults.seek_countdown)) return -1;
-    static constexpr int HOST_WHENCE[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    if (whence < DOS_SEEK_SET || whence > DOS_SEEK_END) return -1;
-    // A position beyond what the 32-bit result can say is refused and the file
-    // stays where it was; an absolute seek always fits, so it needs no save.
-    const bool may_overflow = whence != DOS_SEEK_SET;
-    off_t here = may_overflow ? lseek(fd, 0, SEEK_CUR) : 0;
-    off_t position = lseek(fd, offset, HOST_WHENCE[whence]);
-    if (position < 0) return -1;
-    if (position > INT32_MAX) {
-        lseek(fd, here, SEEK_SET);
-        return -1;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || fault_fires(&faults.seek_countdown)) return -1;
+    int64_t base;
+    switch (whence) {
+    case DOS_SEEK_SET: base = 0; break;
+    case DOS_SEEK_CUR: base = file->position; break;
+    case DOS_SEEK_END: {
+        struct stat status;
+        if (fstat(file->fd, &status) != 0) return -1;
+        base = status.st_size;
+        break;
     }
+    default: return -1;
+    }
+    const int64_t position = base + offset;
+    if (position < 0 || position > INT32_MAX) return -1;
+    file->position = position;
     return static_cast<int32_t>(position);
 }
 
+// The bytes read (0 at the end of the file), or -1 when an error came before any.
 int32_t dos_read(int handle, void* buffer, uint16_t count) {
     ++counts.reads;
-    int fd = host_fd(handle);
-    if (fd < 0 || fault_fires(&faults.read_countdown)) return -1;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || fault_fires(&faults.read_countdown)) return -1;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     int32_t done = 0;
     while (done < count) {
-        ssize_t n = read(fd, bytes + done, count - done);
+        ssize_t n = pread(file->fd, bytes + done, count - done, static_cast<off_t>(file->position + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return done > 0 ? done : -1;
-        if (n == 0) break;
+        if (n < 0 && done == 0) return -1;
+        if (n <= 0) break;
         done += static_cast<int32_t>(n);
     }
+    file->position += done;
     return done;
 }
 
-// Writes all `count` bytes, looping over partial writes; the bytes written
-// before an error, or -1 when none were.
-static int32_t write_all(int fd, const uint8_t* bytes, uint32_t count) {
+// Writes all `count` bytes at the file's position, looping over partial
+// writes; the bytes written before an error, or -1 when none were.
+static int32_t write_all(OPEN_FILE* file, const uint8_t* bytes, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
-        ssize_t n = write(fd, bytes + done, count - done);
+        ssize_t n = pwrite(file->fd, bytes + done, count - done, static_cast<off_t>(file->position + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return done > 0 ? static_cast<int32_t>(done) : -1;
+        if (n <= 0) break;
         done += static_cast<uint32_t>(n);
     }
-    return static_cast<int32_t>(done);
+    file->position += done;
+    return done > 0 || count == 0 ? static_cast<int32_t>(done) : -1;
 }
 
 // A write of 0 bytes writes nothing and leaves the file's length alone.
 int32_t dos_write(int handle, const void* buffer, uint16_t count) {
     ++counts.writes;
-    int fd = host_fd(handle);
-    if (fd < 0) return -1;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr) return -1;
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     if (fault_fires(&faults.write_countdown)) {
         if (!faults.write_is_short) return -1;
-        return write_all(fd, bytes, count / 2u);
+        return write_all(file, bytes, count / 2u);
     }
-    return write_all(fd, bytes, count);
+    return write_all(file, bytes, count);
 }
 
 int dos_close(int handle) {
-    int fd = host_fd(handle);
-    if (fd < 0) return -1;
-    open_fds[handle] = -1;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr) return -1;
+    const int fd = file->fd;
+    *file = OPEN_FILE{-1, 0};
     return close(fd) == 0 ? 0 : -1;
 }
 
