@@ -35,10 +35,14 @@ uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be
     if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site), nullptr;
     uint8_t* data = cache_get(file->blocks, block);
     if (!data) return ix_fail(IXE_READ, site), nullptr;
-    if (must_be_node && (node_is_free(data) || !node_fits_block(data, file->block_size))) {
+    if (!must_be_node) return data;
+    // The layout is checked once per taking of the block; a block freed since
+    // then is refused every time.
+    if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, file->block_size))) {
         cache_release(file->blocks, data);
         return ix_fail(IXE_DAMAGED, site), nullptr;
     }
+    cache_mark_verified(data);
     return data;
 }
 

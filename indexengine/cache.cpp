@@ -82,6 +82,7 @@ void hold_block(BLOCKCACHE* cache, BLOCKBUF* buf, int16_t file, int32_t block, i
     buf->block = block;
     buf->block_size = block_size;
     buf->dirty = 0;
+    buf->verified = 0;
     table_insert(cache, buf);
 }
 
@@ -90,6 +91,7 @@ void empty_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
     buf->file = -1;
     buf->block = -1;
     buf->dirty = 0;
+    buf->verified = 0;
 }
 
 // The buffer holding (file, block), or null. At most one buffer holds a
@@ -399,3 +401,7 @@ int cache_pinned_count() {
 int32_t cache_block_of(const uint8_t* data) {
     return buffer_of(const_cast<uint8_t*>(data))->block;
 }
+
+bool cache_is_verified(const uint8_t* data) { return buffer_of(const_cast<uint8_t*>(data))->verified != 0; }
+
+void cache_mark_verified(uint8_t* data) { buffer_of(data)->verified = 1; }

@@ -28,6 +28,7 @@ struct BLOCKBUF {
     uint16_t dirty;
     uint8_t* data;       // the data area directly after this header
     BLOCKBUF* same_bucket;  // next buffer in this one's block-table bucket
+    uint16_t verified;      // the index layer found the data a sound node since the block was taken
 };
 
 struct BLOCKCACHE {
@@ -86,3 +87,9 @@ int cache_pinned_count();
 
 // The block number held by the buffer whose data is `data` (from cache_get).
 int32_t cache_block_of(const uint8_t* data);
+
+// Whether the index layer has checked the data of this buffer since it took
+// its block (from disk or new), and marking it so. Only the index layer's own
+// steps change a buffer's data afterwards, and they keep a node sound.
+bool cache_is_verified(const uint8_t* data);
+void cache_mark_verified(uint8_t* data);

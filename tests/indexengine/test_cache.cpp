@@ -429,6 +429,32 @@ TEST_F(CacheTest, AddAndRemoveBuffers) {
     EXPECT_EQ(ix_remove_buffers(10), 1);
 }
 
+// A buffer's check mark belongs to the block it holds: it stays while the
+// block is cached and is gone once the buffer takes another block.
+TEST_F(CacheTest, CheckMarkGoesWithTheBlock) {
+    make_file("F.IDX", 8);
+    BLOCKCACHE* cache = cache_create(512, 1);
+    ASSERT_NE(cache, nullptr);
+    BLOCKFILE* file = cache_attach("F.IDX", cache);
+    ASSERT_NE(file, nullptr);
+    uint8_t* data = cache_get(file, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(cache_is_verified(data));
+    cache_mark_verified(data);
+    ASSERT_EQ(cache_release(file, data), 1);
+    data = cache_get(file, 3);
+    EXPECT_TRUE(cache_is_verified(data));
+    ASSERT_EQ(cache_release(file, data), 1);
+    data = cache_get(file, 4);  // the one buffer now holds block 4
+    EXPECT_FALSE(cache_is_verified(data));
+    ASSERT_EQ(cache_release(file, data), 1);
+    data = cache_get(file, 3);
+    EXPECT_FALSE(cache_is_verified(data));
+    ASSERT_EQ(cache_release(file, data), 1);
+    EXPECT_EQ(cache_detach(file), 1);
+    EXPECT_EQ(cache_destroy(cache), 1);
+}
+
 TEST_F(CacheTest, PinsKeepABufferFromReuse) {
     make_file("F.IDX", 8);
     BLOCKCACHE* cache = cache_create(512, 4);
