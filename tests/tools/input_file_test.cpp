@@ -40,10 +40,12 @@ TEST(InputFile, JsonLinesNameTheirOwnColumns) {
         "[1, 2]\n"
         "{\"Answer1\": null}\n"
         "{\"Answer1\": \"unterminated\n"
-        "{\"\\u001b[2J\": 1.5}\n";
+        "{\"\\u001b[2J\": 1.5}\n"
+        "{\"Answer1\": \"A\", \"Answer1\": \"B\"}\n"
+        "{\"Hint\": {\"Answer1\": 1}, \"Answer1\": \"B\"}\n";
     ASSERT_EQ(read_input_file(text, FILE_FORMAT::JSON_LINES, file), "");
     EXPECT_TRUE(file.header.empty());
-    ASSERT_EQ(file.rows.size(), 6u);
+    ASSERT_EQ(file.rows.size(), 8u);
     EXPECT_EQ(file.rows[0].cells, (CELLS{{"Number", "3"}, {"Answer1", "caf\xC3\xA9"}}));
     EXPECT_EQ(file.rows[1].line, 3u);
     EXPECT_EQ(file.rows[1].cells, (CELLS{{"Number", "4"}}));
@@ -53,6 +55,10 @@ TEST(InputFile, JsonLinesNameTheirOwnColumns) {
     EXPECT_EQ(file.rows[4].fault, "not valid JSON");
     // A name from the file is shown with its control bytes escaped.
     EXPECT_EQ(file.rows[5].fault, "the value of \"\\x1B[2J\" is not a text");
+    // A key given twice would keep only one of its values; a key of an
+    // inner object does not count.
+    EXPECT_EQ(file.rows[6].fault, "column \"Answer1\" is given twice");
+    EXPECT_EQ(file.rows[7].fault, "the value of \"Hint\" is not a text");
 }
 
 TEST(InputFile, JsonLinesWriterKeepsFieldOrderAndEscapes) {

@@ -1,18 +1,44 @@
 #include "tools/trivia-db/jsonl.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 
 namespace {
 
+using JSON = nlohmann::ordered_json;
+
+// The parsed object keeps only one value of a key given twice, so the keys
+// of the outermost object are watched while the line is parsed. Returns the
+// first key given twice, or an empty optional.
+std::optional<std::string> first_repeated_key(std::string_view line, JSON& object) {
+    std::set<std::string> keys;
+    std::optional<std::string> repeated;
+    const JSON::parser_callback_t watch = [&](int depth, JSON::parse_event_t event, JSON& parsed) {
+        if (depth == 1 && event == JSON::parse_event_t::key && !repeated &&
+            !keys.insert(parsed.get<std::string>()).second) {
+            repeated = parsed.get<std::string>();
+        }
+        return true;
+    };
+    object = JSON::parse(line, watch, false);
+    return repeated;
+}
+
 INPUT_ROW parse_line(std::string_view line, uint32_t number) {
     INPUT_ROW row{number, {}, ""};
-    const auto object = nlohmann::ordered_json::parse(line, nullptr, false);
+    JSON object;
+    const std::optional<std::string> repeated = first_repeated_key(line, object);
     if (object.is_discarded()) {
         row.fault = "not valid JSON";
         return row;
     }
     if (!object.is_object()) {
         row.fault = "not a JSON object";
+        return row;
+    }
+    if (repeated) {
+        row.fault = "column " + quoted_for_message(*repeated) + " is given twice";
         return row;
     }
     for (const auto& [name, value] : object.items()) {
@@ -51,7 +77,7 @@ std::vector<INPUT_ROW> jsonl_parse(std::string_view text) {
 
 void jsonl_write_record(std::ostream& out, const std::vector<std::string>& names,
                         const std::vector<std::string>& values) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    JSON object = JSON::object();
     for (size_t i = 0; i < names.size(); i++) object[names[i]] = values[i];
-    out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out << object.dump(-1, ' ', false, JSON::error_handler_t::replace) << '\n';
 }
