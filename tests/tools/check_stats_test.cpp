@@ -135,4 +135,28 @@ TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
     EXPECT_EQ(result.err, "trivia-db: cannot open config: the data file cannot be opened\n");
 }
 
+TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {
+    // A zeroed index file is refused at opening, so the table is opened
+    // without it, yet the file is still there and takes room.
+    write_file(folder / "QVX.IDX", std::string(1024, '\0'));
+    const RUN_RESULT result = run({"stats"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
+    EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "0", data_size, "1024", "0"}));
+    fs::remove(folder / "QVX.IDX");
+    EXPECT_EQ(stats_row(run({"stats"}).out, "qvx")[3], "-");
+}
+
+TEST_F(TablesTest, StatsRefusesFiguresForACutDataFile) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A"), qvx_record("10000002", "Question two", "B")});
+    fs::resize_file(folder / "QVX.DB", fs::file_size(folder / "QVX.DB") - 3);
+    const RUN_RESULT result = run({"stats"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(stats_row(result.out, "qvx").empty()) << result.out;
+    EXPECT_EQ(stats_row(result.out, "advanced").size(), 5u);
+    EXPECT_EQ(result.err,
+              "trivia-db: qvx: the data file is damaged: its records run past its end (see trivia-db "
+              "check)\n");
+}
+
 }  // namespace

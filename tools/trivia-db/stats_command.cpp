@@ -1,4 +1,5 @@
 #include <iomanip>
+#include <string_view>
 
 #include "platform/dos_file.h"
 #include "tools/trivia-db/commands.h"
@@ -10,31 +11,52 @@ struct TABLE_STATS {
     uint32_t records;
     int64_t record_bytes;  // slots with their length words
     int32_t data_bytes;
-    int32_t index_bytes;   // -1 when the table has no usable index file
+    int32_t index_bytes;   // -1 when the table has no index file
 };
 
-int32_t file_size(const char* path) {
-    if (path == nullptr) return -1;
-    const int fd = dos_open(path);
+// Free blocks with their length words: whatever the records leave of the
+// entries area.
+int64_t free_bytes(const TABLE_STATS& stats, uint32_t data_start) {
+    return stats.data_bytes - static_cast<int64_t>(data_start) - stats.record_bytes;
+}
+
+int32_t file_size(const std::string& path) {
+    if (path.empty()) return -1;
+    const int fd = dos_open(path.c_str());
     if (fd < 0) return -1;
     const int32_t size = dos_seek(fd, 0, DOS_SEEK_END);
     dos_close(fd);
     return size;
 }
 
-// Walks the data file in file order. Returns 1, or -1 (db_errno says why).
-int gather_stats(DBTABLE* table, TABLE_STATS& stats) {
-    stats = {0, 0, file_size(table->data_path), file_size(table->index_path)};
+// The index file beside the data file: a table opened without its index
+// (missing or unusable) has no index path of its own, yet the file may be
+// there and take room.
+std::string index_path_of(const std::string& data_path) {
+    constexpr std::string_view DATA_EXTENSION = ".DB";
+    if (!data_path.ends_with(DATA_EXTENSION)) return "";
+    return data_path.substr(0, data_path.size() - DATA_EXTENSION.size()) + ".IDX";
+}
+
+// Walks the data file in file order. Returns an empty string, or why the
+// figures cannot be given.
+std::string gather_stats(DBTABLE* table, TABLE_STATS& stats) {
+    stats = {0, 0, file_size(table->data_path), file_size(index_path_of(table->data_path))};
     DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
     int rc = db_first_record(table, physical);
     while (rc == DB_ON_RECORD) {
         int16_t length = 0;
-        if (db_record_length(table, physical, &length) != 1) return -1;
+        if (db_record_length(table, physical, &length) != 1) return db_error_text(db_errno);
         stats.records++;
         stats.record_bytes += 2 + length;
         rc = db_next_record(table, physical);
     }
-    return rc == DB_PAST_END ? 1 : -1;
+    if (rc != DB_PAST_END) return db_error_text(db_errno);
+    // The last record of a cut data file reaches beyond the file's end.
+    if (free_bytes(stats, table->data_start) < 0) {
+        return "the data file is damaged: its records run past its end (see trivia-db check)";
+    }
+    return "";
 }
 
 void print_row(std::ostream& out, const std::string& name, const TABLE_STATS& stats,
@@ -46,8 +68,7 @@ void print_row(std::ostream& out, const std::string& name, const TABLE_STATS& st
     } else {
         out << std::setw(12) << stats.index_bytes;
     }
-    out << std::setw(12) << (stats.data_bytes - static_cast<int64_t>(data_start) - stats.record_bytes)
-        << "\n";
+    out << std::setw(12) << free_bytes(stats, data_start) << "\n";
 }
 
 }  // namespace
@@ -65,13 +86,18 @@ int stats_command(std::ostream& out, std::ostream& err) {
             continue;
         }
         TABLE_STATS stats;
-        if (gather_stats(table, stats) == 1) {
+        const std::string fault = gather_stats(table, stats);
+        if (fault.empty()) {
             print_row(out, schema->name, stats, table->data_start);
         } else {
-            err << "trivia-db: " << schema->name << ": " << db_error_text(db_errno) << "\n";
+            err << "trivia-db: " << schema->name << ": " << fault << "\n";
             status = EXIT_FAILED;
         }
-        db_close_table(table);
+        if (db_close_table(table) != 1 && fault.empty()) {
+            err << "trivia-db: " << schema->name << ": the table cannot be closed cleanly ("
+                << db_error_text(db_errno) << ")\n";
+            status = EXIT_FAILED;
+        }
     }
     return status;
 }
