@@ -42,6 +42,18 @@ TEST_F(TablesTest, ExitStatuses) {
     }
 }
 
+TEST_F(TablesTest, OutputThatCannotBeWrittenIsAFailure) {
+    for (const char* command : {"export", "check", "stats"}) {
+        std::string args[] = {"trivia-db", "--dir", folder.string(), command, "qvx"};
+        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+        const int argc = std::string(command) == "stats" ? 4 : 5;
+        std::ostream broken(nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(trivia_db_main(argc, argv, broken, err), 1) << command;
+        EXPECT_EQ(err.str(), "trivia-db: the output cannot be written\n") << command;
+    }
+}
+
 TEST(CommandLine, AFolderWithoutTablesFailsWithStatusOne) {
     const std::filesystem::path empty = make_folder();
     const RUN_RESULT exported = run_trivia_db(empty, {"export", "qvx"});

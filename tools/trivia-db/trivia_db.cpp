@@ -97,6 +97,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     } else if (stats_cmd->parsed()) {
         status = stats_command(out, err);
     }
+    // A full disk or a closed pipe must not pass for a finished export.
+    if (!out.flush() && status == EXIT_OK) {
+        err << "trivia-db: the output cannot be written\n";
+        status = EXIT_FAILED;
+    }
     if (db_shutdown() != 1 && status == EXIT_OK) {
         err << "trivia-db: the data files were not closed cleanly (" << db_error_text(db_errno) << ")\n";
         status = EXIT_FAILED;
