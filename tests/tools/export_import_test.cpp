@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "indexengine/ix.h"
 #include "platform/dos_file.h"
+#include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
+#include "tools/trivia-db/commands.h"
 
 namespace {
 
@@ -202,6 +207,16 @@ TEST_F(TablesTest, AFailedWriteStopsTheImportAndSaysHowFarItGot) {
     dos_fault_clear();
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("line 2: the question cannot be added"), std::string::npos) << result.err;
+}
+
+TEST_F(TablesTest, AnImportStartsTheEngineWithTheLargerPool) {
+    const std::filesystem::path file = folder / "one.csv";
+    write_file(file, "Question1,Answer1,retries,difflevel\nWhat is two and two?,four,3,1\n");
+    ASSERT_EQ(db_shutdown(), 1);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(import_command("qvx", file.string(), FILE_FORMAT::CSV, out, err, false), 0) << err.str();
+    EXPECT_EQ(ix_buffer_count(), IMPORT_BUFFERS);
 }
 
 TEST_F(TablesTest, LongImportsShowAProgressBarOnATerminal) {

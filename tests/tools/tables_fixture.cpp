@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "indexengine/ix.h"
 #include "platform/dos_file.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/table_access.h"
@@ -78,8 +79,11 @@ RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::s
     argv.push_back(nullptr);
     std::ostringstream out;
     std::ostringstream err;
+    // A new process finds the engine stopped, and leaves it so.
+    EXPECT_EQ(db_shutdown(), 1);
     const int status = trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err,
                                       progress_allowed);
+    EXPECT_EQ(ix_block_size(), 0) << "the engine was left running";
     return {status, out.str(), err.str()};
 }
 

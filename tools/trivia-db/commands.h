@@ -1,6 +1,7 @@
 #pragma once
 // The commands of trivia-db. Each works on the tables in the current
 // directory of drive C: and returns the program's exit status.
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ constexpr int EXIT_USAGE = 2;   // the command line is wrong
 // without their bias.
 int export_command(const std::string& table, FILE_FORMAT format, std::ostream& out,
                    std::ostream& err);
+
+// A bulk import touches many index blocks; a larger pool than the editor's 5
+// buffers keeps the upper levels of the B-tree in memory. The import starts
+// the engine with it, unless a caller in the same process has started it.
+constexpr uint16_t IMPORT_BUFFERS = 128;
 
 // Adds the questions of the file to `qvx` or `advanced`, all of them or, when
 // any row is refused, none; every refused row is listed on `err`. A progress

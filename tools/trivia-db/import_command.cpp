@@ -12,9 +12,6 @@
 
 namespace {
 
-// A bulk import touches many index blocks; a larger pool than the editor's 5
-// buffers keeps the upper levels of the B-tree in memory.
-constexpr uint16_t IMPORT_BUFFERS = 128;
 constexpr uint16_t BLOCK_BYTES = 512;
 
 bool read_whole_file(const std::string& path, std::string& text) {
