@@ -5,6 +5,7 @@
 // into_empty/N: N questions into an empty `qvx`.
 // thousand_into/N: 1,000 more questions into a `qvx` that already holds N,
 // to show how the cost per 1,000 changes as the table grows.
+// Counters: questions_per_s, and per_1000, the time per 1,000 questions.
 // After the runs the ratios of the two engines are printed.
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,8 @@ std::string words(std::mt19937& random, size_t min_length, size_t max_length) {
     const size_t length = std::uniform_int_distribution<size_t>(min_length, max_length)(random);
     std::string text;
     while (text.size() < length) {
-        text += (text.empty() ? "" : " ") + std::string(vocabulary[random() % 16]);
+        if (!text.empty()) text += ' ';
+        text += vocabulary[random() % 16];
     }
     return text.substr(0, length);
 }
@@ -113,8 +115,9 @@ void report(benchmark::State& state, const std::string& name, int64_t rows, doub
     // iterations' total time.
     state.counters["questions_per_s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ms_per_1000"] =
-        benchmark::Counter(static_cast<double>(rows) / THOUSAND / 1000.0,
+    // Seconds per 1,000 questions.
+    state.counters["per_1000"] =
+        benchmark::Counter(static_cast<double>(rows) / THOUSAND,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     seconds_per_thousand[name] = seconds * THOUSAND / static_cast<double>(rows);
 }
