@@ -7,8 +7,9 @@
 namespace {
 
 // True when `cp` is the screen glyph of one of the control codes 0x01-0x1F
-// or 0x7F.
+// or 0x7F. Every such glyph lies above ASCII, so plain text skips the table.
 bool is_control_glyph(uint32_t cp) {
+    if (cp < 0x80) return false;
     for (int byte = 0x01; byte < 0x20; byte++) {
         if (CP437_TO_UNICODE[byte] == cp) return true;
     }

@@ -100,8 +100,17 @@ std::vector<REFUSAL> check_header(const INPUT_FILE& file,
     return refusals;
 }
 
+// The rule of each table field, null for fields the question forms lack.
+using FIELD_RULES = std::vector<const QUESTION_FIELD_RULE*>;
+
+FIELD_RULES rules_of(const std::vector<std::string>& table_fields) {
+    FIELD_RULES rules;
+    for (const std::string& field : table_fields) rules.push_back(question_field_rule(field));
+    return rules;
+}
+
 ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_fields,
-                    bool header_checked) {
+                    const FIELD_RULES& rules, bool header_checked) {
     ROW_CHECK check{std::vector<std::string>(table_fields.size()),
                     std::vector<bool>(table_fields.size(), false), {}};
     if (!row.fault.empty()) {
@@ -110,7 +119,7 @@ ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_
     }
     for (const auto& [name, text] : row.cells) take_cell(check, table_fields, header_checked, name, text);
     for (size_t field = 0; field < table_fields.size(); field++) {
-        const QUESTION_FIELD_RULE* rule = question_field_rule(table_fields[field]);
+        const QUESTION_FIELD_RULE* rule = rules[field];
         if (rule == nullptr) continue;
         if (rule->capitals) to_capitals(check.values[field]);
         for (std::string& fault : rule_faults(*rule, check.values[field])) {
@@ -134,9 +143,10 @@ PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string
     prepared.refusals = check_header(file, table_fields);
     const bool header_checked = !file.header.empty();
     const int number = number_field_of(table_fields);
+    const FIELD_RULES rules = rules_of(table_fields);
     int64_t highest = std::max<int64_t>(highest_number, 0);
     for (const INPUT_ROW& row : file.rows) {
-        ROW_CHECK check = check_row(row, table_fields, header_checked);
+        ROW_CHECK check = check_row(row, table_fields, rules, header_checked);
         if (number >= 0 && check.faults.empty()) {
             std::string& text = check.values[number];
             int64_t visible = digits_value(text);
