@@ -1,30 +1,75 @@
 // Key comparison, entry order and duplicate rules.
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "indexengine/ix_internal.h"
 
 namespace {
 
-uint8_t fold(uint8_t byte) { return byte >= 0x61 && byte <= 0x7A ? static_cast<uint8_t>(byte - 0x20) : byte; }
+// Byte values as the default comparison orders them: ASCII lower-case letters
+// folded to upper case, every other byte as it is.
+constexpr std::array<uint8_t, 256> FOLDED = [] {
+    std::array<uint8_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = static_cast<uint8_t>(byte >= 0x61 && byte <= 0x7A ? byte - 0x20 : byte);
+    return table;
+}();
+
+constexpr int WORD = 8;
+
+uint64_t load_word(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The offset within a word of the first byte that differs, given the XOR of
+// two words loaded from memory (non-zero).
+int first_differing_byte(uint64_t difference) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(difference) / 8;
+    else return std::countl_zero(difference) / 8;
+}
 
 }  // namespace
 
 int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
     if (a_length <= 0) return b_length <= 0 ? 0 : -1;
     if (b_length <= 0) return 1;
-    int common = a_length < b_length ? a_length : b_length;
-    for (int i = 0; i < common; ++i) {
-        uint8_t x = fold(a[i]), y = fold(b[i]);
+    const int common = a_length < b_length ? a_length : b_length;
+    int i = 0;
+    // Bytes equal as they stand are equal folded too, so only bytes that
+    // differ are folded; runs of equal bytes are passed over a word at a time.
+    while (i < common) {
+        if (common - i >= WORD) {
+            uint64_t difference = load_word(a + i) ^ load_word(b + i);
+            if (difference == 0) {
+                i += WORD;
+                continue;
+            }
+            i += first_differing_byte(difference);
+        } else if (a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        const uint8_t x = FOLDED[a[i]], y = FOLDED[b[i]];
         if (x != y) return x < y ? -1 : 1;
+        ++i;  // the bytes differ in case only
     }
     if (a_length == b_length) return 0;
     return a_length < b_length ? -1 : 1;
 }
 
-// Key first, then the record position as a signed 32-bit number.
+// Key first, then the record position as a signed 32-bit number. Handles
+// opened without a comparison of their own call the default one directly,
+// which lets it be inlined into the binary search's hottest step.
 int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i) {
-    int r = handle->compare(pair->key, pair->length, entry_key(node, i),
-                            static_cast<int16_t>(entry_key_length(node, i)));
+    const uint8_t* key = entry_key(node, i);
+    const auto length = static_cast<int16_t>(entry_key_length(node, i));
+    const int r = handle->compare == ix_default_compare ? ix_default_compare(pair->key, pair->length, key, length)
+                                                        : handle->compare(pair->key, pair->length, key, length);
     if (r != 0) return r < 0 ? -1 : 1;
-    int32_t stored = entry_position(node, i);
+    const int32_t stored = entry_position(node, i);
     if (pair->position == stored) return 0;
     return pair->position < stored ? -1 : 1;
 }
