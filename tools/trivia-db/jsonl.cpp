@@ -8,9 +8,10 @@ namespace {
 
 using JSON = nlohmann::ordered_json;
 
-// The parsed object keeps only one value of a key given twice, so the keys
-// of the outermost object are watched while the line is parsed. Returns the
-// first key given twice, or an empty optional.
+// Parses `line` into `object` (discarded when it is not JSON). The parsed
+// object would keep only one value of a key given twice, so the keys of the
+// outermost object are watched while parsing; returns the first key given
+// twice, or an empty optional.
 std::optional<std::string> first_repeated_key(std::string_view line, JSON& object) {
     std::set<std::string> keys;
     std::optional<std::string> repeated;
