@@ -13,6 +13,7 @@
 // engine's entries and answers find and walk by itself.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -266,6 +267,40 @@ BENCHMARK(BM_SqliteReplace)->Apply(sqlite_sizes);
 BENCHMARK(BM_SqliteDelete)->Apply(sqlite_sizes);
 
 #endif
+
+// The default key comparison alone, on neighbouring keys of a sorted set as a
+// binary search meets them near its end: the benchmark's random keys, keys
+// shaped like the table store's number keys (index byte, then the decimal
+// text of a biased question number), and long keys that differ in case only.
+enum class SHAPE { RANDOM_TEXT, NUMBER_KEYS, CASE_ONLY };
+
+std::vector<std::string> shaped_keys(SHAPE shape, int64_t count) {
+    std::vector<std::string> keys;
+    if (shape == SHAPE::RANDOM_TEXT) keys = make_keys(count, 3);
+    for (int64_t i = 0; shape == SHAPE::NUMBER_KEYS && i < count; ++i)
+        keys.push_back(std::string(1, '\x01').append(std::to_string(10000000 + i * 7)));
+    for (int64_t i = 0; shape == SHAPE::CASE_ONLY && i < count; ++i)
+        keys.push_back(std::string(30, i % 2 ? 'q' : 'Q').append(std::to_string(i)));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void BM_DefaultCompare(benchmark::State& state) {
+    const std::vector<std::string> keys = shaped_keys(static_cast<SHAPE>(state.range(0)), 4096);
+    for (auto _ : state) {
+        int sum = 0;
+        for (size_t i = 1; i < keys.size(); ++i)
+            sum += ix_default_compare(reinterpret_cast<const uint8_t*>(keys[i - 1].data()), length_of(keys[i - 1]),
+                                      reinterpret_cast<const uint8_t*>(keys[i].data()), length_of(keys[i]));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size() - 1));
+}
+
+BENCHMARK(BM_DefaultCompare)
+    ->Arg(static_cast<int64_t>(SHAPE::RANDOM_TEXT))
+    ->Arg(static_cast<int64_t>(SHAPE::NUMBER_KEYS))
+    ->Arg(static_cast<int64_t>(SHAPE::CASE_ONLY));
 
 BENCHMARK(BM_IndexInsert)->Apply(sizes);
 BENCHMARK(BM_IndexFind)->Apply(sizes);

@@ -60,14 +60,11 @@ int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int
     return a_length < b_length ? -1 : 1;
 }
 
-// Key first, then the record position as a signed 32-bit number. Handles
-// opened without a comparison of their own call the default one directly,
-// which lets it be inlined into the binary search's hottest step.
+// Key first, then the record position as a signed 32-bit number.
 int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i) {
     const uint8_t* key = entry_key(node, i);
     const auto length = static_cast<int16_t>(entry_key_length(node, i));
-    const int r = handle->compare == ix_default_compare ? ix_default_compare(pair->key, pair->length, key, length)
-                                                        : handle->compare(pair->key, pair->length, key, length);
+    const int r = handle->compare(pair->key, pair->length, key, length);
     if (r != 0) return r < 0 ? -1 : 1;
     const int32_t stored = entry_position(node, i);
     if (pair->position == stored) return 0;
