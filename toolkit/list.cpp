@@ -278,19 +278,11 @@ int16_t list_proc(uint16_t message, LISTCTL* l, int32_t a, int32_t b) {
 
 int list_hot_letter(LISTCTL* l) {
     if (l->items == nullptr || l->current >= l->count) return -1;
-    uint8_t typed = hot_letter_fold(key_char(l->last_key));
-    uint8_t here = hot_letter_fold(static_cast<uint8_t>(l->items[l->current][0]));
-    if (typed == here) {
-        if (l->current + 1 >= l->count) return -1;
-        if (hot_letter_fold(static_cast<uint8_t>(l->items[l->current + 1][0])) != typed) return -1;
-        list_proc(MSG_NEXT, l);
-        return 0;
-    }
-    for (int i = 0; i < l->count; ++i) {
-        if (hot_letter_fold(static_cast<uint8_t>(l->items[i][0])) == typed) {
-            list_proc(MSG_SELECT, l, i);
-            return 0;
-        }
+    int index = 0;
+    switch (hot_letter_move(l->items, l->count, l->current, key_char(l->last_key), &index)) {
+    case HOT_LETTER_NEXT: list_proc(MSG_NEXT, l); return 0;
+    case HOT_LETTER_SELECT: list_proc(MSG_SELECT, l, index); return 0;
+    case HOT_LETTER_NONE: break;
     }
     return -1;
 }

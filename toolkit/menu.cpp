@@ -298,19 +298,11 @@ int16_t menu_proc(uint16_t message, MENUCTL* m, int32_t a, int32_t b) {
 
 int menu_hot_letter(MENUCTL* m) {
     if (m->items == nullptr || m->count == 0) return -1;
-    const uint8_t typed = hot_letter_fold(key_char(m->last_key));
-    const uint8_t current = hot_letter_fold(static_cast<uint8_t>(m->items[m->current][0]));
-    if (typed == current) {
-        if (m->current + 1 >= m->count) return -1;
-        if (hot_letter_fold(static_cast<uint8_t>(m->items[m->current + 1][0])) != typed) return -1;
-        menu_proc(MSG_NEXT, m);
-        return 0;
-    }
-    for (int i = 0; i < m->count; ++i) {
-        if (hot_letter_fold(static_cast<uint8_t>(m->items[i][0])) == typed) {
-            menu_proc(MSG_SELECT, m, i);
-            return 0;
-        }
+    int index = 0;
+    switch (hot_letter_move(m->items, m->count, m->current, key_char(m->last_key), &index)) {
+    case HOT_LETTER_NEXT: menu_proc(MSG_NEXT, m); return 0;
+    case HOT_LETTER_SELECT: menu_proc(MSG_SELECT, m, index); return 0;
+    case HOT_LETTER_NONE: break;
     }
     return -1;
 }
