@@ -17,16 +17,16 @@ protected:
     void SetUp() override {
         headless_reset();
         screen_forget();
-        probe_install();
+        record_screens();
         install_app_errors();
     }
 
     SCREEN_SNAPSHOT shown(uint16_t code) {
-        probe_snapshots().clear();
+        recorded_screens().clear();
         headless_push_keys({KEY_ESC});
         show_app_error(code);
         EXPECT_EQ(headless_keys_left(), 0u);
-        return probe_snapshots().at(0);
+        return recorded_screens().at(0);
     }
 };
 

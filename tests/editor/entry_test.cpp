@@ -47,27 +47,27 @@ TEST_F(EntryTest, TitleOnceWithHiddenCursorThenMenuWithNormalCursor) {
     headless_push_keys({KEY_SPACE, KEY_LETTER_L, KEY_ENTER, KEY_SPACE, KEY_LETTER_E, KEY_ENTER});
     EXPECT_EQ(run({"trivia-editor"}), 0);
     EXPECT_EQ(headless_keys_left(), 0u);
-    ASSERT_GE(captured_screens.size(), 4u);
-    const CAPTURED_SCREEN& title = captured_screens[0];
+    ASSERT_GE(recorded_screens().size(), 4u);
+    const SCREEN_SNAPSHOT& title = recorded_screens()[0];
     EXPECT_NE(title.find(" TRIVIA EDITOR "), -1);
-    EXPECT_EQ(title.cursor_shape, CURSOR_HIDDEN);
+    EXPECT_EQ(title.cursor.shape, CURSOR_HIDDEN);
     int titles = 0;
-    for (const CAPTURED_SCREEN& s : captured_screens) titles += s.find(" TRIVIA EDITOR ") != -1;
+    for (const SCREEN_SNAPSHOT& s : recorded_screens()) titles += s.find(" TRIVIA EDITOR ") != -1;
     EXPECT_EQ(titles, 1);
-    const CAPTURED_SCREEN& menu = captured_screens[1];
+    const SCREEN_SNAPSHOT& menu = recorded_screens()[1];
     EXPECT_NE(menu.find("Your Choice ??"), -1);
-    EXPECT_EQ(menu.cursor_shape, 0x0607);
+    EXPECT_EQ(menu.cursor.shape, 0x0607);
 }
 
 TEST_F(EntryTest, MenuComesBackWithFirstItemHighlightedAfterACommand) {
     headless_push_keys({KEY_SPACE, KEY_LETTER_L, KEY_ENTER, KEY_SPACE, KEY_LETTER_E, KEY_ENTER});
     run({"trivia-editor"});
     int notice = -1;
-    for (size_t i = 0; i < captured_screens.size(); ++i)
-        if (captured_screens[i].find(" SORRY!! ") != -1) notice = static_cast<int>(i);
+    for (size_t i = 0; i < recorded_screens().size(); ++i)
+        if (recorded_screens()[i].find(" SORRY!! ") != -1) notice = static_cast<int>(i);
     ASSERT_GE(notice, 0);
-    ASSERT_LT(static_cast<size_t>(notice + 1), captured_screens.size());
-    const CAPTURED_SCREEN& menu = captured_screens[static_cast<size_t>(notice + 1)];
+    ASSERT_LT(static_cast<size_t>(notice + 1), recorded_screens().size());
+    const SCREEN_SNAPSHOT& menu = recorded_screens()[static_cast<size_t>(notice + 1)];
     EXPECT_EQ(menu.attr_of("I)nitialize DATA Files"), 0x1F);
     EXPECT_EQ(menu.attr_of("L)ibrary - Modify/Add Info"), 0x17);
 }

@@ -28,8 +28,8 @@ TEST_F(MainMenuTest, TwelveItemsInOrder) {
 TEST_F(MainMenuTest, MenuScreenLayout) {
     headless_push_keys({KEY_ENTER});
     EXPECT_EQ(main_menu_choose(), 0);
-    ASSERT_EQ(captured_screens.size(), 1u);
-    const CAPTURED_SCREEN& s = captured_screens[0];
+    ASSERT_EQ(recorded_screens().size(), 1u);
+    const SCREEN_SNAPSHOT& s = recorded_screens()[0];
     EXPECT_EQ(s.find(door_name), 2);
     EXPECT_EQ(s.rows[2].find(door_name), static_cast<size_t>((80 - std::strlen(door_name)) / 2));
     EXPECT_EQ(s.attr_of(door_name), 0x0F);
@@ -61,10 +61,10 @@ TEST_F(MainMenuTest, HighlightStartsOnFirstItemEveryTime) {
 TEST_F(MainMenuTest, RepeatedQWalksTheQuestionItemsAndStops) {
     headless_push_keys({KEY_LETTER_Q, KEY_LETTER_Q, KEY_LETTER_Q, KEY_LETTER_Q, KEY_ENTER});
     EXPECT_EQ(main_menu_choose(), 5);
-    ASSERT_EQ(captured_screens.size(), 5u);
+    ASSERT_EQ(recorded_screens().size(), 5u);
     const char* highlighted[] = {"I)nitialize DATA Files", "Q)uestions DB - Modify", "Q)uestions DB - Add",
                                  "Q)uestions DB - View", "Q)uestions DB - View"};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(captured_screens[i].attr_of(highlighted[i]), 0x1F) << i;
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(recorded_screens()[i].attr_of(highlighted[i]), 0x1F) << i;
 }
 
 TEST_F(MainMenuTest, LoopResetsConfirmAnswerAndEndsOnExitItem) {

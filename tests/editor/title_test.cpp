@@ -21,7 +21,7 @@ std::vector<std::string> screen_rows() {
 
 // Interior column of the first character of text on a window row of the
 // main window (frame columns 10-73, interior from column 11).
-int inner_column(const CAPTURED_SCREEN& s, int window_row, const std::string& text) {
+int inner_column(const SCREEN_SNAPSHOT& s, int window_row, const std::string& text) {
     const size_t at = s.rows[static_cast<size_t>(4 + window_row)].find(text);
     return at == std::string::npos ? -1 : static_cast<int>(at) - 11;
 }
@@ -31,8 +31,8 @@ TEST_F(TitleTest, TitleWindowTextsAndPlacement) {
     const std::vector<std::string> before = screen_rows();
     headless_push_keys({KEY_SPACE});
     show_title();
-    ASSERT_EQ(captured_screens.size(), 1u);
-    const CAPTURED_SCREEN& s = captured_screens[0];
+    ASSERT_EQ(recorded_screens().size(), 1u);
+    const SCREEN_SNAPSHOT& s = recorded_screens()[0];
     EXPECT_EQ(s.rows[3][10], '\xD5');
     EXPECT_EQ(s.rows[19][73], '\xBE');
     EXPECT_EQ(s.attrs[10][40], 0x17);
@@ -63,8 +63,8 @@ TEST_F(TitleTest, KeysTypedBeforeTheTitleAreDiscarded) {
 TEST_F(TitleTest, NotAvailableNotice) {
     headless_push_keys({KEY_SPACE});
     show_not_available();
-    ASSERT_EQ(captured_screens.size(), 1u);
-    const CAPTURED_SCREEN& s = captured_screens[0];
+    ASSERT_EQ(recorded_screens().size(), 1u);
+    const SCREEN_SNAPSHOT& s = recorded_screens()[0];
     EXPECT_EQ(s.find(" SORRY!! "), 3);
     EXPECT_EQ(s.attr_of(" SORRY!! "), 0xDF);
     struct Line {
@@ -89,8 +89,8 @@ TEST_F(TitleTest, ProductCatalogueShowsInTitleWindowAndRestoresTheScreen) {
     const std::vector<std::string> before = screen_rows();
     headless_push_keys({KEY_SPACE});
     show_product_list();
-    ASSERT_EQ(captured_screens.size(), 1u);
-    const CAPTURED_SCREEN& s = captured_screens[0];
+    ASSERT_EQ(recorded_screens().size(), 1u);
+    const SCREEN_SNAPSHOT& s = recorded_screens()[0];
     EXPECT_EQ(s.rows[3][10], '\xD5');
     EXPECT_NE(s.find("Quorvane Series Trivia Door"), -1);
     EXPECT_NE(s.find("Version"), -1);

@@ -60,7 +60,7 @@ protected:
     void SetUp() override {
         headless_reset();
         screen_forget();
-        probe_install();
+        record_screens();
         hooks = HOOK_LOG{};
         std::memset(values, 0, sizeof values);
         std::strcpy(values[0], "ALICE");
@@ -81,7 +81,7 @@ protected:
 TEST_F(FormTest, DrawsLabelsAndFieldsThenSavesWithF10ValidatingOnlyTheFirstField) {
     EXPECT_EQ(run({KEY_F10}), 1);
     EXPECT_EQ(validated(), (std::vector<int>{1, 0, 0, 0}));
-    const SCREEN_SNAPSHOT& shot = probe_snapshots().at(0);
+    const SCREEN_SNAPSHOT& shot = recorded_screens().at(0);
     EXPECT_EQ(cells(shot, 2, 2, 5), "Name:");
     EXPECT_EQ(shot.attr(2, 2), 0x17);
     EXPECT_EQ(cells(shot, 2, 20, 10), "ALICE     ");

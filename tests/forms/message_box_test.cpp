@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         headless_reset();
         screen_forget();
-        probe_install();
+        record_screens();
         set_app_error_table(test_table);
         set_message_attr(0x70);
     }
@@ -36,8 +36,8 @@ protected:
     SCREEN_SNAPSHOT shown(int code) {
         headless_push_keys({KEY_ENTER});
         show_message(code);
-        EXPECT_EQ(probe_snapshots().size(), 1u);
-        return probe_snapshots().back();
+        EXPECT_EQ(recorded_screens().size(), 1u);
+        return recorded_screens().back();
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(MessageBoxTest, LayoutOfOneToFourLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        probe_snapshots().clear();
+        recorded_screens().clear();
         SCREEN_SNAPSHOT shot = shown(c.code);
         for (int row = 7; row <= 11; ++row) {
             std::string expected(40, ' ');
@@ -80,7 +80,7 @@ TEST_F(MessageBoxTest, LayoutOfOneToFourLines) {
 TEST_F(MessageBoxTest, NoApplicationTableSearchesTheDosTable) {
     set_app_error_table(nullptr);
     EXPECT_EQ(centred_on(shown(-1), 8, "DOS Critical Error"), "DOS Critical Error");
-    probe_snapshots().clear();
+    recorded_screens().clear();
     EXPECT_EQ(centred_on(shown(601), 8, "Unknown Error # 601"), "Unknown Error # 601");
 }
 
@@ -106,7 +106,7 @@ TEST_F(MessageBoxTest, RestoresScreenAndCursorExactly) {
     shown(600);
     EXPECT_TRUE(screen_snapshot() == before);
     // The state byte is back at "save": a second box saves and restores again.
-    probe_snapshots().clear();
+    recorded_screens().clear();
     shown(601);
     EXPECT_TRUE(screen_snapshot() == before);
 }
@@ -122,7 +122,7 @@ TEST_F(MessageBoxTest, KeysTypedBeforeTheBoxAreDiscarded) {
 TEST_F(MessageBoxTest, NarrowScreenUsesColumnsOneTo38) {
     headless_set_video_mode(1, 40, true);
     screen_forget();
-    probe_install();
+    record_screens();
     SCREEN_SNAPSHOT shot = shown(601);
     EXPECT_EQ(static_cast<uint8_t>(shot.row(6)[1]), 0xC9);
     EXPECT_EQ(static_cast<uint8_t>(shot.row(6)[38]), 0xBB);

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         headless_reset();
         screen_forget();
-        probe_install();
+        record_screens();
     }
 };
 
@@ -40,14 +40,14 @@ TEST_F(TextPromptTest, GeometryOfTheEditorsPrompts) {
         SCOPED_TRACE(c.label);
         headless_reset();
         screen_forget();
-        probe_install();
+        record_screens();
         char buffer[16] = {};
         std::strcpy(buffer, c.initial);
         headless_push_keys({KEY_ENTER});
         EXPECT_EQ(text_prompt(c.box_attr, c.label, 0x47, c.width, c.char_class, buffer),
                   static_cast<int>(std::strlen(c.initial)));
-        ASSERT_EQ(probe_snapshots().size(), 1u);
-        const SCREEN_SNAPSHOT& shot = probe_snapshots()[0];
+        ASSERT_EQ(recorded_screens().size(), 1u);
+        const SCREEN_SNAPSHOT& shot = recorded_screens()[0];
         EXPECT_EQ(static_cast<uint8_t>(shot.row(11)[c.left]), 0xDA);
         EXPECT_EQ(static_cast<uint8_t>(shot.row(11)[c.right]), 0xBF);
         EXPECT_EQ(static_cast<uint8_t>(shot.row(13)[c.left]), 0xC0);
@@ -123,7 +123,7 @@ TEST_F(TextPromptTest, BoxWiderThanTheScreenStaysOnIt) {
     char buffer[121] = "x";
     headless_push_keys({KEY_ENTER});
     EXPECT_EQ(text_prompt(0x17, label.c_str(), 0x47, 120, CLASS_ANY, buffer), 1);
-    const SCREEN_SNAPSHOT& shot = probe_snapshots()[0];
+    const SCREEN_SNAPSHOT& shot = recorded_screens()[0];
     EXPECT_EQ(static_cast<uint8_t>(shot.row(11)[0]), 0xDA);
     EXPECT_EQ(static_cast<uint8_t>(shot.row(11)[79]), 0xBF);
     EXPECT_EQ(shot.row(10), before.row(10));
