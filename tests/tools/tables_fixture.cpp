@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "editor/schemas_create.h"
 #include "indexengine/ix.h"
 #include "platform/dos_file.h"
 #include "tablestore/db.h"
@@ -30,12 +31,8 @@ void use_folder(const std::filesystem::path& folder) {
 
 void create_tables() {
     for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = db_create_table(schema->name, 0, schema->fields);
-        ASSERT_NE(table, nullptr) << schema->name << " db_errno " << db_errno;
-        for (int16_t i = 0; i < schema->index_count; i++) {
-            const INDEX_SCHEMA& index = schema->indexes[i];
-            ASSERT_EQ(db_create_index(table, index.name, index.key_fields), 1) << index.name;
-        }
+        DBTABLE* table = nullptr;
+        ASSERT_EQ(create_schema_table(*schema, &table), SCHEMA_CREATED) << schema->name << " db_errno " << db_errno;
         if (schema == &config_schema) {
             ASSERT_EQ(db_add_record(table, nullptr, default_config_values), 1);
         }
