@@ -126,7 +126,7 @@ void BM_TableAdd(benchmark::State& state) {
     for (auto _ : state) {
         if (!fill_store(count, buffers)) state.SkipWithError("cannot build the table");
     }
-    report_calls(state, before, static_cast<double>(count) * state.iterations());
+    report_calls(state, before, static_cast<double>(count) * static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * count);
 }
 

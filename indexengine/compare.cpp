@@ -1,20 +1,11 @@
 // Key comparison, entry order and duplicate rules.
-#include <array>
 #include <bit>
 #include <cstring>
 
 #include "indexengine/ix_internal.h"
+#include "platform/ascii_case.h"
 
 namespace {
-
-// Byte values as the default comparison orders them: ASCII lower-case letters
-// folded to upper case, every other byte as it is.
-constexpr std::array<uint8_t, 256> FOLDED = [] {
-    std::array<uint8_t, 256> table{};
-    for (int byte = 0; byte < 256; ++byte)
-        table[byte] = static_cast<uint8_t>(byte >= 0x61 && byte <= 0x7A ? byte - 0x20 : byte);
-    return table;
-}();
 
 constexpr int WORD = 8;
 
@@ -52,7 +43,7 @@ int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int
             ++i;
             continue;
         }
-        const uint8_t x = FOLDED[a[i]], y = FOLDED[b[i]];
+        const uint8_t x = ASCII_UPPER[a[i]], y = ASCII_UPPER[b[i]];
         if (x != y) return x < y ? -1 : 1;
         ++i;  // the bytes differ in case only
     }

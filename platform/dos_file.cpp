@@ -2,6 +2,7 @@
 // descriptors, with fault injection and call counters for the tests.
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/ascii_case.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -166,7 +167,7 @@ int dos_current_directory(char drive, char* out, uint32_t size) {
     std::string text;
     for (const std::string& name : dos_path_current_directory()) {
         if (!text.empty()) text += '\\';
-        text += dos_upper_case(name);
+        text += ascii_upper_copy(name);
     }
     if (out == nullptr || text.size() + 1 > size) return -1;
     text.copy(out, text.size());

@@ -1,4 +1,5 @@
 #include "platform/dos_path.h"
+#include "platform/ascii_case.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -50,16 +51,6 @@ static std::string host_path_of(const std::vector<std::string>& components) {
     return path;
 }
 
-static bool same_ignoring_case(const char* a, const char* b) {
-    for (; *a != 0 && *b != 0; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
-
 // The host name in `directory` that matches `name` without regard to case:
 // the exact name when present, else the first match in byte order. False
 // when none matches.
@@ -68,7 +59,7 @@ static bool find_host_name(const std::string& directory, const std::string& name
     if (dir == nullptr) return false;
     bool any = false, exact = false;
     while (dirent* entry = readdir(dir)) {
-        if (!same_ignoring_case(entry->d_name, name.c_str())) continue;
+        if (!ascii_same_ignoring_case(entry->d_name, name)) continue;
         if (name == entry->d_name) {
             *found = name;
             exact = true;
@@ -79,13 +70,6 @@ static bool find_host_name(const std::string& directory, const std::string& name
     }
     closedir(dir);
     return any;
-}
-
-std::string dos_upper_case(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return upper;
 }
 
 // Splits a DOS path into the directory it starts from (the root or the
@@ -144,7 +128,7 @@ bool dos_path_resolve_file(const char* dos_path, DOS_PATH_USE use, std::string* 
     std::string host_name;
     if (!find_host_name(host_directory, name, &host_name)) {
         if (use == DOS_PATH_EXISTING) return false;
-        host_name = dos_upper_case(name);
+        host_name = ascii_upper_copy(name);
     }
     *host_path = host_directory + "/" + host_name;
     return true;

@@ -18,9 +18,6 @@ bool dos_path_resolve_file(const char* dos_path, DOS_PATH_USE use, std::string* 
 // root); false as above or when it is not an existing directory.
 bool dos_path_resolve_directory(const char* dos_path, std::vector<std::string>* components);
 
-// A name with its ASCII letters in upper case, as DOS keeps names.
-std::string dos_upper_case(const std::string& name);
-
 // The drive's host directory, fixed at first use to the process's working
 // directory unless set before.
 const std::string& dos_path_drive_root();

@@ -19,7 +19,7 @@ void presenter_invalidate(PRESENTER_STATE* state) {
 }
 
 PRESENTER_CURSOR presenter_cursor_kind(uint16_t shape) {
-    uint8_t start = shape >> 8, end = shape & 0xFF;
+    uint8_t start = static_cast<uint8_t>(shape >> 8), end = static_cast<uint8_t>(shape & 0xFF);
     if (start & 0x20) return PRESENTER_CURSOR_HIDDEN;
     start &= 0x1F;
     end &= 0x1F;

@@ -2,19 +2,20 @@
 // and listing names and key fields.
 #include <cstdlib>
 
+#include "platform/ascii_case.h"
 #include "tablestore/db_internal.h"
 
 namespace {
 
 bool table_has_index(const DBTABLE* table, const char* name) {
     for (const DBINDEX* index = table->indexes; index != nullptr; index = index->next)
-        if (names_equal(index->name, name)) return true;
+        if (ascii_same_ignoring_case(index->name, name)) return true;
     return false;
 }
 
 bool table_has_field(const DBTABLE* table, const char* name) {
     for (int i = 0; i < table->field_count; ++i)
-        if (names_equal(table->field_names[i], name)) return true;
+        if (ascii_same_ignoring_case(table->field_names[i], name)) return true;
     return false;
 }
 
@@ -86,7 +87,7 @@ int db_create_index(DBTABLE* table, const char* name, FIELDLIST fields) {
 DBINDEX* db_get_index(DBTABLE* table, const char* name) {
     if (!table_prologue(table)) return nullptr;
     for (DBINDEX* index = table->indexes; index != nullptr; index = index->next)
-        if (names_equal(index->name, name)) return index;
+        if (ascii_same_ignoring_case(index->name, name)) return index;
     db_errno = table->index_path != nullptr ? DBE_INDEX_NOT_FOUND : DBE_INDEX_FILE;
     return nullptr;
 }

@@ -78,7 +78,6 @@ void set_extension(char* path, const char* extension);
 // buffer of PATH_BUFFER_SIZE bytes. 1, or -1 with db_errno 16.
 int table_paths(const char* name, char* data_path, char* index_path);
 DBTABLE* find_open_table(const char* name);
-bool names_equal(const char* a, const char* b);  // ASCII case ignored
 
 // Key comparisons of the table's index handles (db_compare.cpp).
 int free_space_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);

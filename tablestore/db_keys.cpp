@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "tablestore/db_internal.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool number_in_use(const DBTABLE* table, int number) {
 
 int field_number(const DBTABLE* table, const char* name) {
     for (int i = 0; i < table->field_count; ++i)
-        if (names_equal(table->field_names[i], name)) return i;
+        if (ascii_same_ignoring_case(table->field_names[i], name)) return i;
     return -1;
 }
 

@@ -1,6 +1,7 @@
 // Table names to DOS paths: drive, absolute directory, 8.3 name, upper case.
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_file.h"
 #include "tablestore/db_internal.h"
 
@@ -11,8 +12,6 @@ constexpr int MAX_ABSOLUTE_DIRECTORY = 64;
 constexpr int MAX_BASE_NAME = 8;
 constexpr int MAX_EXTENSION = 4;  // with its dot
 constexpr int CURRENT_DIRECTORY_SIZE = 80;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A piece of text with a bounded capacity; `failed` once anything did not fit.
 struct BOUNDED_TEXT {
@@ -27,7 +26,7 @@ void append(BOUNDED_TEXT* text, const char* piece, int count) {
         text->failed = true;
         return;
     }
-    for (int i = 0; i < count; ++i) text->bytes[text->length++] = upper(piece[i]);
+    for (int i = 0; i < count; ++i) text->bytes[text->length++] = ascii_upper(piece[i]);
     text->bytes[text->length] = '\0';
 }
 
@@ -82,12 +81,6 @@ bool absolute_directory(char drive, const char* part, int count, BOUNDED_TEXT* o
 
 }  // namespace
 
-bool names_equal(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (upper(*a) != upper(*b)) return false;
-    return *a == *b;
-}
-
 // Result: `out`, or null when the name has no valid normalised form.
 char* normalize_path(const char* name, char* out, int capacity) {
     char copy[PATH_BUFFER_SIZE * 2];
@@ -99,7 +92,7 @@ char* normalize_path(const char* name, char* out, int capacity) {
     const char* rest = copy;
     if (const char* colon = std::strchr(copy, ':')) {
         if (colon - copy != 1) return nullptr;
-        drive[0] = upper(copy[0]);
+        drive[0] = ascii_upper(copy[0]);
         rest = colon + 1;
     } else {
         drive[0] = dos_current_drive();

@@ -55,10 +55,6 @@ inline bool key_in_list(const uint16_t* keys, uint16_t key) {
     return false;
 }
 
-// The hot-letter rule shared by the menu and the list: a and b compared as
-// capitals when they are a-z.
-inline uint8_t hot_letter_fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
-
 // The hot-letter step of the menu and the list over `count` items with
 // `current` highlighted, for the character `typed`: HOT_LETTER_NEXT when the
 // current item and the one after it both begin with it, HOT_LETTER_NONE when

@@ -1,8 +1,8 @@
 // The character classes of the line editor: which typed characters a field
 // accepts, and whether they become capitals.
-#include <cctype>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "toolkit/line_edit.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool has(uint16_t char_class, uint16_t bits) { return (char_class & bits) == bit
 
 uint8_t char_filter(uint16_t key, uint16_t char_class) {
     uint8_t c = static_cast<uint8_t>(key & 0xFF);
-    if (has(char_class, CLASS_UPPER)) c = static_cast<uint8_t>(std::toupper(c));
+    if (has(char_class, CLASS_UPPER)) c = ascii_upper(c);
     if (has(char_class, CLASS_ANY)) return c;
     if (has(char_class, CLASS_LETTERS) && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return c;
     if (has(char_class, CLASS_DIGITS) && c >= '0' && c <= '9') return c;

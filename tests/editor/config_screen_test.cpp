@@ -53,7 +53,7 @@ const ConfigCase config_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigScreen, ::testing::ValuesIn(config_cases),
-                         [](const ::testing::TestParamInfo<ConfigCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConfigCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, ConfigFormShowsTheRecordUnderItsHeadings) {
     create_table(config_schema, {default_config});
@@ -134,7 +134,7 @@ const ConfigErrorCase config_error_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigErrors, ::testing::ValuesIn(config_error_cases),
-                         [](const ::testing::TestParamInfo<ConfigErrorCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ConfigErrorCase>& case_info) { return case_info.param.name; });
 
 // The record cannot be rewritten: 263, the table closed, the record as the
 // table store left it.

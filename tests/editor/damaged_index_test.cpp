@@ -98,9 +98,9 @@ TEST_P(DamagedIndex, ReportsOpenFailureAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedIndex,
                          ::testing::Combine(::testing::ValuesIn(damaged_cases),
                                             ::testing::Values(Damage::Missing, Damage::Truncated)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Damage::Missing ? "_missing" : "_truncated");
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) +
+                                    (std::get<1>(case_info.param) == Damage::Missing ? "_missing" : "_truncated");
                          });
 
 uint32_t header_word(const std::string& bytes, size_t offset) {
@@ -175,6 +175,6 @@ const UnsearchableCase unsearchable_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsearchableIndex, ::testing::ValuesIn(unsearchable_cases),
-                         [](const ::testing::TestParamInfo<UnsearchableCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UnsearchableCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

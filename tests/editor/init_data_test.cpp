@@ -73,7 +73,7 @@ const InitCase init_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InitialiseDataFiles, ::testing::ValuesIn(init_cases),
-                         [](const ::testing::TestParamInfo<InitCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<InitCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, InitialisationOnAnEmptyFolderCreatesAllFourTables) {
     SCRIPT_RUN run = run_editor(answer_keys("YES", KEY_ENTER, true), {"qinit"});
@@ -113,7 +113,7 @@ const ProgressCase progress_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InitialisationProgress, ::testing::ValuesIn(progress_cases),
-                         [](const ::testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ProgressCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, WarningWindowAsksForYes) {
     SCRIPT_RUN run = run_editor(title_key().then(menu_item(0)));

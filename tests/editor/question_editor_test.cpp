@@ -158,8 +158,8 @@ TEST_P(RefusedSave, OffersTheSameNumberAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
                          ::testing::Combine(::testing::Values(standard, advanced), ::testing::ValuesIn(refused_cases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
 
 struct RangeCase {
@@ -204,7 +204,7 @@ TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RangeLimits, ::testing::ValuesIn(range_cases),
-                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RangeCase>& case_info) { return case_info.param.name; });
 
 struct HelpCase {
     const char* name;
@@ -248,7 +248,7 @@ TEST_P(QuestionHelp, ShowsTheFieldsHelpUntilAKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionHelp, ::testing::ValuesIn(help_cases),
-                         [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HelpCase>& case_info) { return case_info.param.name; });
 
 TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     create_table(*k.schema);
@@ -316,8 +316,8 @@ const ModifyErrorCase modify_error_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ModifyErrors,
                          ::testing::Combine(::testing::Values(standard, advanced),
                                             ::testing::ValuesIn(modify_error_cases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
 
 // Without the highest stored number no number would be safe to offer.
@@ -423,7 +423,7 @@ TEST_P(QuestionEditor, ModifyPromptScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, QuestionEditor, ::testing::Values(standard, advanced),
-                         [](const ::testing::TestParamInfo<QUESTION_KIND>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<QUESTION_KIND>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, AdvancedQuestionStoresLineFourBeforeLineThreeAndNoRetryOrDifficulty) {
     create_table(advanced_schema);

@@ -154,8 +154,8 @@ const ViewEndCase view_end_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewerEnds,
                          ::testing::Combine(::testing::Values(standard, advanced), ::testing::ValuesIn(view_end_cases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
 
 // Values are printed exactly as stored: a value longer than its form field
@@ -172,6 +172,6 @@ TEST_P(QuestionViewer, LongStoredValuesAreShownAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, QuestionViewer, ::testing::Values(standard, advanced),
-                         [](const ::testing::TestParamInfo<VIEW_KIND>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<VIEW_KIND>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -81,7 +81,7 @@ const ByNumberCase by_number_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserByNumber, ::testing::ValuesIn(by_number_cases),
-                         [](const ::testing::TestParamInfo<ByNumberCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ByNumberCase>& case_info) { return case_info.param.name; });
 
 // Any text whose numeric value is 0 opens the list instead of a search.
 class UserListOpens : public ScreensE2E, public ::testing::WithParamInterface<const char*> {};
@@ -94,8 +94,8 @@ TEST_P(UserListOpens, WhenTheNumberIsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserListOpens, ::testing::Values("", "0", "abc", " x1"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return "case_" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<const char*>& case_info) {
+                             return "case_" + std::to_string(case_info.index);
                          });
 
 // The record cannot be rewritten: 263, the table closed, the record as the
@@ -132,7 +132,7 @@ const UserErrorCase user_error_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserErrors, ::testing::ValuesIn(user_error_cases),
-                         [](const ::testing::TestParamInfo<UserErrorCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<UserErrorCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, ListOfOneUserEndsWithTheClosingLine) {
     create_table(userfile_schema, {user_record("00000001", "Ada")});
@@ -207,7 +207,7 @@ const PageCase page_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserListPages, ::testing::ValuesIn(page_cases),
-                         [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PageCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, EnterOnAnInstructionLineKeepsTheListRunning) {
     create_table(userfile_schema, {user_record("00000001", "Ada")});
@@ -262,7 +262,7 @@ const EditCase edit_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UserForm, ::testing::ValuesIn(edit_cases),
-                         [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EditCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ScreensE2E, UserFormShowsTheChosenRecord) {
     create_table(userfile_schema, users(3));

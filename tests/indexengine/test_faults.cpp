@@ -89,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FaultTest,
                          ::testing::Values(FaultCase{DOS_FAULT_SEEK, "seek"}, FaultCase{DOS_FAULT_READ, "read"},
                                            FaultCase{DOS_FAULT_WRITE, "write"},
                                            FaultCase{DOS_FAULT_SHORT_WRITE, "short write"}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                             return std::string(info.param.kind == DOS_FAULT_SEEK    ? "Seek"
-                                                : info.param.kind == DOS_FAULT_READ  ? "Read"
-                                                : info.param.kind == DOS_FAULT_WRITE ? "Write"
+                         [](const ::testing::TestParamInfo<FaultCase>& case_info) {
+                             return std::string(case_info.param.kind == DOS_FAULT_SEEK    ? "Seek"
+                                                : case_info.param.kind == DOS_FAULT_READ  ? "Read"
+                                                : case_info.param.kind == DOS_FAULT_WRITE ? "Write"
                                                                                      : "ShortWrite");
                          });
 

@@ -323,11 +323,11 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
                                            RandomCase{512, true, 7, 100000}, RandomCase{512, false, 8, 100000},
                                            // a replacement whose deletion merges leaves next to an equal key
                                            RandomCase{33, true, 102, 100000}),
-                         [](const ::testing::TestParamInfo<RandomCase>& info) {
+                         [](const ::testing::TestParamInfo<RandomCase>& case_info) {
                              std::string name(1, 'B');
-                             name += std::to_string(info.param.block_size);
-                             name += info.param.default_compare ? "_default_seed" : "_bytes_seed";
-                             name += std::to_string(info.param.seed);
+                             name += std::to_string(case_info.param.block_size);
+                             name += case_info.param.default_compare ? "_default_seed" : "_bytes_seed";
+                             name += std::to_string(case_info.param.seed);
                              return name;
                          });
 

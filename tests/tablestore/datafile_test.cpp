@@ -30,7 +30,7 @@ Bytes header_of(const std::vector<std::string>& names) {
 using DataFileTest = TableStoreTest;
 
 TEST_F(DataFileTest, FreshConfigTableFilesAreExactlyHeaderAndDirectory) {
-    DBTABLE* table = db_create_table("config", 0, config_fields);
+    table = db_create_table("config", 0, config_fields);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->field_count, 10);
     EXPECT_EQ(table->data_start, 4u + 67u);
@@ -61,7 +61,7 @@ TEST_F(DataFileTest, FreshConfigTableFilesAreExactlyHeaderAndDirectory) {
 }
 
 TEST_F(DataFileTest, RecordBodiesAreFieldTextsWithTheirNuls) {
-    DBTABLE* table = db_create_table("t", 0, three_fields);
+    table = db_create_table("t", 0, three_fields);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(db_add_record(table, nullptr, VALUES({"Ann", "100", ""}).get()), 1);
     ASSERT_EQ(db_add_record(table, nullptr, VALUES({"", "", ""}).get()), 1);
@@ -79,7 +79,7 @@ TEST_F(DataFileTest, RecordBodiesAreFieldTextsWithTheirNuls) {
 TEST_F(DataFileTest, IndexFileHoldsDirectoryRecordKeysAndFreeSpace) {
     const char* const fields[] = {"id", "name", nullptr};
     const char* const name_key[] = {"name", nullptr};
-    DBTABLE* table = db_create_table("t", 0, fields);
+    table = db_create_table("t", 0, fields);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(db_create_index(table, "Name", name_key), 1);
     for (const VALUES& record : {VALUES({"1", "Bob"}), VALUES({"2", "al"}), VALUES({"3", "Cy"})})
@@ -120,7 +120,7 @@ TEST_F(DataFileTest, IndexFileHoldsDirectoryRecordKeysAndFreeSpace) {
 }
 
 TEST_F(DataFileTest, EachRecordIsOneWrite) {
-    DBTABLE* table = db_create_table("t", 0, three_fields);
+    table = db_create_table("t", 0, three_fields);
     ASSERT_NE(table, nullptr);
     const uint32_t before = dos_call_counts().writes;
     ASSERT_EQ(db_add_record(table, nullptr, VALUES({"Ann", "100", "x"}).get()), 1);
@@ -199,7 +199,7 @@ TEST_F(ReadRecordTest, BufferOfTheRecordLengthGivesEveryField) {
 TEST_F(ReadRecordTest, EveryBufferSizeGetsTheBodysStartWithAtMostTwoReads) {
     ASSERT_EQ(db_add_record(table, nullptr, VALUES({"next", "record", "here"}).get()), 1);
     const std::string body("123456789\0abcdefghi\0ABCDEFGHI\0", 30);
-    for (const uint16_t size : {1, 2, 3, 10, 29, 30, 31, 32, 33, 300}) {
+    for (const uint16_t size : std::initializer_list<uint16_t>{1, 2, 3, 10, 29, 30, 31, 32, 33, 300}) {
         SCOPED_TRACE("size " + std::to_string(size));
         std::vector<char> buffer(size + 8u, '#');
         char* values[4];
@@ -231,7 +231,7 @@ protected:
 
     void SetUp() override {
         TableStoreTest::SetUp();
-        DBTABLE* table = db_create_table("t", 0, three_fields);
+        table = db_create_table("t", 0, three_fields);
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(db_add_record(table, nullptr, VALUES({"Ann", "100", "x"}).get()), 1);
         ASSERT_EQ(db_close_table(table), 1);
@@ -266,9 +266,9 @@ TEST_F(DamagedDataFileTest, LengthWordPastTheEndFailsTheRead) {
     Bytes bytes = good;
     put16(bytes, 21, 200);
     write_file("T.DB", bytes);
-    DBTABLE* table = db_open_table("t");
+    table = db_open_table("t");
     ASSERT_NE(table, nullptr);
-    DBINDEX* physical = db_get_index(table, "Physical Index");
+    physical = db_get_index(table, "Physical Index");
     ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
     char buffer[300];
     char* values[4];
@@ -285,9 +285,9 @@ TEST_F(DamagedDataFileTest, RecordWithoutEnoughNulsIsNotTakenApart) {
     for (size_t i = 21 + 2; i < bytes.size(); ++i)
         if (bytes[i] == 0) bytes[i] = 'z';
     write_file("T.DB", bytes);
-    DBTABLE* table = db_open_table("t");
+    table = db_open_table("t");
     ASSERT_NE(table, nullptr);
-    DBINDEX* physical = db_get_index(table, "Physical Index");
+    physical = db_get_index(table, "Physical Index");
     ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
     std::vector<char> buffer(good.size());
     char* values[4];
@@ -310,9 +310,9 @@ TEST_F(DamagedDataFileTest, RecordWithFewerFieldsIsReadUpdatedAndDeleted) {
     bytes.push_back(0);
     bytes.insert(bytes.end(), body.begin(), body.end());
     write_file("T.DB", bytes);
-    DBTABLE* table = db_open_table("t");
+    table = db_open_table("t");
     ASSERT_NE(table, nullptr);
-    DBINDEX* physical = db_get_index(table, "Physical Index");
+    physical = db_get_index(table, "Physical Index");
     ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
     char buffer[64];
     char* values[4];

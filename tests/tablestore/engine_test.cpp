@@ -77,7 +77,7 @@ TEST_F(EngineTest, TablesLeftOpenAreClosedAtProgramExit) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        DBTABLE* table = db_create_table("t", 0, fields);
+        table = db_create_table("t", 0, fields);
         bool ok = table != nullptr && db_create_index(table, "n", name_key) == 1;
         for (int i = 0; ok && i < 200; ++i)
             ok = db_add_record(table, nullptr, VALUES({"name" + std::to_string(i), "v"}).get()) == 1;
@@ -87,7 +87,7 @@ TEST_F(EngineTest, TablesLeftOpenAreClosedAtProgramExit) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    DBTABLE* table = db_open_table("t");
+    table = db_open_table("t");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(db_errno, DBE_NONE);
     DBINDEX* index = db_get_index(table, "n");

@@ -74,7 +74,7 @@ protected:
     // so that its index blocks must be read from the file.
     DBTABLE* prepare() {
         db_shutdown();
-        DBTABLE* table = db_create_table("f", 0, fields);
+        table = db_create_table("f", 0, fields);
         EXPECT_NE(table, nullptr);
         EXPECT_EQ(db_create_index(table, "Id", id_key), 1);
         for (int i = 0; i < 40; ++i) EXPECT_EQ(db_add_record(table, nullptr, record_of(i, 20 + i % 5).get()), 1);
@@ -92,7 +92,7 @@ protected:
 TEST_F(FaultTest, EveryInjectedFailureIsReported) {
     for (const OPERATION& operation : operations) {
         for (const auto& fault : fault_kinds) {
-            DBTABLE* table = prepare();
+            table = prepare();
             ASSERT_NE(table, nullptr);
             const DOS_CALL_COUNTS before = dos_call_counts();
             ASSERT_EQ(operation.run(table), 1) << operation.what;
@@ -126,7 +126,7 @@ namespace {
 TEST_F(FaultTest, FailedCreationLeavesNoTableOpen) {
     for (const auto& fault : fault_kinds) {
         const DOS_CALL_COUNTS before = dos_call_counts();
-        DBTABLE* table = db_create_table("new", 0, fields);
+        table = db_create_table("new", 0, fields);
         ASSERT_NE(table, nullptr);
         const uint32_t calls = calls_of(fault.kind, before, dos_call_counts());
         db_shutdown();

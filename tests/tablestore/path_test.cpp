@@ -99,7 +99,7 @@ TEST_F(PathTest, LongestNameKeepsRoomForTheIndexExtension) {
 const char* const two_fields[] = {"a", "b", nullptr};
 
 TEST_F(PathTest, NamesOfOneTableAreOneTable) {
-    DBTABLE* table = db_create_table("qvx", 0, two_fields);
+    table = db_create_table("qvx", 0, two_fields);
     ASSERT_NE(table, nullptr);
     EXPECT_STREQ(table->data_path, "C:\\QVX.DB");
     EXPECT_STREQ(table->index_path, "C:\\QVX.IDX");
@@ -125,7 +125,7 @@ TEST_F(PathTest, BadNamesAreRefusedAndNothingStaysOpen) {
 
 TEST_F(PathTest, RelativeNameUsesTheCurrentDirectory) {
     ASSERT_EQ(dos_set_current_directory("\\A\\B"), 0);
-    DBTABLE* table = db_create_table("..\\x", 0, two_fields);
+    table = db_create_table("..\\x", 0, two_fields);
     ASSERT_NE(table, nullptr);
     EXPECT_STREQ(table->data_path, "C:\\A\\X.DB");
     EXPECT_TRUE(file_exists("A/X.DB"));

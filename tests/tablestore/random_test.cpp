@@ -114,13 +114,13 @@ protected:
 
     void add() {
         const int id = next_id++;
-        const Record fields = new_record(id);
-        ASSERT_EQ(db_add_record(table, physical, VALUES(fields).get()), 1);
+        const Record record_fields = new_record(id);
+        ASSERT_EQ(db_add_record(table, physical, VALUES(record_fields).get()), 1);
         const uint32_t position = physical->position;
         const int16_t slot = slot_at(position);
-        ASSERT_GE(slot, record_size(fields));
-        ASSERT_LE(slot, record_size(fields) + 2);
-        records[id] = {fields, position, slot};
+        ASSERT_GE(slot, record_size(record_fields));
+        ASSERT_LE(slot, record_size(record_fields) + 2);
+        records[id] = {record_fields, position, slot};
         enter(id);
     }
 
@@ -169,9 +169,9 @@ protected:
     }
 
     int id_of_current(DBINDEX* index) {
-        const Record fields = read_current(table, index);
-        if (fields.empty()) return -1;
-        return std::atoi(fields[F_ID].c_str() + 2);
+        const Record current = read_current(table, index);
+        if (current.empty()) return -1;
+        return std::atoi(current[F_ID].c_str() + 2);
     }
 
     // db_find_record on "Pair" with a key in random case: the cursor must be

@@ -45,7 +45,7 @@ using SchemasTest = TableStoreTest;
 
 TEST_F(SchemasTest, InitialisationCreatesTheFourTables) {
     for (const SCHEMA& schema : schemas) {
-        DBTABLE* table = db_create_table(schema.table, 0, schema.fields);
+        table = db_create_table(schema.table, 0, schema.fields);
         ASSERT_NE(table, nullptr) << schema.table;
         for (const INDEX_DEFINITION& index : schema.indexes)
             ASSERT_EQ(db_create_index(table, index.name, index.fields.data()), 1) << schema.table << " " << index.name;
@@ -55,14 +55,14 @@ TEST_F(SchemasTest, InitialisationCreatesTheFourTables) {
         ASSERT_EQ(db_close_table(table), 1);
     }
     for (const SCHEMA& schema : schemas) {
-        DBTABLE* table = db_open_table(schema.table);
+        table = db_open_table(schema.table);
         ASSERT_NE(table, nullptr) << schema.table;
         EXPECT_EQ(db_errno, DBE_NONE) << schema.table;
         std::vector<std::string> listed;
         for (FIELDLIST names = db_index_names(table); *names != nullptr; ++names) listed.push_back(*names);
         EXPECT_EQ(listed, schema.listed) << schema.table;
         int records = 0;
-        DBINDEX* physical = db_get_index(table, "Physical Index");
+        physical = db_get_index(table, "Physical Index");
         for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
             EXPECT_EQ(read_current(table, physical),
                       std::vector<std::string>(std::begin(default_config), std::end(default_config) - 1));
@@ -78,7 +78,7 @@ TEST_F(SchemasTest, InitialisationCreatesTheFourTables) {
 }
 
 TEST_F(SchemasTest, CreatingAgainEmptiesTheTable) {
-    DBTABLE* table = db_create_table("config", 0, config_fields);
+    table = db_create_table("config", 0, config_fields);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(db_create_index(table, "BBS", std::vector<const char*>{"BBS", nullptr}.data()), 1);
     ASSERT_EQ(db_add_record(table, nullptr, default_config), 1);

@@ -100,7 +100,7 @@ TEST(DateMath, YearTableRunsFrom1900To2077AndEndsWithZeros) {
     EXPECT_EQ(date_year_table[178].count, 0);
     EXPECT_EQ(date_year_table[178].year, 0);
     for (size_t i = 1; i < 178; ++i) {
-        int previous = date_year_table[i - 1].year;
+        const int16_t previous = date_year_table[i - 1].year;
         EXPECT_EQ(date_year_table[i].count - date_year_table[i - 1].count, 365 + is_leap_year(previous));
     }
 }

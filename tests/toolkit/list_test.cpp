@@ -95,7 +95,7 @@ const MoveCase move_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListMoves, ::testing::ValuesIn(move_cases),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MoveCase>& case_info) { return case_info.param.name; });
 
 // Movements and run put the hardware cursor on the current item; draw and
 // redraw leave it where it is.
@@ -244,7 +244,7 @@ const KeyCase key_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListKeys, ::testing::ValuesIn(key_cases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KeyCase>& case_info) { return case_info.param.name; });
 
 TEST_F(ListFixture, OwnExitKeysReplaceTheDefaults) {
     static const uint16_t keys[] = {KEY_ESC, KEY_ENTER, 0};
@@ -356,6 +356,6 @@ const HotCase hot_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListHotLetter, ::testing::ValuesIn(hot_cases),
-                         [](const ::testing::TestParamInfo<HotCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HotCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/schemas.h"
+#include "platform/ascii_case.h"
 #include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/question_fields.h"
 
@@ -12,15 +13,9 @@ constexpr size_t NO_FIELD = static_cast<size_t>(-1);
 
 size_t field_index(const std::vector<std::string>& table_fields, std::string_view name) {
     for (size_t i = 0; i < table_fields.size(); i++) {
-        if (same_name(table_fields[i], name)) return i;
+        if (ascii_same_ignoring_case(table_fields[i], name)) return i;
     }
     return NO_FIELD;
-}
-
-void to_capitals(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
 }
 
 // The value of a text of 1 to 9 digits, or -1.
@@ -91,7 +86,7 @@ std::vector<REFUSAL> check_header(const INPUT_FILE& file,
             refusals.push_back({file.header_line, "unknown column " + quoted_for_message(name)});
         }
         for (size_t j = 0; j < i; j++) {
-            if (same_name(file.header[j], name)) {
+            if (ascii_same_ignoring_case(file.header[j], name)) {
                 refusals.push_back({file.header_line,
                                     "column " + quoted_for_message(name) + " is given twice"});
             }
@@ -121,7 +116,7 @@ ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_
     for (size_t field = 0; field < table_fields.size(); field++) {
         const QUESTION_FIELD_RULE* rule = rules[field];
         if (rule == nullptr) continue;
-        if (rule->capitals) to_capitals(check.values[field]);
+        if (rule->capitals) ascii_upper_in_place(check.values[field]);
         for (std::string& fault : rule_faults(*rule, check.values[field])) {
             check.faults.push_back(std::move(fault));
         }

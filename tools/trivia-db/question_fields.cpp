@@ -1,6 +1,6 @@
 #include "tools/trivia-db/question_fields.h"
 
-#include <cctype>
+#include "platform/ascii_case.h"
 
 namespace {
 
@@ -32,20 +32,9 @@ constexpr QUESTION_FIELD_RULE rules[] = {
 
 }  // namespace
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const QUESTION_FIELD_RULE* question_field_rule(std::string_view field_name) {
     for (const QUESTION_FIELD_RULE& rule : rules) {
-        if (same_name(rule.name, field_name)) return &rule;
+        if (ascii_same_ignoring_case(rule.name, field_name)) return &rule;
     }
     return nullptr;
 }

@@ -26,6 +26,3 @@ const QUESTION_FIELD_RULE* question_field_rule(std::string_view field_name);
 // Position of the question number among a table's fields, or -1 for a
 // table without one.
 int number_field_of(const std::vector<std::string>& field_names);
-
-// Table, index and field names are matched without regard to case.
-bool same_name(std::string_view a, std::string_view b);
