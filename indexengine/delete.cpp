@@ -18,11 +18,16 @@ constexpr int FREED = 3;
 int all_entries_bytes(const uint8_t* node) { return entries_bytes(node, 0, node_count(node) - 1); }
 
 // Moves everything of B into its left neighbour A and frees B.
-int merge_into_left(IXHANDLE* handle, int32_t b) {
+int merge_into_left(IXHANDLE* handle, int32_t a, int32_t b) {
     int block_size = handle->file->block_size;
     uint8_t* bd = node_get(handle, b, IXS_MERGE_NODE);
     if (!bd) return -1;
-    uint8_t* ad = node_get(handle, node_left(bd), IXS_MERGE_LEFT);
+    uint8_t* ad = neighbour_get(handle, bd, LEVEL_SIDE::LEFT, IXS_MERGE_LEFT);
+    if (ad && cache_block_of(ad) != a) {
+        cache_release(handle->file->blocks, ad);
+        ad = nullptr;
+        ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT, b);
+    }
     if (!ad) {
         cache_release(handle->file->blocks, bd);
         return -1;
@@ -113,7 +118,7 @@ int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
     cache_release(handle->file->blocks, bd);
     cache_release(handle->file->blocks, ad);
     if (combined >= merge_threshold(handle->file->block_size)) return 1;
-    return merge_into_left(handle, b) == 1 ? FREED : -1;
+    return merge_into_left(handle, a, b) == 1 ? FREED : -1;
 }
 
 bool is_freed(IXHANDLE* handle, int32_t block, int* failed) {
@@ -160,7 +165,7 @@ int delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t paren
     int p;
     if (node_search(handle, xd, pair, &p) != 0 || !node_is_leaf(xd)) {
         cache_release(handle->file->blocks, xd);
-        return ix_fail(IXE_NOT_FOUND, IXS_DELETE_NODE);
+        return ix_fail(IXE_NOT_FOUND, IXS_DELETE_NODE, x);
     }
     int result = 1;
     bool last_entry = node_count(xd) == 1;
@@ -221,14 +226,14 @@ int clean_parent(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g) {
 }
 
 int delete_below(IXHANDLE* handle, int32_t n, const IXKEY* pair, int32_t g_parent, int g, int depth) {
-    if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE);
+    if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, n);
     int32_t k, first;
     int c;
     if (choose_child(handle, n, pair, &k, &c) != 1) return -1;
     if (read_first_link(handle, k, IXS_FIRST_LINK, &first) != 1) return -1;
     int result;
     if (first == LEAF_MARK) result = delete_in_leaf(handle, k, pair, n, c);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE);
+    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, k);
     else result = delete_below(handle, k, pair, n, c, depth + 1);
     if (result == FREED) result = clean_parent(handle, n, c, g_parent, g);
     return result;
@@ -241,7 +246,7 @@ int delete_below(IXHANDLE* handle, int32_t n, const IXKEY* pair, int32_t g_paren
 int shrink_root(IXHANDLE* handle) {
     IXFILE* file = handle->file;
     for (int32_t steps = 0; file->root != 0; ++steps) {
-        if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_SHRINK_ROOT);
+        if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_SHRINK_ROOT, file->root);
         int32_t old_root = file->root;
         uint8_t* rd = block_get(handle, old_root, IXS_SHRINK_ROOT);
         if (!rd) return -1;
@@ -266,12 +271,12 @@ int shrink_root(IXHANDLE* handle) {
 
 int delete_entry(IXHANDLE* handle, const IXKEY* pair) {
     IXFILE* file = handle->file;
-    if (file->root == 0) return ix_fail(IXE_EMPTY, IXS_DELETE_EMPTY);
+    if (file->root == 0) return ix_fail(IXE_EMPTY, IXS_DELETE_EMPTY, NO_BLOCK);
     int32_t first;
     if (read_first_link(handle, file->root, IXS_FIRST_LINK, &first) != 1) return -1;
     int result;
     if (first == LEAF_MARK) result = delete_in_leaf(handle, file->root, pair, 0, -1);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_DELETE_BELOW_ROOT);
+    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_DELETE_BELOW_ROOT, file->root);
     else result = delete_below(handle, file->root, pair, 0, -1, 2);
     if (result == FREED) return shrink_root(handle);
     return result;

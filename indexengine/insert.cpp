@@ -66,7 +66,7 @@ int resolve_inner_front(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int* p) 
     IXKEY first = front.descriptor(0, 0);
     int r = handle->compare(key->key, key->length, first.key, first.length);
     if (r == 0) r = key->position == first.position ? 0 : (key->position < first.position ? -1 : 1);
-    if (r == 0) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
+    if (r == 0) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE, cache_block_of(x));
     if (r < 0) *p = -1;
     return 1;
 }
@@ -84,7 +84,7 @@ int shift_to_right(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_
     bool right_known = c + 1 >= 0 && c + 1 < parent_count && node_child(pd, c + 1) == node_right(x);
     if (node_release(handle, pd, IXS_SHIFT_RIGHT) != 1) return -1;
     if (!(c < parent_count - 1)) return 1;
-    uint8_t* r = node_get(handle, node_right(x), IXS_SHIFT_RIGHT);
+    uint8_t* r = neighbour_get(handle, x, LEVEL_SIDE::RIGHT, IXS_SHIFT_RIGHT);
     if (!r) return -1;
     bool leaf = node_is_leaf(x);
     int to = leaf ? 0 : -1;  // where moved entries go in R
@@ -124,7 +124,7 @@ int shift_to_left(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t
     if (parent == 0 || c < 0) return 1;
     bool x_known;
     if (is_child_at(handle, parent, c, cache_block_of(x), IXS_SHIFT_LEFT, &x_known) != 1) return -1;
-    uint8_t* l = node_get(handle, node_left(x), IXS_SHIFT_LEFT);
+    uint8_t* l = neighbour_get(handle, x, LEVEL_SIDE::LEFT, IXS_SHIFT_LEFT);
     if (!l) return -1;
     bool leaf = node_is_leaf(x);
     int result = 1;
@@ -222,7 +222,7 @@ int place_in_parent(IXHANDLE* handle, int32_t g_parent, int32_t n, int* g) {
         found = child_index_of(gd, at);
     }
     cache_release(handle->file->blocks, gd);
-    if (found == -2) return ix_fail(IXE_DAMAGED, IXS_RESTORE);
+    if (found == -2) return ix_fail(IXE_DAMAGED, IXS_RESTORE, g_parent);
     *g = found;
     return 1;
 }
@@ -252,7 +252,7 @@ int restore_separators(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int
     }
     for (int32_t steps = 0; result != -1 && s != stop && s != 0; ++steps) {
         if (steps > handle->file->last_block) {
-            result = ix_fail(IXE_DAMAGED, IXS_RESTORE);
+            result = ix_fail(IXE_DAMAGED, IXS_RESTORE, n);
             break;
         }
         int position = 0;
@@ -296,7 +296,7 @@ int grow_root(IXHANDLE* handle) {
         int32_t s, r = fresh;
         if (right_link_of(handle, old_root, IXS_GROW_ROOT, &s) != 1) return -1;
         for (int32_t steps = 0; s != 0; ++steps) {
-            if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT);
+            if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT, s);
             int added = add_separator(handle, r, nullptr, s, 0, -1, IXS_GROW_ROOT, nullptr);
             if (added < 0) return -1;
             if (added == 2 && right_link_of(handle, r, IXS_GROW_ROOT, &r) != 1) return -1;
@@ -307,14 +307,14 @@ int grow_root(IXHANDLE* handle) {
 }
 
 int descend(IXHANDLE* handle, int32_t n, const IXKEY* key, int32_t g_parent, int g, int depth) {
-    if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
+    if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE, n);
     int32_t k, first;
     int c;
     if (choose_child(handle, n, key, &k, &c) != 1) return -1;
     if (read_first_link(handle, k, IXS_FIRST_LINK, &first) != 1) return -1;
     int result;
     if (first == LEAF_MARK) result = insert_into_node(handle, k, key, n, c);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
+    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE, k);
     else result = descend(handle, k, key, n, c, depth + 1);
     if (level_changed(result)) return restore_separators(handle, n, c, g_parent, g);
     return result;
@@ -328,11 +328,11 @@ int insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t pare
     int p;
     int result;
     if (node_search(handle, xd, key, &p) == 0) {
-        result = ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
+        result = ix_fail(IXE_EXISTS, IXS_INSERT_NODE, x);
     } else if (resolve_inner_front(handle, xd, key, &p) != 1) {
         result = -1;
     } else if (node_is_leaf(xd) && duplicate_refused(handle, key, xd, p)) {
-        result = ix_fail(IXE_DUPLICATE, IXS_INSERT_NODE);
+        result = ix_fail(IXE_DUPLICATE, IXS_INSERT_NODE, x);
     } else {
         int fits = entry_fits(handle, xd, key, p);
         if (fits < 0) result = -1;
@@ -349,7 +349,7 @@ int insert_entry(IXHANDLE* handle, const IXKEY* key) {
     if (file->root == 0) {
         int32_t block;
         uint8_t* leaf = allocate_block(handle, &block);
-        if (!leaf) return ix_fail(ix_error, IXS_FIRST_INSERT);
+        if (!leaf) return ix_fail(ix_error, IXS_FIRST_INSERT, ix_error_block);
         init_leaf(leaf, file->block_size, 0, 0);
         if (node_put(handle, leaf, IXS_FIRST_INSERT) != 1) return -1;
         file->root = file->first_leaf = file->last_leaf = block;
@@ -359,7 +359,7 @@ int insert_entry(IXHANDLE* handle, const IXKEY* key) {
     int32_t first;
     if (read_first_link(handle, file->root, IXS_FIRST_LINK, &first) != 1) return -1;
     if (first == LEAF_MARK) result = insert_into_node(handle, file->root, key, 0, -1);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
+    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE, file->root);
     else result = descend(handle, file->root, key, 0, -1, 2);
     if (result < 0) return -1;
     if (level_changed(result)) return grow_root(handle);

@@ -48,8 +48,20 @@ struct IXKEY {
 extern BLOCKCACHE* ix_cache;
 extern void* ix_open_handles;
 
-// Sets ix_error and ix_error_site; returns -1.
-int ix_fail(int16_t error_class, int16_t site);
+// The block of a failure that concerns none (ix_error_block).
+constexpr int32_t NO_BLOCK = -1;
+
+// Sets ix_error, ix_error_site and ix_error_block; returns -1.
+int ix_fail(int16_t error_class, int16_t site, int32_t block);
+// The three error variables together, for the steps that keep an earlier
+// failure across later calls (close, shutdown, the integrity check).
+struct IX_FAILURE {
+    int16_t error_class;
+    int16_t site;
+    int32_t block;
+};
+IX_FAILURE ix_failure();
+void ix_restore_failure(const IX_FAILURE& failure);
 // Checks that the handle and its file are open (class 15 or 14, site 10).
 bool handle_usable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
@@ -66,6 +78,13 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
 // null with class 20 or 6 at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
+// Reads the neighbour of a pinned node on its level and checks that it is
+// one: a node of the same kind (leaf or inner) that links back to this one.
+// Entries move between neighbours by the geometry of their own kind, so a
+// leaf beside an inner node, or a link that does not come back, is damage:
+// null with class 20 (or 6) at `site`.
+enum class LEVEL_SIDE { LEFT, RIGHT };
+uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site);
 // cache_put(..., 0): class 8 at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
 // cache_release: class 9 at `site` on failure.

@@ -40,12 +40,12 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
     // A read failure or a damaged block keeps its own class; an empty index
     // and a stored pair are both refused as a present entry.
     if (located == -1 && ix_error != IXE_EMPTY) return -1;
-    if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
+    if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE, located == IX_FOUND ? leaf : NO_BLOCK);
     uint8_t* ln = node_get(handle, leaf, IXS_SEARCH);
     if (!ln) return -1;
     if (!node_is_leaf(ln) || duplicate_refused(handle, new_pair, ln, p)) {
         cache_release(handle->file->blocks, ln);
-        return ix_fail(node_is_leaf(ln) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE);
+        return ix_fail(node_is_leaf(ln) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE, leaf);
     }
     int32_t old_leaf;
     int old_p;
