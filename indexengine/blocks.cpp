@@ -80,6 +80,31 @@ int node_release(IXHANDLE* handle, uint8_t* node, int16_t site) {
     return 1;
 }
 
+int PINNED_NODE::finish(int result) {
+    if (!data) return result;
+    uint8_t* node = data;
+    const bool write_back = changed;
+    data = nullptr;
+    changed = false;
+    const int given_back = write_back ? cache_put(handle->file->blocks, node, 0) : cache_release(handle->file->blocks, node);
+    if (given_back == 1) return result;
+    if (result != -1) ix_fail(write_back ? IXE_WRITE : IXE_RELEASE, site, cache_block_of(node));
+    return -1;
+}
+
+int PINNED_NODE::move_to(int32_t block) {
+    if (finish(1) != 1) return -1;
+    data = node_get(handle, block, site);
+    return data ? 1 : -1;
+}
+
+int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link) {
+    PINNED_NODE node = pin_node(handle, block, site);
+    if (!node) return -1;
+    *link = side == LEVEL_SIDE::LEFT ? node_left(node.data) : node_right(node.data);
+    return node.finish(1);
+}
+
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link) {
     uint8_t* data = get_checked(handle, block, site, false);
     if (!data) return -1;

@@ -130,6 +130,28 @@ bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int
 
 }  // namespace
 
+int step_forward(IXHANDLE* handle) {
+    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
+    if (!leaf) return -1;
+    const int32_t here = handle->cursor_block;
+    const int here_index = handle->cursor_index;
+    // Every step onto the right neighbour is checked, also one whose link
+    // names this very leaf: the walk would go round it for ever.
+    const bool to_neighbour = here_index == node_count(leaf) - 1;
+    if (to_neighbour) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
+    else ++handle->cursor_index;
+    cache_release(handle->file->blocks, leaf);
+    if (handle->cursor_block == 0) {
+        set_cursor(handle, IX_PAST_END, -1, -1);
+        return 1;
+    }
+    if (to_neighbour && !sound_step(handle, here, handle->cursor_block, true, IXS_NEXT)) {
+        set_cursor(handle, IX_ON_ENTRY, here, here_index);
+        return -1;
+    }
+    return 1;
+}
+
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
     uint8_t* node = node_get(handle, node_block, IXS_CHOOSE_CHILD);
     if (!node) return -1;
@@ -185,24 +207,8 @@ int ix_next(IXHANDLE* handle, int32_t* position) {
         }
         set_cursor(handle, IX_ON_ENTRY, handle->file->first_leaf, 0);
     } else {
-        uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
-        if (!leaf) return -1;
-        int32_t here = handle->cursor_block;
-        int here_index = handle->cursor_index;
-        // Every step onto the right neighbour is checked, also one whose link
-        // names this very leaf: the walk would go round it for ever.
-        const bool to_neighbour = handle->cursor_index == node_count(leaf) - 1;
-        if (to_neighbour) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
-        else ++handle->cursor_index;
-        cache_release(handle->file->blocks, leaf);
-        if (handle->cursor_block == 0) {
-            set_cursor(handle, IX_PAST_END, -1, -1);
-            return IX_PAST_END;
-        }
-        if (to_neighbour && !sound_step(handle, here, handle->cursor_block, true, IXS_NEXT)) {
-            set_cursor(handle, IX_ON_ENTRY, here, here_index);
-            return -1;
-        }
+        if (step_forward(handle) != 1) return -1;
+        if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     }
     return fetch_current(handle, position);
 }
