@@ -1,7 +1,8 @@
 // Fuzz target: a bare index file through the ix_ operations.
 //
 // Input: flags, the index file (a part), then an operation script (the rest).
-//   flags bit 0     the plain byte comparison instead of the default one
+//   flags bit 0     the plain byte comparison (the table store's for free
+//                   space) instead of the default one
 //   flags bits 1-2  cache buffers of 512 bytes: 5, 6, 7, or the fewest, 4
 // Each operation of the script is a code byte and its arguments (below);
 // after the script a fixed round of walks, finds, changes and the check runs
@@ -16,21 +17,13 @@
 
 #include "indexengine/cache.h"
 #include "indexengine/ix.h"
+#include "tablestore/db_internal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace {
 
 constexpr const char* FILE_NAME = "X.IDX";
-
-int byte_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
-    if (a_length <= 0) return b_length <= 0 ? 0 : -1;
-    if (b_length <= 0) return 1;
-    const int n = a_length < b_length ? a_length : b_length;
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return a_length == b_length ? 0 : (a_length < b_length ? -1 : 1);
-}
 
 struct SESSION {
     FUZZ_READER script;
@@ -133,7 +126,12 @@ void replace(SESSION* s, const ENTRY& old_entry, const std::string& key, int32_t
     const int rc = ix_replace(s->handle, old_entry.key.data(), length_of(old_entry.key), old_entry.position,
                               key.data(), length_of(key), position, 1);
     after_operation(s);
-    if (s->sound && rc == 1) fuzz_require(stored(s, key, position), "a replacing entry is not found");
+    // Replacing a pair by itself changes nothing, stored or not.
+    const IXCOMPARE compare = s->compare ? s->compare : ix_default_compare;
+    const bool same = compare(reinterpret_cast<const uint8_t*>(old_entry.key.data()), length_of(old_entry.key),
+                              reinterpret_cast<const uint8_t*>(key.data()), length_of(key)) == 0 &&
+                      old_entry.position == position;
+    if (s->sound && rc == 1 && !same) fuzz_require(stored(s, key, position), "a replacing entry is not found");
 }
 
 void reopen(SESSION* s) {
@@ -261,7 +259,7 @@ int fuzz_index_file(const uint8_t* data, size_t size) {
     fuzz_enter_folder();
     fuzz_write_file(FILE_NAME, file);
     fuzz_require(ix_init(buffer_count(flags), 512) == 1, "the engine does not start");
-    SESSION s{input, (flags & 1) ? byte_compare : nullptr, nullptr, false};
+    SESSION s{input, (flags & 1) ? free_space_compare : nullptr, nullptr, false};
     s.handle = ix_open(FILE_NAME, s.compare);
     if (s.handle == nullptr) {
         fuzz_require(ix_error != 0, "a refused open gives no error class");

@@ -37,12 +37,8 @@ protected:
         good_index = file_bytes("C.IDX");
     }
 
-    // Changes the index file through a handle of its own.
     void on_index(IXCOMPARE compare, const std::function<void(IXHANDLE*)>& change) {
-        IXHANDLE* handle = ix_open("C.IDX", compare);
-        ASSERT_NE(handle, nullptr);
-        change(handle);
-        ASSERT_EQ(ix_close(handle), 1);
+        on_index_file("C.IDX", compare, change);
     }
 };
 
@@ -152,6 +148,28 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
              write_file("C.IDX", index);
          },
          "index file"},
+        {"index file whose check word is altered",
+         [&] {
+             Bytes index = good_index;
+             index[24] ^= 1;
+             write_file("C.IDX", index);
+         },
+         "index file: damaged (engine error 12 at block 0), table opened without it"},
+        // A table opened without its index file: the message says why,
+        // naming the block of the damage.
+        {"index file missing", [&] { std::filesystem::remove(root / "C.IDX"); },
+         "index file: missing or cannot be opened, table opened without it"},
+        {"index file whose last block is beyond its end",
+         [&] { write_file("C.IDX", Bytes(good_index.begin(), good_index.end() - 512)); },
+         "index file: damaged (engine error 20 at block 0), table opened without it"},
+        {"directory entry naming no field of the table",
+         [&] {
+             const std::string entry("\0Bad\0nosuchfield\0", 17);
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_insert(h, entry.data(), static_cast<int16_t>(entry.size()), 5, 0), 1);
+             });
+         },
+         "index file: its directory does not fit the table, table opened without it"},
     };
     for (const auto& c : cases) {
         write_file("C.DB", good_data);
@@ -166,46 +184,6 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
         EXPECT_EQ(file_bytes("C.DB"), data) << c.what;
         EXPECT_EQ(file_bytes("C.IDX"), index) << c.what;
         EXPECT_EQ(open_tables, nullptr);
-    }
-}
-
-// A table opened without its index file: the message says why, naming the
-// block of the damage.
-TEST_F(CheckTest, UnusableIndexFileIsNamed) {
-    const std::string bad_directory("\0Bad\0nosuchfield\0", 17);
-    const struct {
-        const char* what;
-        std::function<void()> damage;
-        const char* expected;
-    } cases[] = {
-        {"missing", [&] { std::filesystem::remove(root / "C.IDX"); },
-         "index file: missing or cannot be opened, table opened without it"},
-        {"check word altered",
-         [&] {
-             Bytes index = good_index;
-             index[24] ^= 1;
-             write_file("C.IDX", index);
-         },
-         "index file: damaged (engine error 12 at block 0), table opened without it"},
-        {"last block beyond the file",
-         [&] { write_file("C.IDX", Bytes(good_index.begin(), good_index.end() - 512)); },
-         "index file: damaged (engine error 20 at block 0), table opened without it"},
-        {"directory entry naming no field of the table",
-         [&] {
-             on_index(table_key_compare, [&](IXHANDLE* h) {
-                 ASSERT_EQ(ix_insert(h, bad_directory.data(), static_cast<int16_t>(bad_directory.size()), 5, 0), 1);
-             });
-         },
-         "index file: its directory does not fit the table, table opened without it"},
-    };
-    for (const auto& c : cases) {
-        write_file("C.DB", good_data);
-        write_file("C.IDX", good_index);
-        c.damage();
-        ASSERT_FALSE(HasFatalFailure()) << c.what;
-        char message[200];
-        EXPECT_EQ(db_check_table("c", message, sizeof message), 0) << c.what;
-        EXPECT_STREQ(message, c.expected) << c.what;
     }
 }
 

@@ -60,13 +60,6 @@ protected:
         EXPECT_EQ(file_bytes("Q.IDX"), index);
     }
 
-    // Changes the index file through a handle of its own.
-    void on_index(IXCOMPARE compare, const std::function<void(IXHANDLE*)>& change) {
-        IXHANDLE* handle = ix_open("Q.IDX", compare);
-        ASSERT_NE(handle, nullptr);
-        change(handle);
-        ASSERT_EQ(ix_close(handle), 1);
-    }
 };
 
 // The header says 2,000,000,000 blocks: the table opens without its index
@@ -129,7 +122,7 @@ TEST_F(DamagedTableTest, FreeSpaceEntriesTheDataFileDoesNotConfirm) {
     };
     for (const auto& c : cases) {
         const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
-        on_index(free_space_compare, [&](IXHANDLE* h) {
+        on_index_file("Q.IDX", free_space_compare, [&](IXHANDLE* h) {
             uint8_t key[POSITION_KEY_LENGTH];
             size_key(key, c.size);
             ASSERT_EQ(ix_insert(h, key, SIZE_KEY_LENGTH, static_cast<int32_t>(c.position), 1), 1);
