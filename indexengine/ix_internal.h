@@ -78,12 +78,13 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
 // null with class 20 or 6 at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
+// The two neighbours of a node on its level.
+enum class LEVEL_SIDE { LEFT, RIGHT };
 // Reads the neighbour of a pinned node on its level and checks that it is
 // one: a node of the same kind (leaf or inner) that links back to this one.
 // Entries move between neighbours by the geometry of their own kind, so a
 // leaf beside an inner node, or a link that does not come back, is damage:
 // null with class 20 (or 6) at `site`.
-enum class LEVEL_SIDE { LEFT, RIGHT };
 uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site);
 // cache_put(..., 0): class 8 at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);

@@ -8,6 +8,7 @@
 // the largest free block (the one at the highest position among equals).
 // A record always goes into the largest free block (worst fit) or at the end
 // of the file; released space merges with free neighbours on both sides.
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/dos_file.h"
@@ -80,13 +81,14 @@ int mark_free(DBTABLE* table, uint32_t position, int32_t size) {
 bool mergeable(int64_t size) { return size > 0 && size <= MAX_SLOT_SIZE; }
 
 // A free-space entry is trusted only where the data file agrees with it: the
-// block lies among the entries, at or after the first record, and the length
-// word there marks a free block of that size. Any other entry is damage of
-// the index file, refused (db_errno 9; 7 when the length word cannot be
-// read) before a byte is written: a record or a merged free block put there
-// would overwrite the field names or a live record.
+// block lies among the entries, at or after the first record and at an
+// offset a DOS file can have, and the length word there marks a free block
+// of that size. Any other entry is damage of the index file, refused
+// (db_errno 9; 7 when the length word cannot be read) before a byte is
+// written: a record or a merged free block put there would overwrite the
+// field names or a live record.
 int confirm_free_block(const DBTABLE* table, uint32_t position, int32_t size) {
-    if (position < table->data_start) return db_fail(DBE_INDEX_ENGINE);
+    if (position < table->data_start || position > INT32_MAX) return db_fail(DBE_INDEX_ENGINE);
     int16_t length = 0;
     if (read_length_word(table->data_fd, position, &length) != 1) return -1;
     return length == -size ? 1 : db_fail(DBE_INDEX_ENGINE);

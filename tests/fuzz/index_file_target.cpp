@@ -11,7 +11,8 @@
 // Properties: no crash and no sanitizer report; no buffer pinned after an
 // operation; every walk ends within the entries the file's blocks can hold;
 // an operation on a file that the check finds sound leaves it sound, with an
-// entry that was inserted found and one that was deleted gone.
+// entry that was inserted found, one that was deleted gone, and every other
+// entry still there (the entries are counted).
 #include <filesystem>
 #include <string>
 
@@ -28,10 +29,12 @@ constexpr const char* FILE_NAME = "X.IDX";
 struct SESSION {
     FUZZ_READER script;
     IXCOMPARE compare;
-    IXHANDLE* handle;
-    // The check found the file sound and every change since was made under
-    // the file's own comparison, so it must stay sound.
+    IXHANDLE* handle;  // the operations'
+    IXHANDLE* probe;   // the checks', so that they move no cursor of the operations
+    // The check found the file sound, so it must stay sound, holding this
+    // many entries.
     bool sound;
+    long entries;
 };
 
 // A key of the script: a length byte below 128 and that many bytes, or
@@ -66,13 +69,25 @@ long entry_limit() {
     return error ? 2 : static_cast<long>(bytes / 8) + 2;
 }
 
+// The entries of the file, walked through the probe; -1 when a step fails.
+long count_entries(SESSION* s) {
+    const long limit = entry_limit();
+    int32_t position = 0;
+    int rc = ix_find(s->probe, "", 0, &position);
+    long entries = 0;
+    for (; rc == IX_FOUND || rc == IX_NOT_FOUND || rc == IX_ON_ENTRY; rc = ix_next(s->probe, &position))
+        fuzz_require(++entries <= limit, "a walk does not end");
+    return rc == IX_PAST_END ? entries : -1;
+}
+
 void after_operation(SESSION* s) {
     fuzz_require(cache_pinned_count() == 0, "a buffer stays pinned after an operation");
     if (!s->sound) return;
     char message[160];
-    const int checked = ix_check(s->handle, message, sizeof message);
+    const int checked = ix_check(s->probe, message, sizeof message);
     if (checked != 1) std::fprintf(stderr, "fuzz: the check now says: %s\n", message);
     fuzz_require(checked == 1, "an operation on a sound file left it damaged");
+    fuzz_require(count_entries(s) == s->entries, "an operation on a sound file lost or gained entries");
 }
 
 // Steps until the end (or `steps` times); returns the entries passed.
@@ -107,17 +122,19 @@ ENTRY under_cursor(SESSION* s) {
 
 bool stored(SESSION* s, const std::string& key, int32_t position) {
     int32_t found = position;
-    return ix_find_exact(s->handle, key.data(), length_of(key), &found) == IX_FOUND;
+    return ix_find_exact(s->probe, key.data(), length_of(key), &found) == IX_FOUND;
 }
 
 void insert(SESSION* s, const std::string& key, int32_t position, int duplicates) {
     const int rc = ix_insert(s->handle, key.data(), length_of(key), position, duplicates);
+    if (rc == 1) ++s->entries;
     after_operation(s);
     if (s->sound && rc == 1) fuzz_require(stored(s, key, position), "an inserted entry is not found");
 }
 
 void remove(SESSION* s, const std::string& key, int32_t position) {
     const int rc = ix_delete(s->handle, key.data(), length_of(key), position);
+    if (rc == 1) --s->entries;
     after_operation(s);
     if (s->sound && rc == 1) fuzz_require(!stored(s, key, position), "a deleted entry is still found");
 }
@@ -134,11 +151,18 @@ void replace(SESSION* s, const ENTRY& old_entry, const std::string& key, int32_t
     if (s->sound && rc == 1 && !same) fuzz_require(stored(s, key, position), "a replacing entry is not found");
 }
 
-void reopen(SESSION* s) {
-    IXHANDLE* second = ix_open(FILE_NAME, s->compare);
-    if (second != nullptr) ix_close(second);
-    ix_close(s->handle);
+// Opens the operations' handle and the probe; false when the file is refused.
+bool open_handles(SESSION* s) {
     s->handle = ix_open(FILE_NAME, s->compare);
+    s->probe = s->handle != nullptr ? ix_open(FILE_NAME, s->compare) : nullptr;
+    return s->probe != nullptr;
+}
+
+// Closes every handle, which writes the file back, and opens it again.
+void reopen(SESSION* s) {
+    ix_close(s->probe);
+    ix_close(s->handle);
+    if (!open_handles(s)) s->handle = nullptr;
 }
 
 void run_operation(SESSION* s, uint8_t code) {
@@ -259,13 +283,14 @@ int fuzz_index_file(const uint8_t* data, size_t size) {
     fuzz_enter_folder();
     fuzz_write_file(FILE_NAME, file);
     fuzz_require(ix_init(buffer_count(flags), 512) == 1, "the engine does not start");
-    SESSION s{input, (flags & 1) ? free_space_compare : nullptr, nullptr, false};
-    s.handle = ix_open(FILE_NAME, s.compare);
-    if (s.handle == nullptr) {
+    SESSION s{input, (flags & 1) ? free_space_compare : nullptr, nullptr, nullptr, false, 0};
+    if (!open_handles(&s)) {
         fuzz_require(ix_error != 0, "a refused open gives no error class");
     } else {
         char message[160];
-        s.sound = ix_check(s.handle, message, sizeof message) == 1;
+        s.sound = ix_check(s.probe, message, sizeof message) == 1;
+        if (s.sound) s.entries = count_entries(&s);
+        fuzz_require(s.entries >= 0, "a walk of a sound file fails");
         while (!fuzz_at_end(&s.script) && s.handle != nullptr) run_operation(&s, fuzz_byte(&s.script));
         if (s.handle != nullptr) final_round(&s);
     }

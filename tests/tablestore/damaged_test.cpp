@@ -119,6 +119,9 @@ TEST_F(DamagedTableTest, FreeSpaceEntriesTheDataFileDoesNotConfirm) {
         {"a free block on the first record", first_record, 40, add_one},
         {"a free block in the header right before the first record", 2, static_cast<int32_t>(first_record) - 4,
          delete_first},
+        // Found by fuzzing: the rest of this block, at its position + the
+        // record + 2, wraps round to offset 13 of the header.
+        {"a free block at offset 2^32 - 1", 0xFFFFFFFFu, 40, add_one},
     };
     for (const auto& c : cases) {
         const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
