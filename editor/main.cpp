@@ -3,6 +3,7 @@
 #include "platform/platform_terminal.h"
 
 int main(int argc, char** argv) {
+    terminal_set_short_view(EDITOR_SHORT_VIEW_FIRST_ROW);
     if (terminal_start() != 0) return 2;
     try {
         return editor_main(argc, argv);

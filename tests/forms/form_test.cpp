@@ -177,6 +177,33 @@ TEST_F(FormTest, TypeAheadReachesEveryFieldInOrder) {
     EXPECT_EQ(headless_keys_left(), 0u);
 }
 
+// A paste longer than its field fills that field only: the focus stays,
+// no other field changes and no hook sees a move.
+TEST_F(FormTest, PasteFillsOnlyItsOwnFieldAndKeepsTheFocus) {
+    std::string text;
+    while (text.size() < 500) text += "pasted text ";
+    headless_push_paste(text);
+    headless_push_keys({KEY_F10});
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1), 1);
+    EXPECT_STREQ(values[0], "PASTED TEX");
+    EXPECT_STREQ(values[1], "");
+    EXPECT_STREQ(values[2], "3");
+    EXPECT_STREQ(values[3], "2");
+    EXPECT_EQ(validated(), (std::vector<int>{1, 0, 0, 0}));  // only by F10
+    EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(FormTest, PasteKeepsWhatTheFieldAcceptsAndTypingGoesOn) {
+    headless_push_keys({KEY_TAB, ch('a'), KEY_TAB});
+    headless_push_paste("x1y2z3");
+    headless_push_keys({ch('7'), ch('3'), KEY_F10});
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1), 1);
+    // The paste ends at the last position of the retry field; the next key
+    // typed there overwrites it and moves on, as typing does.
+    EXPECT_STREQ(values[2], "17");
+    EXPECT_STREQ(values[3], "3");
+}
+
 TEST_F(FormTest, CursorIsRestoredAndModuleStateKept) {
     set_cursor_shape(0x2000);
     set_cursor_pos(19, 0);
