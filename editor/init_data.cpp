@@ -11,6 +11,7 @@
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
 #include "toolkit/timing.h"
 #include "toolkit/window.h"
 
@@ -87,10 +88,13 @@ void initialise_data_files() {
     if (!confirmed()) return;
     WINDOW progress;
     define_main_window(&progress, " INITIALIZING ");
+    cursor_push();
+    cursor_hide();
     window_open(&progress);
     print_centred_in(&progress, 1, "Please Wait!!!");
     INIT_RUN run;
     if (create_tables(&run, &progress)) wait_key();
     window_close(&progress);
+    cursor_pop();
     for (DBTABLE* table : run.created) db_close_table(table);
 }

@@ -110,8 +110,11 @@ void view_questions(VIEW_RUN* run, int32_t highest) {
             return;
         }
         current = number_from_text(value_of(run, run->q->number_field)) - QUESTION_NUMBER_BIAS;
+        cursor_push();
+        cursor_hide();
         draw_question(run, current);
         wait_key();
+        cursor_pop();
         strcpy(prompt, "N");
         current += QUESTION_NUMBER_BIAS;
     }
