@@ -37,6 +37,22 @@ protected:
     void type(const std::string& text) { session.type(text); }
     std::string exit_status() { return session.exit_status(); }
 
+    // From the title window on: I)nitialize DATA Files, confirmed with YES,
+    // and back at the main menu.
+    void initialise_from_the_title() {
+        ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+        keys("Space");
+        ASSERT_TRUE(shows("Your Choice ??")) << screen();
+        keys("Enter");
+        ASSERT_TRUE(shows("YES/NO")) << screen();
+        type("YES");
+        keys("Enter");
+        ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
+        EXPECT_TRUE(shows("Question File(s) Done!"));
+        keys("Space");
+        ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    }
+
     // True once the program has beeped (it beeps only for keys it drops).
     bool beeped() {
         return tmux_wait_for([&] { return session.tmux("display-message -p -t 0 '#{window_bell_flag}'") == "1\n"; });
@@ -47,19 +63,7 @@ constexpr const char* OWNERSHIP_NOTICE = "(C) 1994 Quorvane Door Works - All Rig
 
 TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
     start(80, 25);
-    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
-
-    // I)nitialize DATA Files, confirmed with YES.
-    keys("Enter");
-    ASSERT_TRUE(shows("YES/NO")) << screen();
-    type("YES");
-    keys("Enter");
-    ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
-    EXPECT_TRUE(shows("Question File(s) Done!"));
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
 
     // Q)uestions DB - Add: two questions, then Esc on the third form.
     keys("Down Down Down Down Enter");
@@ -141,18 +145,7 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
     ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
     EXPECT_EQ(screen().find("Please enlarge"), std::string::npos);
     EXPECT_FALSE(session.cursor().visible);
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
-
-    keys("Enter");
-    ASSERT_TRUE(shows("YES/NO")) << screen();
-    type("YES");
-    keys("Enter");
-    ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
-    EXPECT_TRUE(shows("Question File(s) Done!"));
-    EXPECT_FALSE(session.cursor().visible);
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
 
     keys("Down Down Down Down Enter");
     ASSERT_TRUE(shows("Question Number :1")) << screen();
@@ -205,16 +198,7 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
 // and at 80x25 exactly as it was left, the typing going on where it stopped.
 TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     start(80, 25);
-    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
-    keys("Enter");
-    ASSERT_TRUE(shows("YES/NO")) << screen();
-    type("YES");
-    keys("Enter");
-    ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
     keys("Down Down Down Down Enter");
     ASSERT_TRUE(shows("Question Number :1")) << screen();
     keys("Tab");

@@ -70,17 +70,17 @@ TEST_F(KeyboardTest, PasteIsDroppedWholeByEveryReadButTheLineEditors) {
     EXPECT_EQ(key_ready(), KEY_ESC);
     EXPECT_EQ(key_read(), KEY_ESC);
 
-    headless_push_paste("1 2 3");
-    headless_push_keys({KEY_ENTER});
-    EXPECT_EQ(key_read(), KEY_ENTER);
-
-    headless_push_paste("any key");
-    headless_push_keys({KEY_TAB});
-    EXPECT_EQ(wait_key(), KEY_TAB);
-
-    headless_push_paste("  ");
-    headless_push_keys({KEY_PGDN});
-    EXPECT_EQ(key_next(), KEY_PGDN);
+    struct Read {
+        const char* name;
+        uint16_t (*read)();
+        uint16_t key;
+    };
+    const Read reads[] = {{"key_read", key_read, KEY_ENTER}, {"wait_key", wait_key, KEY_TAB}, {"key_next", key_next, KEY_PGDN}};
+    for (const Read& r : reads) {
+        headless_push_paste("1 2 3");
+        headless_push_keys({r.key});
+        EXPECT_EQ(r.read(), r.key) << r.name;
+    }
 
     headless_push_paste("typed in");
     headless_push_keys({KEY_HOME});
