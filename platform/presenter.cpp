@@ -1,6 +1,8 @@
 #include "platform/presenter.h"
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 // SGR colour numbers in the CGA order of the attribute's colour bits.
 static constexpr int CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -105,7 +107,7 @@ PRESENTER_VIEW presenter_view(const PRESENTER_SCREEN* screen) {
     if (screen->terminal_columns < screen->columns || screen->terminal_rows < screen->rows - 1)
         return PRESENTER_VIEW{false, 0, 0};
     if (screen->terminal_rows >= screen->rows) return PRESENTER_VIEW{true, 0, screen->rows};
-    return PRESENTER_VIEW{true, screen->short_view_first_row, screen->rows - 1};
+    return PRESENTER_VIEW{true, std::clamp(screen->short_view_first_row, 0, 1), screen->rows - 1};
 }
 
 void presenter_frame(const PRESENTER_SCREEN* screen, PRESENTER_STATE* state, std::string* out) {

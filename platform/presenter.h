@@ -29,7 +29,7 @@ struct PRESENTER_SCREEN {
     uint16_t cursor_shape;
     int terminal_rows;
     int terminal_columns;
-    int short_view_first_row;  // 0 or 1: the row a terminal one row short shows first
+    int short_view_first_row;  // 0 or 1 (other values are taken as the nearer): the row a terminal one row short shows first
 };
 
 // The rows of the screen that its terminal shows.
