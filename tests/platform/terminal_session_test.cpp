@@ -84,13 +84,15 @@ void set_size(int master, unsigned short rows, unsigned short columns) {
 }
 
 // The child's side: a key typed while the terminal is too small must never
-// arrive; the next key and a paste after enlarging must.
+// arrive; the next key and the pastes after enlarging must.
 [[noreturn]] void child_hidden_screen() {
     if (terminal_start() != 0) _exit(10);
     put_char(0, 0, 'H');
     if (bios_key_read() != 0x3062) _exit(11);
     put_char(1, 0, 'K');
     if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "pasted") _exit(12);
+    // A paste whose end never comes ends after a silence, as it stands.
+    if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "no end") _exit(13);
     terminal_stop();
     _exit(0);
 }
@@ -121,7 +123,8 @@ TEST(TerminalSession, KeysFramesAndTerminationSignal) {
 
 // While the terminal is too small the notice replaces the screen and keys
 // are dropped with a beep; enlarged to 24 rows it shows the screen again and
-// keys and pastes arrive. Bracketed paste is on from start to stop.
+// keys and pastes arrive, even a paste whose end never comes. Bracketed
+// paste is on from start to stop.
 TEST(TerminalSession, KeysWhileTheScreenIsHiddenAreDropped) {
     int master = -1;
     winsize size{};
@@ -145,6 +148,8 @@ TEST(TerminalSession, KeysWhileTheScreenIsHiddenAreDropped) {
     ASSERT_TRUE(read_until(master, &seen, "K")) << seen;
     const char paste[] = "\x1b[200~pas\r\nted\x1b[201~";
     ASSERT_EQ(write(master, paste, sizeof paste - 1), static_cast<ssize_t>(sizeof paste - 1));
+    const char open_paste[] = "\x1b[200~no end";
+    ASSERT_EQ(write(master, open_paste, sizeof open_paste - 1), static_cast<ssize_t>(sizeof open_paste - 1));
     EXPECT_TRUE(read_until(master, &seen, PASTE_OFF)) << seen;
     int status = exit_status(pid);
     ASSERT_TRUE(WIFEXITED(status));
