@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "schema/field_rules.h"
 #include "tablestore/db.h"
 
 // One screen buffer (width + 1 bytes) bound to a field of a table.
@@ -18,6 +19,12 @@ struct FIELD_BINDING {
     char* buffer;
     uint16_t width;
 };
+
+// The binding of field to buffer, as wide as the field's rule among rules
+// (a table's rules in field order).
+constexpr FIELD_BINDING bind_field(const FIELD_RULE* rules, int16_t field, char* buffer) {
+    return {field, buffer, rules[field].width};
+}
 
 // The whole stored values of the last record loaded through bindings, by
 // table field position ("" for a field the record does not have).

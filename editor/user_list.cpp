@@ -5,8 +5,8 @@
 #include "editor/app_errors.h"
 #include "editor/notices.h"
 #include "editor/record_fields.h"
-#include "editor/schemas.h"
 #include "editor/screen_text.h"
+#include "schema/schemas.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/list.h"
 

@@ -14,7 +14,7 @@ struct QUESTION_KIND {
     int modify_item;
     int add_item;
     RECORD (*record)(int n);
-    void (*editor)(int mode);
+    void (*editor)(QUESTION_MODE mode);
 };
 
 void PrintTo(const QUESTION_KIND& k, std::ostream* os) { *os << k.name; }
@@ -366,12 +366,12 @@ TEST_P(QuestionEditor, ModifyLoadsTheQuestionAndRewritesItInPlace) {
 // an empty form.
 TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
     create_table(*k.schema, {k.record(1)});
-    void (*editor)(int) = k.editor;
+    void (*editor)(QUESTION_MODE) = k.editor;
     auto failing_add = [editor] {
         dos_fault_arm(DOS_FAULT_WRITE, 1);
-        editor(0);
+        editor(QUESTION_ADD);
         dos_fault_clear();
-        editor(0);
+        editor(QUESTION_ADD);
     };
     KEYS keys = question_keys("A question that is not stored", "lost");
     SCRIPT_RUN shown = run_screen(failing_add, keys);
@@ -391,8 +391,8 @@ TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
 // A failed update shows 603 and ends the editor with its table closed.
 TEST_P(QuestionEditor, FailedUpdateShows603) {
     create_table(*k.schema, {k.record(1), k.record(2)});
-    void (*editor)(int) = k.editor;
-    expect_failed_write([editor] { editor(1); }, KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10),
+    void (*editor)(QUESTION_MODE) = k.editor;
+    expect_failed_write([editor] { editor(QUESTION_MODIFY); }, KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10),
                         "ERROR when modifying record");
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }

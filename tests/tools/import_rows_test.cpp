@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
 namespace {
 
