@@ -35,6 +35,7 @@ const VIEW_ITEM advanced_view[] = {
 const QUESTION_TABLE advanced_table = {
     &advanced_schema,
     ADV_NUMBER,
+    ADV_QUESTION1,
     advanced_bindings,
     sizeof advanced_bindings / sizeof advanced_bindings[0],
     advanced_row_layouts,

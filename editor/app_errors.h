@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "forms/message_box.h"
-// The codes that refuse a field's value (500 to 503) stand beside the field
-// rules that raise them.
+// The codes that refuse a field's value (500 to 503 and 604) stand beside
+// the field rules that raise them.
 #include "schema/field_rules.h"
 
 constexpr uint16_t ERR_TABLE_CREATE = 257;
@@ -22,6 +22,7 @@ constexpr uint16_t ERR_NUMBER_TOO_LARGE = 600;
 constexpr uint16_t ERR_QUESTION_READ = 601;
 constexpr uint16_t ERR_QUESTION_NOT_FOUND = 602;
 constexpr uint16_t ERR_QUESTION_UPDATE = 603;
+constexpr uint16_t ERR_TABLE_FULL = 605;  // add mode past the last question number
 constexpr uint16_t ERR_USER_NOT_FOUND = 650;
 constexpr uint16_t ERR_NO_QUESTIONS = 700;
 

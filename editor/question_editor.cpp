@@ -8,6 +8,7 @@
 #include "editor/app_errors.h"
 #include "editor/notices.h"
 #include "editor/question_form.h"
+#include "editor/question_list.h"
 #include "editor/question_numbers.h"
 #include "editor/question_tables.h"
 #include "editor/screen_table.h"
@@ -33,6 +34,7 @@ struct EDIT_RUN {
     int32_t shown_number;   // the number of this pass
     char prompt[field_buffer_size(QUESTION_NUMBER_RULE)];  // the "Question Number:" prompt, "1" at every start
     std::vector<FORMFIELD> form;
+    std::vector<const FIELD_RULE*> row_rules;  // the rule of each row of form
     LOADED_RECORD loaded;   // the question loaded in modify mode
     // The number field as the loaded question showed it, and the stored
     // number it came from: left unchanged, the stored text is written back.
@@ -41,12 +43,15 @@ struct EDIT_RUN {
     bool number_kept;
 };
 
-// The number row, then one row per binding of the table.
-std::vector<FORMFIELD> question_form_of(const QUESTION_TABLE& q) {
-    std::vector<FORMFIELD> form(static_cast<size_t>(q.binding_count) + 1);
-    form[0] = rule_form_row(number_row_layout, question_buffers.number, QUESTION_NUMBER_RULE);
-    build_bound_form(q.layouts, q.bindings, q.binding_count, q.schema->rules, &form[1]);
-    return form;
+// The form: the number row, then one row per binding of the table; and the
+// rule of each row, for the check on the save key.
+void build_question_form(EDIT_RUN* run) {
+    const QUESTION_TABLE& q = *run->q;
+    run->form.resize(static_cast<size_t>(q.binding_count) + 1);
+    run->form[0] = rule_form_row(number_row_layout, question_buffers.number, QUESTION_NUMBER_RULE);
+    build_bound_form(q.layouts, q.bindings, q.binding_count, q.schema->rules, &run->form[1]);
+    run->row_rules = {&QUESTION_NUMBER_RULE};
+    for (int i = 0; i < q.binding_count; ++i) run->row_rules.push_back(&q.schema->rules[q.bindings[i].field]);
 }
 
 // Reads the record under the index into record; 0 when it does not fit.
@@ -81,26 +86,50 @@ int find_highest_number(EDIT_RUN* run) {
     return 1;
 }
 
-// Modify mode: asks for a number and loads that question into the buffers.
-// 0 after an error has been shown.
-int load_question_to_modify(EDIT_RUN* run) {
+void draw_prompt_screen(const EDIT_RUN* run) {
     clear_screen(0x1F);
     print_centred(0x1F, 5, "Which Question do you wish to modify ??");
+    print_centred(0x1F, 7, "Enter 0 for a LIST of the questions: find, open or delete");
     print_centred(0x1F, 18, run->q->view_hint);
-    // Enter and Esc both take what the prompt holds.
-    text_prompt(0xB0, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
-                run->prompt);
-    int32_t wanted = number_from_text(run->prompt);
-    if (wanted > run->highest_shown) {
-        show_app_error(ERR_NUMBER_TOO_LARGE);
-        return 0;
-    }
-    char key_text[NUMBER_TEXT_SIZE];
-    number_to_text(stored_question_number(wanted), key_text, sizeof key_text);
-    if (!find_exact(run->table, run->index, key_text)) {
+}
+
+// Modify mode: asks for a number, or runs the list when it is 0, until the
+// index is on the question to modify: 1. 0 when the editor ends: after Esc
+// at the prompt, or after an error has been shown.
+int choose_question(EDIT_RUN* run) {
+    for (;;) {
+        draw_prompt_screen(run);
+        if (text_prompt(0xB0, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
+                        run->prompt) == -1)
+            return 0;
+        const int32_t wanted = number_from_text(run->prompt);
+        if (wanted == 0) {
+            const QUESTION_LIST_RESULT listed = question_list_choose(*run->q, run->table, run->index);
+            if (listed == QUESTION_LIST_CHOSEN) return 1;
+            if (listed == QUESTION_LIST_LEFT) continue;
+            if (listed == QUESTION_LIST_EMPTY) show_app_error(ERR_NO_QUESTIONS);
+            return 0;
+        }
+        if (wanted > HIGHEST_QUESTION_NUMBER) {
+            show_app_error(ERR_NUMBER_LIMIT);
+            return 0;
+        }
+        if (wanted > run->highest_shown) {
+            show_app_error(ERR_NUMBER_TOO_LARGE);
+            return 0;
+        }
+        char key_text[NUMBER_TEXT_SIZE];
+        number_to_text(stored_question_number(wanted), key_text, sizeof key_text);
+        if (find_exact(run->table, run->index, key_text)) return 1;
         show_app_error(ERR_QUESTION_NOT_FOUND);
         return 0;
     }
+}
+
+// Modify mode: loads the question under the index into the buffers. 0 after
+// an error has been shown.
+int load_question_to_modify(EDIT_RUN* run) {
+    if (choose_question(run) != 1) return 0;
     char record[RECORD_BUFFER_SIZE];
     std::vector<char*> values;
     if (read_question(run, record, &values) != 1) {
@@ -148,27 +177,34 @@ int save_question(EDIT_RUN* run) {
 
 // One pass over the form. 0 when the editor ends.
 int edit_pass(EDIT_RUN* run) {
+    if (run->mode == QUESTION_ADD && run->shown_number > HIGHEST_QUESTION_NUMBER) {
+        show_app_error(ERR_TABLE_FULL);
+        return 0;
+    }
     number_to_text(run->shown_number, question_buffers.number, sizeof question_buffers.number);
     run->loaded.values.clear();
     run->number_kept = false;
     if (run->mode == QUESTION_MODIFY && load_question_to_modify(run) != 1) return 0;
     draw_form_headings(run);
-    if (form_run(0x17, 0x5A, static_cast<int>(run->form.size()), run->form.data(), KEY_F10, KEY_F1) == -1) return 0;
+    // The check keeps the form open, with everything typed, until every
+    // value passes its rule.
+    if (form_run(0x17, 0x5A, static_cast<int>(run->form.size()), run->form.data(), KEY_F10, KEY_F1,
+                 check_question_form, run->row_rules.data()) == -1)
+        return 0;
     run->number_kept = !run->loaded.values.empty() && run->loaded_shown_text == question_buffers.number;
     // Clearing the number (or typing 0) ends the editor without saving.
     run->shown_number = number_from_text(question_buffers.number);
-    // Only the fields that were left or saved in were validated.
-    if (question_buffers.line[0][0] == '\0' || question_buffers.answer[0] == '\0') entry_invalid = 1;
-    if (run->shown_number > 0 && entry_invalid == 0 && save_question(run) != 1) return 0;
+    if (run->shown_number == 0) return 0;
+    if (save_question(run) != 1) return 0;
     clear_question_form();
-    return (run->shown_number != 0 && run->mode == QUESTION_ADD && !run->last_pass) ? 1 : 0;
+    return (run->mode == QUESTION_ADD && !run->last_pass) ? 1 : 0;
 }
 
 }  // namespace
 
 void run_question_editor(const QUESTION_TABLE& q, QUESTION_MODE mode) {
-    entry_invalid = 0;
-    EDIT_RUN run{&q, nullptr, nullptr, mode, false, 0, 0, "1", question_form_of(q), {}, {}, {}, false};
+    EDIT_RUN run{&q, nullptr, nullptr, mode, false, 0, 0, "1", {}, {}, {}, {}, {}, false};
+    build_question_form(&run);
     run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
     if (run.table == nullptr) return;
     if (find_highest_number(&run) != 1) {

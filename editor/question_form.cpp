@@ -1,31 +1,22 @@
 #include "editor/question_form.h"
 
-#include <cstring>
-
 #include "editor/app_errors.h"
 #include "editor/form_hooks.h"
+#include "editor/question_numbers.h"
 
 QUESTION_BUFFERS question_buffers;
-uint16_t entry_invalid = 0;
 
 namespace {
 
 QUESTION_BUFFERS& q = question_buffers;
 
-// Accepts (the focus always moves on) and records whether value passes rule.
-int16_t verdict(const FIELD_RULE& rule, const char* value) {
-    if ((field_faults(rule, value) & FIELD_VALUE_FAULTS) == 0) {
-        entry_invalid = 0;
-    } else {
-        show_app_error(rule.message);
-        entry_invalid = 1;
-    }
-    return 1;
-}
+bool refused(const FIELD_RULE& rule, const char* value) { return (field_faults(rule, value) & FIELD_VALUE_FAULTS) != 0; }
 
-void fill_blanks(char* buffer, size_t count) {
-    memset(buffer, ' ', count);
-    buffer[count] = '\0';
+// Accepts (the focus always moves on), telling the operator when value
+// breaks rule.
+int16_t verdict(const FIELD_RULE& rule, const char* value) {
+    if (refused(rule, value)) show_app_error(rule.message);
+    return 1;
 }
 
 // The row of key word k (0-5) in a form whose key words start on first_row:
@@ -86,8 +77,19 @@ void clear_question_form() {
     q.answer[0] = '\0';
     q.retry[0] = '\0';
     q.difficulty[0] = '\0';
-    for (char* hint : q.hint) fill_blanks(hint, HINT_RULE.width - 1);
-    for (char* keyword : q.keyword) fill_blanks(keyword, KEY_WORD_RULE.width);
+    for (char* hint : q.hint) hint[0] = '\0';
+    for (char* keyword : q.keyword) keyword[0] = '\0';
+}
+
+int16_t check_question_form(FORMFIELD* table, int16_t row_count, const void* context) {
+    const FIELD_RULE* const* rules = static_cast<const FIELD_RULE* const*>(context);
+    if (row_count == 0 || number_from_text(table[0].buffer) == 0) return -1;
+    for (int16_t row = 0; row < row_count; ++row) {
+        if (!refused(*rules[row], table[row].buffer)) continue;
+        show_app_error(rules[row]->message);
+        return row;
+    }
+    return -1;
 }
 
 int16_t validate_question(FORMFIELD*) { return verdict(FIRST_LINE_RULE, q.line[0]); }

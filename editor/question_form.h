@@ -25,11 +25,6 @@ static_assert(FIRST_LINE_RULE.width == LINE_RULE.width, "line 1 shares the buffe
 // texts for the next add-mode form of either editor.
 extern QUESTION_BUFFERS question_buffers;
 
-// Set by a failing validate hook or an empty question or answer: a pass whose
-// flag is set saves nothing. Every validate hook sets or clears it, so the
-// last one that ran decides.
-extern uint16_t entry_invalid;
-
 // The first row of both question forms: the number.
 extern const ROW_LAYOUT number_row_layout;
 // The rows after the number, in the order of each table's bindings: question
@@ -38,12 +33,18 @@ extern const ROW_LAYOUT number_row_layout;
 extern const ROW_LAYOUT qvx_row_layouts[16];
 extern const ROW_LAYOUT advanced_row_layouts[14];
 
-// Empties the question lines, answer, retry and difficulty; fills the hint
-// lines with 59 blanks and the key words with 12 blanks; leaves the number.
+// Empties every text of the question but the number.
 void clear_question_form();
 
-// Validate hooks: each accepts (returns 1) and records its verdict in
-// entry_invalid, showing the rule's error when the value is refused.
+// The check of a question form on the save key (FORM_CHECK): every row's
+// value against its rule, as trivia-db's import checks it. context is the
+// rule of each row (const FIELD_RULE* const*), the number's first. A number
+// of 0 or none saves nothing and ends the editor, so it needs no check.
+int16_t check_question_form(FORMFIELD* table, int16_t row_count, const void* context);
+
+// Validate hooks, run when their field is left: each shows the rule's error
+// when the value is refused and lets the focus move on all the same; the
+// save key checks every field again.
 int16_t validate_question(FORMFIELD* row);    // line 1 of at least 5 characters, else 500
 int16_t validate_answer(FORMFIELD* row);      // a non-empty answer, else 501
 int16_t validate_retry(FORMFIELD* row);       // 1 to 20, else 502

@@ -34,6 +34,7 @@ const VIEW_ITEM qvx_view[] = {
 const QUESTION_TABLE qvx_table = {
     &qvx_schema,
     QVX_NUMBER,
+    QVX_QUESTION1,
     qvx_bindings,
     sizeof qvx_bindings / sizeof qvx_bindings[0],
     qvx_row_layouts,

@@ -23,6 +23,7 @@ struct VIEW_ITEM {
 struct QUESTION_TABLE {
     const TABLE_SCHEMA* schema;
     int16_t number_field;
+    int16_t line_field;  // question line 1, shown in the question list
     // The question buffers and the record fields they edit: every field of
     // the table but the number.
     const FIELD_BINDING* bindings;

@@ -91,6 +91,10 @@ void view_questions(VIEW_RUN* run, int32_t highest_shown) {
         // Only the first character is tested: "07" also leaves.
         if (prompt[0] == '0') return;
         int32_t wanted = (prompt[0] == 'N' || prompt[0] == 'n') ? shown + 1 : number_from_text(prompt);
+        if (wanted > HIGHEST_QUESTION_NUMBER) {
+            show_app_error(ERR_NUMBER_LIMIT);
+            return;
+        }
         if (wanted > highest_shown) {
             show_app_error(ERR_NUMBER_TOO_LARGE);
             return;

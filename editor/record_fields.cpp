@@ -16,6 +16,19 @@ int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t c
     return 1;
 }
 
+int read_whole_record(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::vector<char*>* values,
+                      int field_count) {
+    values->assign(static_cast<size_t>(field_count) + 1, nullptr);
+    int16_t length = 0;
+    if (db_record_length(table, index, &length) != 1 || length < 0) return 0;
+    record->resize(static_cast<size_t>(length) + 1);
+    if (read_current_record(table, index, record->data(), static_cast<uint16_t>(record->size()), values->data(),
+                            field_count) == 1)
+        return 1;
+    values->assign(values->size(), nullptr);
+    return 0;
+}
+
 const char* field_or_empty(char* const* values, int field_count, int field) {
     return (field >= 0 && field < field_count && values[field] != nullptr) ? values[field] : "";
 }

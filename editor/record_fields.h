@@ -39,6 +39,13 @@ struct LOADED_RECORD {
 int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t capacity, char** values,
                         int field_count);
 
+// Reads the record under the index whole, however long, into record and
+// points values (field_count + 1 entries) into it: for screens that only
+// show or search records. 1, or 0 when it cannot be read (values are then
+// all null).
+int read_whole_record(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::vector<char*>* values,
+                      int field_count);
+
 // The value of field, or "" when the record has none (a null value) or the
 // table has no such field.
 const char* field_or_empty(char* const* values, int field_count, int field);

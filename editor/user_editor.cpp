@@ -91,14 +91,16 @@ int find_user(DBTABLE* userfile, DBINDEX* index, const char* key) {
 }
 
 // Asks for a number or runs the list; 1 with the index on the chosen user, 0
-// when the editor ends (any error has been shown).
+// when the editor ends (after Esc at the prompt, or after an error has been
+// shown).
 int choose_user(DBTABLE* userfile, DBINDEX* index) {
     // As wide as a user number; any character may be typed.
     char number[field_buffer_size(rules[USER_USERNUM])] = "00000000";
     draw_number_screen();
-    // Enter and Esc both take what the prompt holds.
-    text_prompt(0x17, "0 for LIST", 0x47, rules[USER_USERNUM].width, FIELD_TEXT, number);
+    // Esc returns to the main menu.
+    const int typed = text_prompt(0x17, "0 for LIST", 0x47, rules[USER_USERNUM].width, FIELD_TEXT, number);
     cursor_hide();
+    if (typed == -1) return 0;
     if (number_from_text(number) != 0) return find_user(userfile, index, number);
     std::string key;
     USER_LIST_RESULT result = user_list_choose(userfile, index, &key);

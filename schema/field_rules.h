@@ -26,6 +26,7 @@ constexpr uint16_t ERR_QUESTION_SHORT = 500;
 constexpr uint16_t ERR_ANSWER_EMPTY = 501;
 constexpr uint16_t ERR_RETRY_RANGE = 502;
 constexpr uint16_t ERR_DIFFICULTY_RANGE = 503;
+constexpr uint16_t ERR_NUMBER_LIMIT = 604;
 
 struct FIELD_RULE {
     uint16_t width;       // the form field's width: the longest value a form can type

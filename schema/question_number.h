@@ -8,8 +8,10 @@
 
 constexpr int32_t QUESTION_NUMBER_BIAS = 10000000;
 
-// The highest number the eight digits of the form's number field can hold.
-constexpr int32_t HIGHEST_QUESTION_NUMBER = 99999999;
+// The highest question number: its stored form, 99999999, is the last with
+// eight digits. A higher one would be stored with nine digits and sort out
+// of number order.
+constexpr int32_t HIGHEST_QUESTION_NUMBER = 89999999;
 
 // The stored number of a question shown as `shown`.
 constexpr int32_t stored_question_number(int32_t shown) { return shown + QUESTION_NUMBER_BIAS; }

@@ -82,8 +82,9 @@ inline constexpr FIELD_RULE config_rules[CONFIG_FIELD_COUNT] = {
 
 // The fields of a question, alike in both question tables. Question line 1
 // needs 5 characters and the answer one; the retry limit is 1 to 20 and the
-// difficulty 1 (hard) to 3 (easy).
-inline constexpr FIELD_RULE QUESTION_NUMBER_RULE = {8, FIELD_DIGITS, 0, 1, HIGHEST_QUESTION_NUMBER, 0, true};
+// difficulty 1 (hard) to 3 (easy). Numbers end at HIGHEST_QUESTION_NUMBER.
+inline constexpr FIELD_RULE QUESTION_NUMBER_RULE = {8, FIELD_DIGITS, 0, 1, HIGHEST_QUESTION_NUMBER, ERR_NUMBER_LIMIT,
+                                                    true};
 inline constexpr FIELD_RULE FIRST_LINE_RULE = {60, FIELD_TEXT, 5, 0, 0, ERR_QUESTION_SHORT, false};
 inline constexpr FIELD_RULE LINE_RULE = plain_field(60, FIELD_TEXT);
 inline constexpr FIELD_RULE ANSWER_RULE = {60, FIELD_TEXT_CAPITALS, 1, 0, 0, ERR_ANSWER_EMPTY, false};
