@@ -324,6 +324,47 @@ TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     EXPECT_EQ(run.rows[4].substr(27, 8), "1       ");
 }
 
+// Ctrl-J, Ctrl-C, Ctrl-A and the other control characters never reach a
+// field; code page 437 letters do.
+TEST_P(QuestionEditor, ControlCharactersAreNotTyped) {
+    create_table(*k.schema);
+    const uint16_t ctrl_j = 0x240A, ctrl_c = 0x2E03, ctrl_a = 0x1E01, ctrl_backspace = 0x0E7F;
+    KEYS keys = add_mode(k).key(KEY_TAB).text("Caf\x82").key(ctrl_j).key(ctrl_c).key(ctrl_a).key(ctrl_backspace);
+    keys.text(" au lait?").key(KEY_TAB, 5).text("yes").key(ctrl_j).key(KEY_TAB).key(ctrl_a).text("hint");
+    if (k.schema == &qvx_schema) keys.key(KEY_TAB, 2).text("3").key(KEY_TAB).text("2");
+    SCRIPT_RUN run = run_editor(keys.key(KEY_F10).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "Question1"))], "Caf\x82 au lait?");
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "Answer1"))], "YES");
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "hint1"))], "hint");
+}
+
+// Question numbers end at 89999999: add mode saves that one, then says the
+// table is full and returns to the menu.
+TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
+    create_table(*k.schema, {k.record(89999998)});
+    KEYS keys = add_mode(k);
+    SCRIPT_RUN offered = run_editor(keys);
+    ASSERT_TRUE(offered.keys_ran_out) << offered.report();
+    EXPECT_EQ(offered.rows[4].substr(27, 8), "89999999");
+    keys.then(complete_question_keys(*k.schema, "The very last question", "last"));
+    SCRIPT_RUN full = run_editor(keys);
+    ASSERT_TRUE(full.keys_ran_out) << full.report();
+    EXPECT_TRUE(full.shows("The question table is full")) << full.report();
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_SPACE).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][static_cast<size_t>(field_index(*k.schema, "Number"))], "99999999");
+    // Started again at the limit, add mode says so at once.
+    SCRIPT_RUN again = run_editor(add_mode(k));
+    EXPECT_TRUE(again.shows("The question table is full")) << again.report();
+    EXPECT_FALSE(again.shows("MODE: Add Questions"));
+}
+
 TEST_P(QuestionEditor, ClearingTheNumberEndsTheEditorWithoutSaving) {
     create_table(*k.schema, {k.record(1)});
     KEYS keys = add_mode(k).key(KEY_DEL).then(question_keys("A question never saved", "none"));
