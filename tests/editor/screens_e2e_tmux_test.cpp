@@ -171,4 +171,45 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
         EXPECT_EQ(check_table(*schema), "") << schema->name;
 }
 
+// Find a question by a word in the modify screen's list, delete it, and
+// check the files.
+TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
+    const std::string binary = TRIVIA_EDITOR_BINARY;
+    ASSERT_EQ(binary.find('\''), std::string::npos);
+    std::vector<RECORD> records;
+    for (int n = 1; n <= 30; ++n) records.push_back(qvx_record(n));
+    records[16][QVX_HINT1] = "Think of Zanzibar";
+    create_table(qvx_schema, records);
+    tmux("new-session -d -x 80 -y 25 -c '" + directory + "' \"sh session.sh '" + binary + "'\"");
+    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+    keys("Space");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+
+    // Q)uestions DB - Modify, 0 for the list.
+    keys("Down Down Down Enter");
+    ASSERT_TRUE(shows("Enter 0 for a LIST of the questions")) << screen();
+    type("0");
+    keys("Enter");
+    ASSERT_TRUE(shows("[ Questions:  Number, Question ]")) << screen();
+    type("zanzibar");
+    ASSERT_TRUE(shows("Find: zanzibar")) << screen();
+    keys("Enter");
+    keys("DC");
+    ASSERT_TRUE(shows(" Delete question 17? ")) << screen();
+    type("yes");
+    keys("Enter");
+    ASSERT_TRUE(shows("      16  Question 16 line 1")) << screen();
+    EXPECT_EQ(screen().find("Question 17 line 1"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Which Question do you wish to modify ??")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    records.erase(records.begin() + 16);
+    EXPECT_EQ(read_table(qvx_schema), records);
+    EXPECT_EQ(check_table(qvx_schema), "");
+}
+
 }  // namespace
