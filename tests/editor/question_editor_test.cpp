@@ -169,7 +169,6 @@ class RefusedSave : public ScreensE2E,
 TEST_P(RefusedSave, KeepsTheFormAndWritesNothing) {
     const QUESTION_KIND& k = std::get<0>(GetParam());
     const RefusedCase& c = std::get<1>(GetParam());
-    if (c.standard_only && k.schema != &qvx_schema) GTEST_SKIP() << "the advanced form has no such field";
     create_table(*k.schema, {k.record(1), k.record(2)});
     KEYS keys = add_mode(k).then(c.form_keys);
     SCRIPT_RUN shown = run_editor(keys);
@@ -191,8 +190,22 @@ TEST_P(RefusedSave, KeepsTheFormAndWritesNothing) {
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
-                         ::testing::Combine(::testing::Values(standard, advanced), ::testing::ValuesIn(refused_cases)),
+// The advanced form has no retry limit and no difficulty.
+std::vector<RefusedCase> advanced_refused_cases() {
+    std::vector<RefusedCase> cases;
+    for (const RefusedCase& c : refused_cases)
+        if (!c.standard_only) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(refused_cases)),
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_refused_cases())),
                          [](const auto& case_info) {
                              return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
