@@ -1,6 +1,10 @@
 // The application's error table and the way every screen reports an error.
 #include "editor/app_errors.h"
 
+#include "schema/question_number.h"
+
+static_assert(HIGHEST_QUESTION_NUMBER == 89999999, "message 604 names the last question number");
+
 const ERROR_MESSAGE app_error_table[] = {
     {ERR_TABLE_CREATE, "DataBase File CREATION Error"},
     {ERR_INDEX_CREATE, "Index File CREATION Error"},
@@ -20,6 +24,8 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_QUESTION_READ, "ERROR Retrieving Question"},
     {ERR_QUESTION_NOT_FOUND, "ERROR: Question NOT Found"},
     {ERR_QUESTION_UPDATE, "ERROR when modifying record"},
+    {ERR_NUMBER_LIMIT, "Question numbers end at 89999999"},
+    {ERR_TABLE_FULL, "The question table is full"},
     {ERR_USER_NOT_FOUND, "ERROR: User Record NOT Found"},
     {ERR_NO_QUESTIONS, "ERROR: No Questions in DataBase"},
     {0, nullptr},

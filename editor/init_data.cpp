@@ -6,10 +6,11 @@
 
 #include "editor/app_errors.h"
 #include "editor/editor_main.h"
-#include "editor/schemas_create.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
+#include "schema/field_rules.h"
+#include "schema/schemas_create.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/timing.h"
@@ -39,7 +40,7 @@ bool confirmed() {
     print_centred_in(&warning, 10, "Are you sure you want to do this??");
     print_centred_in(&warning, 12, "Type the word YES if you wish to continue");
     print_centred_in(&warning, 13, "or press ENTER to return to the menu.");
-    text_prompt(0x17, "YES/NO", 0x47, 3, 10, confirm_answer);
+    text_prompt(0x17, "YES/NO", 0x47, 3, FIELD_LETTERS_CAPITALS, confirm_answer);
     window_close(&warning);
     return strcmp(confirm_answer, "YES") == 0;
 }

@@ -57,6 +57,8 @@ TEST_F(AppErrorsTest, TableHoldsEveryCodeInOrderWithItsMessage) {
         {601, "ERROR Retrieving Question"},
         {602, "ERROR: Question NOT Found"},
         {603, "ERROR when modifying record"},
+        {604, "Question numbers end at 89999999"},
+        {605, "The question table is full"},
         {650, "ERROR: User Record NOT Found"},
         {700, "ERROR: No Questions in DataBase"},
     };

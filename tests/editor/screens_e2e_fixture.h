@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
 // Scripted keystrokes: key codes, typed texts and pastes, in order.
 struct KEYS {

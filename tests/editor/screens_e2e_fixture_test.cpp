@@ -10,9 +10,9 @@
 
 #include "editor/app_errors.h"
 #include "editor/editor_main.h"
-#include "editor/schemas_create.h"
 #include "platform/dos_file.h"
 #include "platform/platform_headless.h"
+#include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "toolkit/keyboard.h"
 

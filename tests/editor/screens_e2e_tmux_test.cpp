@@ -73,12 +73,20 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
     type("What is two plus two?");
     keys("Tab Tab Tab Tab Tab");
     type("four");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Tab");
     type("Which planet is called the Red Planet?");
     keys("Tab Tab Tab Tab Tab");
     type("mars");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :3")) << screen();
     keys("Escape");
@@ -166,6 +174,10 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
     session.bytes("1b 5d 30 3b 74 69 74 6c 65 07");  // ESC ] 0;title BEL
     session.bytes("1b 5b 4d 20 21 21");              // an X10 mouse report
     type("four");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Escape");
@@ -232,6 +244,10 @@ TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     type(" Hamlet?");
     keys("Tab Tab Tab Tab Tab");
     type("shakespeare");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Escape");
@@ -243,6 +259,45 @@ TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0][QVX_QUESTION1], "Who wrote Hamlet?");
     EXPECT_EQ(questions[0][QVX_ANSWER1], "SHAKESPEARE");
+}
+
+// Find a question by a word in the modify screen's list, delete it, and
+// check the files.
+TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
+    std::vector<RECORD> records;
+    for (int n = 1; n <= 30; ++n) records.push_back(qvx_record(n));
+    records[16][QVX_HINT1] = "Think of Zanzibar";
+    create_table(qvx_schema, records);
+    start(80, 25);
+    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+    keys("Space");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+
+    // Q)uestions DB - Modify, 0 for the list.
+    keys("Down Down Down Enter");
+    ASSERT_TRUE(shows("Enter 0 for a LIST of the questions")) << screen();
+    type("0");
+    keys("Enter");
+    ASSERT_TRUE(shows("[ Questions:  Number, Question ]")) << screen();
+    type("zanzibar");
+    ASSERT_TRUE(shows("Find: zanzibar")) << screen();
+    keys("Enter");
+    keys("DC");
+    ASSERT_TRUE(shows(" Delete question 17? ")) << screen();
+    type("yes");
+    keys("Enter");
+    ASSERT_TRUE(shows("      16  Question 16 line 1")) << screen();
+    EXPECT_EQ(screen().find("Question 17 line 1"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Which Question do you wish to modify ??")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    records.erase(records.begin() + 16);
+    EXPECT_EQ(read_table(qvx_schema), records);
+    EXPECT_EQ(check_table(qvx_schema), "");
 }
 
 }  // namespace

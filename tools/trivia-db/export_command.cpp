@@ -1,4 +1,4 @@
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/csv.h"
@@ -15,7 +15,7 @@ std::string visible_number(const std::string& stored, uint32_t record, std::ostr
     const bool digits = !stored.empty() && stored.size() <= 9 &&
                         stored.find_first_not_of("0123456789") == std::string::npos;
     if (digits && std::stol(stored) > QUESTION_NUMBER_BIAS) {
-        return std::to_string(std::stol(stored) - QUESTION_NUMBER_BIAS);
+        return std::to_string(shown_question_number(static_cast<int32_t>(std::stol(stored))));
     }
     err << "trivia-db: warning: record " << record << ": Number \"" << cp437_to_utf8(stored)
         << "\" is not a stored question number; exported as it stands\n";

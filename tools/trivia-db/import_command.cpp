@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/import_rows.h"
 #include "tools/trivia-db/progress.h"
@@ -37,7 +37,8 @@ int highest_number(DBTABLE* table, DBINDEX* number_index, int32_t& highest) {
     if (number < 0) return 1;
     const long stored = std::strtol(values[number].c_str(), nullptr, 10);
     if (stored > QUESTION_NUMBER_BIAS) {
-        highest = static_cast<int32_t>(std::min<long>(stored - QUESTION_NUMBER_BIAS, HIGHEST_QUESTION_NUMBER));
+        highest = shown_question_number(
+            static_cast<int32_t>(std::min<long>(stored, stored_question_number(HIGHEST_QUESTION_NUMBER))));
     }
     return 1;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
 
 // The four tables, in the order in which initialisation creates them.

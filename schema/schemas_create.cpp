@@ -1,4 +1,4 @@
-#include "editor/schemas_create.h"
+#include "schema/schemas_create.h"
 
 SCHEMA_CREATE_RESULT create_schema_table(const TABLE_SCHEMA& schema, DBTABLE** table) {
     *table = db_create_table(schema.name, 0, schema.fields);

@@ -1,6 +1,6 @@
 #pragma once
 // Creating a table of the editor's schemas through the table store.
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
 
 enum SCHEMA_CREATE_RESULT {
