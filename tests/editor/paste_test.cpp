@@ -14,7 +14,7 @@ TEST_F(Paste, LongPasteIntoQuestionLineOneFillsThatLineOnly) {
     std::string text;
     while (text.size() < 500) text += "Which river flows through Paris? ";
     KEYS keys = title_key().then(menu_item(4)).key(KEY_TAB).paste(text).key(KEY_TAB, 5).text("seine");
-    keys.key(KEY_F10).key(KEY_ESC).then(menu_exit());
+    keys.key(KEY_TAB, 3).text("3").key(KEY_TAB).text("2").key(KEY_F10).key(KEY_ESC).then(menu_exit());
     SCRIPT_RUN run = run_editor(keys);
     ASSERT_TRUE(run.returned) << run.report();
     std::vector<RECORD> questions = read_table(qvx_schema);
