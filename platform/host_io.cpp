@@ -19,6 +19,7 @@ struct HOST_FAULT {
     int error;
 };
 HOST_FAULT fault{};
+int writable_open_error = 0;
 
 int failed() {
     last_error = errno;
@@ -40,6 +41,10 @@ bool change_may_proceed() {
 
 int host_open(const char* path, int flags) {
     ++counts.others;
+    if (writable_open_error != 0 && (flags & O_ACCMODE) != O_RDONLY) {
+        errno = writable_open_error;
+        return failed();
+    }
     const int fd = open(path, flags | O_CLOEXEC, 0666);
     return fd < 0 ? failed() : fd;
 }
@@ -139,7 +144,12 @@ void host_fault_crash_at(uint32_t nth) { fault = HOST_FAULT{nth, true, 0}; }
 
 void host_fault_fail_at(uint32_t nth, int error) { fault = HOST_FAULT{nth, false, error}; }
 
-void host_fault_clear() { fault = HOST_FAULT{}; }
+void host_fault_refuse_writable_opens(int error) { writable_open_error = error; }
+
+void host_fault_clear() {
+    fault = HOST_FAULT{};
+    writable_open_error = 0;
+}
 
 HOST_CALL_COUNTS host_call_counts() { return counts; }
 

@@ -39,6 +39,8 @@ int host_last_error();
 constexpr int HOST_CRASH_STATUS = 86;
 void host_fault_crash_at(uint32_t nth);
 void host_fault_fail_at(uint32_t nth, int error);
+// Every open for writing fails with `error` (EROFS: a read-only mount).
+void host_fault_refuse_writable_opens(int error);
 void host_fault_clear();
 
 struct HOST_CALL_COUNTS {

@@ -73,7 +73,7 @@ struct DBTABLE {
     uint32_t data_start;     // offset of the first entry: 4 + size of the names block
     char* index_path;        // normalised index file path; null in physical-only mode
     IXHANDLE* dir_handle;    // directory entries (default comparison)
-    IXHANDLE* free_handle;   // free-space entries (plain byte comparison)
+    IXHANDLE* free_handle;   // free-space entries (same comparison as dir_handle)
     int16_t index_count;
     DBINDEX* indexes;        // the table's indexes, the physical index among them
     bool read_only;          // opened for reading: files read-only, shared locks, no change accepted

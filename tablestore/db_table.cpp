@@ -63,7 +63,10 @@ int load_directory(DBTABLE* table, const char* index_path) {
     table->index_path = copy_text(index_path, std::strlen(index_path));
     if (table->index_path == nullptr) return db_fail(DBE_NO_MEMORY);
     table->dir_handle = open_index_handle(table, index_path, table_key_compare);
-    table->free_handle = table->dir_handle != nullptr ? open_index_handle(table, index_path, free_space_compare) : nullptr;
+    // The free-space handle restructures the same tree as the others, so it
+    // orders keys as they do (two free-space keys compare as plain bytes).
+    table->free_handle =
+        table->dir_handle != nullptr ? open_index_handle(table, index_path, table_key_compare) : nullptr;
     if (table->free_handle == nullptr) return db_fail(DBE_INDEX_FILE);
     for (;;) {
         int32_t number = 0;
