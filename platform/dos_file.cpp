@@ -232,7 +232,7 @@ int dos_set_current_directory(const char* dos_directory) {
 int dos_error_code() { return last_error.code; }
 
 const char* dos_error_file() {
-    const size_t slash = last_error.host_path.rfind('/');
+    const size_t slash = last_error.host_path.find_last_of("/\\:");
     last_error_name = slash == std::string::npos ? last_error.host_path : last_error.host_path.substr(slash + 1);
     return last_error_name.c_str();
 }

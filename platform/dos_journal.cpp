@@ -457,13 +457,13 @@ DOS_RECOVERY dos_recover(const char* journal_path, const char* const* paths, int
         return DOS_RECOVERY_FAILED;
     }
     // A journal whose header never reached the disk whole was never synced:
-    // nothing it could describe was written.
+    // its transaction wrote nothing to the files, and undoing it is deleting it.
     if (!journal_parse(bytes, &journal)) {
         if (host_unlink(journal_host.c_str()) != 0) {
             fail(host_last_error(), journal_host);
             return DOS_RECOVERY_FAILED;
         }
-        return DOS_RECOVERY_NONE;
+        return DOS_RECOVERY_DONE;
     }
     std::vector<std::string> hosts(static_cast<size_t>(count));
     std::vector<int> fds(static_cast<size_t>(count), -1);

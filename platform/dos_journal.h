@@ -54,7 +54,7 @@ int dos_transactions_running();
 
 enum DOS_RECOVERY {
     DOS_RECOVERY_NONE,           // no journal: nothing to undo
-    DOS_RECOVERY_DONE,           // an interrupted transaction was undone
+    DOS_RECOVERY_DONE,           // an interrupted transaction was undone (it may have written nothing yet)
     DOS_RECOVERY_CHANGED_SINCE,  // the files changed after the journal was written: left alone
     DOS_RECOVERY_FAILED,         // the journal or the files could not be read or written
 };

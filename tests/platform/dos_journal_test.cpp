@@ -305,7 +305,7 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
 TEST_F(DosJournal, ATornJournalHeaderMeansNothingWasWritten) {
     write_host("A.JNL", "TRVJ");
     ASSERT_TRUE(lock_both());
-    EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_NONE);
+    EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_DONE);
     unlock_both();
     EXPECT_FALSE(journal_exists());
     EXPECT_EQ(on_disk(), before);
