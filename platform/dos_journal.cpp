@@ -31,6 +31,7 @@ struct TRANSACTION {
     std::vector<uint8_t> pending;  // journal bytes not yet written
     bool unsynced = false;        // journal bytes written or pending since the last sync
     bool directory_synced = false;
+    bool changed = false;         // a file of the transaction was changed
     std::vector<TRANSACTION_FILE> files;
 };
 
@@ -42,6 +43,7 @@ constexpr size_t PENDING_LIMIT = 1u << 20;
 constexpr uint32_t TRUNCATION_READ_PAGES = 64;
 
 volatile sig_atomic_t transactions_running = 0;
+bool safe_writes = true;
 
 int64_t page_start(uint32_t number) { return int64_t{number} * PAGE_SIZE; }
 
@@ -59,7 +61,8 @@ int fail_journal(const TRANSACTION* transaction) { return fail(host_last_error()
 
 // Creates the journal file with its header; its bytes wait in `pending`.
 int open_journal(TRANSACTION* transaction) {
-    if (transaction->journal_fd >= 0) return 0;
+    transaction->changed = true;
+    if (transaction->journal_fd >= 0 || !safe_writes) return 0;
     const int fd = host_open(transaction->journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) return fail_journal(transaction);
     transaction->journal_fd = fd;
@@ -72,6 +75,7 @@ int open_journal(TRANSACTION* transaction) {
 }
 
 int write_pending(TRANSACTION* transaction) {
+    if (transaction->journal_fd < 0) transaction->pending.clear();
     if (transaction->pending.empty()) return 0;
     if (host_pwrite(transaction->journal_fd, transaction->pending.data(), transaction->pending.size(),
                     transaction->journal_size) < 0)
@@ -83,6 +87,7 @@ int write_pending(TRANSACTION* transaction) {
 
 int append_original(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original, uint32_t count) {
     if (open_journal(transaction) != 0) return -1;
+    if (!safe_writes) return 0;
     journal_append_record(transaction->pending, JOURNAL_ORIGINAL, static_cast<uint8_t>(slot), number, original,
                           count, 0);
     transaction->files[static_cast<size_t>(slot)].journalled.insert(number);
@@ -96,7 +101,7 @@ uint32_t original_bytes(const TRANSACTION_FILE& file, uint32_t number) {
 }
 
 int sync_journal(TRANSACTION* transaction) {
-    if (!transaction->unsynced) return 0;
+    if (!transaction->unsynced || !safe_writes) return write_pending(transaction);
     if (write_pending(transaction) != 0) return -1;
     if (host_sync(transaction->journal_fd) != 0) return fail_journal(transaction);
     // The journal's name in its directory must be as durable as its bytes.
@@ -196,6 +201,7 @@ int undo(TRANSACTION* transaction) {
         file_state_drop_pages(entry.file);
         on_disk = on_disk || entry.disk_changed;
     }
+    if (on_disk && transaction->journal_fd < 0) return fail(ENOTSUP, transaction->journal_path);
     if (on_disk) {
         std::vector<uint8_t> bytes;
         JOURNAL_CONTENTS journal;
@@ -308,7 +314,7 @@ int journal_before_change(TRANSACTION* transaction, int slot, FILE_STATE* file, 
 int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file, int64_t length) {
     TRANSACTION_FILE& entry = transaction->files[static_cast<size_t>(slot)];
     if (open_journal(transaction) != 0) return -1;
-    if (length >= entry.original_length) return 0;
+    if (length >= entry.original_length || !safe_writes) return 0;
     const auto first = static_cast<uint32_t>(length / PAGE_SIZE);
     const auto end = static_cast<uint32_t>((entry.original_length + PAGE_SIZE - 1) / PAGE_SIZE);
     std::vector<uint8_t> run;
@@ -395,16 +401,16 @@ DOS_TRANSACTION* dos_begin(const char* journal_path, const char* const* paths, i
 }
 
 int dos_commit(DOS_TRANSACTION* transaction) {
-    if (transaction->journal_fd >= 0) {
+    if (transaction->changed) {
         bool written = write_out(transaction) == 0;
         for (TRANSACTION_FILE& entry : transaction->files) {
-            if (!written) break;
+            if (!written || !safe_writes) break;
             if (entry.disk_changed && host_sync(entry.file->fd) != 0) {
                 fail(host_last_error(), entry.file->host_path);
                 written = false;
             }
         }
-        if (written && host_unlink(transaction->journal_path.c_str()) != 0) {
+        if (written && transaction->journal_fd >= 0 && host_unlink(transaction->journal_path.c_str()) != 0) {
             fail_journal(transaction);
             written = false;
         }
@@ -412,12 +418,14 @@ int dos_commit(DOS_TRANSACTION* transaction) {
             dos_rollback(transaction);
             return -1;
         }
-        host_close(transaction->journal_fd);
+        if (transaction->journal_fd >= 0) host_close(transaction->journal_fd);
         transaction->journal_fd = -1;
     }
     end_transaction(transaction);
     return 0;
 }
+
+void dos_set_safe_writes(bool on) { safe_writes = on; }
 
 int dos_rollback(DOS_TRANSACTION* transaction) {
     // A failure that led to the rollback is the one to report, not what the

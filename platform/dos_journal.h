@@ -48,6 +48,11 @@ int dos_commit(DOS_TRANSACTION* transaction);
 // Undoes every change of the transaction. -1 when the files could not be
 // restored: the journal then stays for the next open to play back.
 int dos_rollback(DOS_TRANSACTION* transaction);
+// For benchmarks and tests only: without safe writes a transaction keeps no
+// journal and syncs nothing; its commit writes its pages, and a rollback can
+// undo only what never reached the files. On by default.
+void dos_set_safe_writes(bool on);
+
 // Transactions begun and not yet ended in this program (read by signal
 // handlers: a signal may end the program at once only when this is 0).
 int dos_transactions_running();

@@ -413,3 +413,22 @@ TEST_F(DosJournal, AJournalThatCannotBeWrittenChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosJournal, WithoutSafeWritesACommitWritesThePagesAndNothingElse) {
+    dos_set_safe_writes(false);
+    ASSERT_TRUE(lock_both());
+    DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+    ASSERT_TRUE(workload());
+    EXPECT_FALSE(journal_exists());
+    const uint64_t syncs = host_call_counts().syncs;
+    EXPECT_EQ(dos_commit(transaction), 0);
+    EXPECT_EQ(host_call_counts().syncs, syncs);
+    EXPECT_FALSE(journal_exists());
+    EXPECT_EQ(on_disk(), after);
+    unlock_both();
+    dos_set_safe_writes(true);
+}
+
+}  // namespace
