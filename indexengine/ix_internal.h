@@ -21,6 +21,8 @@ struct IXFILE {
     int16_t height;
     uint16_t check;
     int open_count;
+    bool read_only;  // opened for reading only: nothing is ever written to it
+    uint8_t stored_header[HEADER_BYTES];  // block 0's header as the file holds it
     BLOCKFILE* blocks;
     char* name;  // stored in the same allocation, after the record
 };
@@ -52,6 +54,8 @@ extern void* ix_open_handles;
 int ix_fail(int16_t error_class, int16_t site);
 // Checks that the handle and its file are open (class 15 or 14, site 10).
 bool handle_usable(IXHANDLE* handle);
+// handle_usable, and the file may be changed (class 22 otherwise).
+bool handle_writable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
 

@@ -139,7 +139,7 @@ int check_free_entry(CHECK* check, const uint8_t* key, int16_t length, int32_t v
 }
 
 int check_index_file(CHECK* check) {
-    IXHANDLE* walker = ix_open(check->table->index_path, table_key_compare);
+    IXHANDLE* walker = ix_open_read_only(check->table->index_path, table_key_compare);
     if (walker == nullptr) return report(check, "index file: cannot be opened (engine error %d)", ix_error);
     std::vector<uint8_t> key(key_buffer.capacity + 1u);
     int result = 1;
@@ -194,7 +194,7 @@ int db_check_table(const char* name, char* message, uint32_t size) {
     DBTABLE* table = find_open_table(name);
     const bool opened_here = table == nullptr;
     if (opened_here) {
-        table = db_open_table(name);
+        table = db_open_table_for_reading(name);
         if (table == nullptr) return -1;
     }
     CHECK check = {table, {}, {}, message, size};

@@ -61,11 +61,8 @@ int write_records(DBTABLE* table, const std::string& name, bool question_table,
 
 int export_command(const std::string& table_name, FILE_FORMAT format, std::ostream& out,
                    std::ostream& err) {
-    DBTABLE* table = db_open_table(table_name.c_str());
-    if (table == nullptr) {
-        err << "trivia-db: cannot open " << table_name << ": " << db_error_text(db_errno) << "\n";
-        return EXIT_FAILED;
-    }
+    DBTABLE* table = open_table_for(table_name, false, err);
+    if (table == nullptr) return EXIT_FAILED;
     const bool question_table = table_name == qvx_schema.name || table_name == advanced_schema.name;
     int status = write_records(table, table_name, question_table, format, out, err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
