@@ -17,6 +17,15 @@ constexpr uint16_t ERR_CONFIG_FIND = 262;
 constexpr uint16_t ERR_USER_EMPTY = 263;
 constexpr uint16_t ERR_CONFIG_WRITE = 264;  // not raised
 constexpr uint16_t ERR_USER_EMPTY_265 = 265;
+// A table that another program holds open (one code per table, so that the
+// message names it), and the journal of an unfinished change found at open.
+constexpr uint16_t ERR_USERFILE_BUSY = 266;
+constexpr uint16_t ERR_CONFIG_BUSY = 267;
+constexpr uint16_t ERR_QVX_BUSY = 268;
+constexpr uint16_t ERR_ADVANCED_BUSY = 269;
+constexpr uint16_t ERR_CHANGE_UNDONE = 270;  // shown, then the screen goes on
+constexpr uint16_t ERR_CANNOT_UNDO = 271;
+constexpr uint16_t ERR_NEEDS_REPAIR = 272;
 constexpr uint16_t ERR_CONFIG_OPEN = 301;   // not raised
 constexpr uint16_t ERR_NUMBER_TOO_LARGE = 600;
 constexpr uint16_t ERR_QUESTION_READ = 601;

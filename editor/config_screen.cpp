@@ -77,7 +77,7 @@ int load_config(DBTABLE* config, DBINDEX* index, LOADED_RECORD* loaded) {
 void config_screen() {
     empty_buffers();
     DBINDEX* index = nullptr;
-    DBTABLE* config = open_screen_table(config_schema.name, BBS_INDEX, &index);
+    DBTABLE* config = open_screen_table(config_schema.name, BBS_INDEX, &index, SCREEN_WRITES);
     if (config == nullptr) return;
     LOADED_RECORD loaded;
     if (load_config(config, index, &loaded) != 1) {
@@ -91,7 +91,7 @@ void config_screen() {
     if (form_run(0x17, 0x5A, CONFIG_BINDING_COUNT, config_form, KEY_F10, KEY_F1) == 1) {
         const char* values[CONFIG_FIELD_COUNT + 1];
         store_bound_fields(&loaded, config_bindings, CONFIG_BINDING_COUNT, values, CONFIG_FIELD_COUNT);
-        if (db_update_record(config, index, values) != 1) show_app_error(ERR_USER_EMPTY);
+        if (!update_as_one_change(config, index, values)) show_app_error(ERR_USER_EMPTY);
     }
     db_close_table(config);
 }

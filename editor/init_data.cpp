@@ -51,10 +51,17 @@ struct INIT_RUN {
     std::vector<DBTABLE*> created;
 };
 
-// Creates one table; false after its error has been shown.
-bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, DBTABLE** table) {
-    SCHEMA_CREATE_RESULT result = create_schema_table(schema, table);
-    if (*table != nullptr) run->created.push_back(*table);
+// Creates one table, with its first record when given one, as one
+// transaction: a failure leaves the table's files as they were. False after
+// its error has been shown.
+bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, const char* const* first_record) {
+    DBTABLE* table = nullptr;
+    SCHEMA_CREATE_RESULT result = create_schema_table(schema, &table);
+    if (table != nullptr) run->created.push_back(table);
+    // A missing default record shows as error 262 in the configuration screen.
+    if (result == SCHEMA_CREATED && first_record != nullptr) db_add_record(table, nullptr, first_record);
+    if (result == SCHEMA_CREATED && db_commit(table) != 1) result = SCHEMA_TABLE_FAILED;
+    if (result != SCHEMA_CREATED && table != nullptr) db_rollback(table);
     if (result == SCHEMA_TABLE_FAILED) show_app_error(ERR_TABLE_CREATE);
     if (result == SCHEMA_INDEX_FAILED) show_app_error(ERR_INDEX_CREATE);
     return result == SCHEMA_CREATED;
@@ -62,16 +69,13 @@ bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, DBTABLE** table) {
 
 // Creates the tables, printing each step; false after a failure was shown.
 bool create_tables(INIT_RUN* run, WINDOW* progress) {
-    DBTABLE* table = nullptr;
-    if (!create(run, userfile_schema, &table)) return false;
+    if (!create(run, userfile_schema, nullptr)) return false;
     print_centred_in(progress, 3, "User DataBase File Done!");
-    if (!create(run, config_schema, &table)) return false;
-    // A missing default record shows as error 262 in the configuration screen.
-    db_add_record(table, nullptr, default_config_values);
+    if (!create(run, config_schema, default_config_values)) return false;
     print_centred_in(progress, 5, "Config File w/defaults Done!");
     const char* questions_line = "Question File(s) Initialization Protected!";
     if (question_init_allowed == 1) {
-        if (!create(run, qvx_schema, &table) || !create(run, advanced_schema, &table)) return false;
+        if (!create(run, qvx_schema, nullptr) || !create(run, advanced_schema, nullptr)) return false;
         questions_line = "Question File(s) Done!";
     }
     print_centred_in(progress, 7, questions_line);

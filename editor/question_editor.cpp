@@ -163,11 +163,11 @@ int save_question(EDIT_RUN* run) {
     values[static_cast<size_t>(run->q->number_field)] =
         run->number_kept ? run->loaded_stored_text.c_str() : stored_text;
     if (run->mode == QUESTION_MODIFY) {
-        if (db_update_record(run->table, run->index, values.data()) != 1) {
+        if (!update_as_one_change(run->table, run->index, values.data())) {
             show_app_error(ERR_QUESTION_UPDATE);
             return 0;
         }
-    } else if (db_add_record(run->table, nullptr, values.data()) != 1) {
+    } else if (!add_as_one_change(run->table, values.data())) {
         show_app_error(ERR_QUESTION_ADD);
         run->last_pass = true;
     }
@@ -205,7 +205,7 @@ int edit_pass(EDIT_RUN* run) {
 void run_question_editor(const QUESTION_TABLE& q, QUESTION_MODE mode) {
     EDIT_RUN run{&q, nullptr, nullptr, mode, false, 0, 0, "1", {}, {}, {}, {}, {}, false};
     build_question_form(&run);
-    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
+    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_WRITES);
     if (run.table == nullptr) return;
     if (find_highest_number(&run) != 1) {
         show_app_error(ERR_QUESTION_READ);

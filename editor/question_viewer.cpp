@@ -123,7 +123,7 @@ void view_questions(VIEW_RUN* run, int32_t highest_shown) {
 
 void run_question_viewer(const QUESTION_TABLE& q) {
     VIEW_RUN run{&q, nullptr, nullptr, {}, {}};
-    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
+    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_READS);
     if (run.table == nullptr) return;
     int last = move_to_last_record(run.table, run.index);
     if (last == 0) {

@@ -4,6 +4,7 @@
 
 #include "editor/question_numbers.h"
 #include "editor/record_fields.h"
+#include "editor/screen_table.h"
 #include "platform/ascii_case.h"
 #include "schema/question_search.h"
 
@@ -181,5 +182,5 @@ int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, st
 int delete_listed_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row) {
     const int at = move_to_question(source, row);
     if (at != 1) return at;
-    return db_delete_record(source.table, source.index) == 1 ? 1 : -1;
+    return delete_as_one_change(source.table, source.index) ? 1 : -1;
 }

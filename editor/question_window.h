@@ -56,6 +56,6 @@ int move_to_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row);
 int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, std::string_view wanted,
                   LISTED_QUESTION* found);
 
-// Deletes row's record: 1; 0 when it is no longer there; -1 when the
-// deletion failed.
+// Deletes row's record, as one transaction: 1; 0 when it is no longer
+// there; -1 when the deletion failed (and nothing was changed).
 int delete_listed_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row);

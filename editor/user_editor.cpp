@@ -136,7 +136,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
     if (form_run(0x17, 0x5A, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
-    if (db_update_record(userfile, index, values) != 1) show_app_error(ERR_USER_EMPTY);
+    if (!update_as_one_change(userfile, index, values)) show_app_error(ERR_USER_EMPTY);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
 void user_editor() {
     empty_buffers();
     DBINDEX* index = nullptr;
-    DBTABLE* userfile = open_screen_table(userfile_schema.name, NUMBER_INDEX, &index);
+    DBTABLE* userfile = open_screen_table(userfile_schema.name, NUMBER_INDEX, &index, SCREEN_WRITES);
     if (userfile == nullptr) return;
     if (db_first_record(userfile, index) != 1)
         show_app_error(ERR_USER_EMPTY);

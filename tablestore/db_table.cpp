@@ -204,8 +204,43 @@ IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMP
     return table->read_only ? ix_open_read_only(index_path, compare) : ix_open(index_path, compare);
 }
 
+namespace {
+
+// True when the restored directory lists exactly the indexes the table has
+// records for, so that the records (and the callers' pointers to them) stay.
+bool directory_lists_the_indexes(DBTABLE* table) {
+    bool listed[MAX_INDEX_NUMBER + 1] = {};
+    int entries = 0;
+    for (;;) {
+        int32_t number = 0;
+        const int rc = ix_next(table->dir_handle, &number);
+        if (rc == IX_PAST_END) break;
+        int16_t length = 0;
+        uint8_t first = KEY_DIRECTORY;
+        if (rc != IX_ON_ENTRY || ix_key_length(table->dir_handle, &length) != 1 ||
+            (length > 0 && ix_read_key(table->dir_handle, &first, 1) != 1))
+            return false;
+        if (first != KEY_DIRECTORY) break;
+        if (number < 0 || number > MAX_INDEX_NUMBER || listed[number]) return false;
+        listed[number] = true;
+        ++entries;
+    }
+    int records = 0;
+    for (const DBINDEX* index = table->indexes; index != nullptr; index = index->next, ++records)
+        if (!listed[index->number]) return false;
+    return records == entries;
+}
+
+}  // namespace
+
 int forget_rolled_back_changes(DBTABLE* table) {
-    if (table->dir_handle != nullptr && ix_discard(table->dir_handle) != 1) db_errno = DBE_INDEX_ENGINE;
+    if (table->dir_handle != nullptr && ix_discard(table->dir_handle) == 1 && directory_lists_the_indexes(table)) {
+        for (DBINDEX* index = table->indexes; index != nullptr; index = index->next) {
+            index->state = DB_BEFORE_FIRST;
+            index->position = 0;
+        }
+        return 1;
+    }
     char index_path[PATH_BUFFER_SIZE];
     std::strcpy(index_path, table->data_path);
     set_extension(index_path, ".IDX");

@@ -103,6 +103,8 @@ TEST_P(QuestionEditor, SavingSevenOffersEightWithAnEmptiedForm) {
     EXPECT_EQ(run.rows[6].substr(14, 60), std::string(60, ' '));
     EXPECT_EQ(run.rows[12].substr(14, 60), std::string(60, ' '));
 
+    // Each save is kept at once, also by a run that ends without leaving.
+    create_table(*k.schema, stored(6));
     SCRIPT_RUN saved = run_editor(add_mode(k).then(complete_question_keys(*k.schema, "Seventh question", "seven"))
                                       .then(complete_question_keys(*k.schema, "Eighth question", "eight"))
                                       .key(KEY_ESC)
@@ -276,6 +278,7 @@ TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
     for (const char* message : {RETRY_REFUSED, DIFFICULTY_REFUSED})
         EXPECT_EQ(shown.shows(message), c.message == message) << message;
     if (c.message != nullptr) keys.key(KEY_SPACE);
+    create_table(qvx_schema);  // a save of the first run is kept
     SCRIPT_RUN run = run_editor(keys.key(KEY_ESC).then(menu_exit()));
     ASSERT_TRUE(run.returned) << run.report();
     EXPECT_EQ(read_table(qvx_schema).size(), c.message != nullptr ? 0u : 1u);
@@ -366,6 +369,8 @@ TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
     SCRIPT_RUN full = run_editor(keys);
     ASSERT_TRUE(full.keys_ran_out) << full.report();
     EXPECT_TRUE(full.shows("The question table is full")) << full.report();
+    // That run kept its save: the whole session again on the table as before.
+    create_table(*k.schema, {k.record(89999998)});
     SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_SPACE).then(menu_exit()));
     ASSERT_TRUE(run.returned) << run.report();
     EXPECT_TRUE(run.left_open.empty());

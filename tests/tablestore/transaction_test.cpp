@@ -124,17 +124,25 @@ TEST_F(TransactionTest, ACommittedChangeIsKeptAndARolledBackOneLeavesNoTrace) {
         SCOPED_TRACE(change.what);
         restore_files();
         DBTABLE* q = nullptr;
+        DBINDEX* level = nullptr;
         if (!change.creates) {
             q = db_open_table("q");
             ASSERT_NE(q, nullptr);
+            level = db_get_index(q, "Level");
             ASSERT_EQ(db_begin(q), 1);
         }
         ASSERT_TRUE(change.run(&q));
         ASSERT_EQ(db_rollback(q), 1);
         EXPECT_FALSE(file_exists("Q.JNL"));
         EXPECT_TRUE(files_are(data_before, index_before));
-        // The table goes on from the state before, as if reopened.
+        // The table goes on from the state before, as if reopened; the
+        // indexes held before the change are still its indexes.
         EXPECT_EQ(find_number(q, 1), DB_FOUND);
+        if (level != nullptr) {
+            EXPECT_EQ(level, db_get_index(q, "Level"));
+            EXPECT_EQ(level->state, DB_BEFORE_FIRST);
+            EXPECT_EQ(db_first_record(q, level), DB_ON_RECORD);
+        }
         EXPECT_EQ(db_close_table(q), 1);
         EXPECT_TRUE(files_are(data_before, index_before));
         expect_sound("q");
