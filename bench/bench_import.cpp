@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas.h"
 #include "platform/dos_file.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/import_rows.h"
 #include "tools/trivia-db/trivia_db.h"

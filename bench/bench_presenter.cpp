@@ -53,7 +53,8 @@ PAGE capture_page() {
                                    video->cursor_col[video->page],
                                    video->cursor_shape,
                                    VIDEO_ROWS,
-                                   video->columns};
+                                   video->columns,
+                                   0};
     return page;
 }
 

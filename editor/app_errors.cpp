@@ -1,6 +1,10 @@
 // The application's error table and the way every screen reports an error.
 #include "editor/app_errors.h"
 
+#include "schema/question_number.h"
+
+static_assert(HIGHEST_QUESTION_NUMBER == 89999999, "message 604 names the last question number");
+
 const ERROR_MESSAGE app_error_table[] = {
     {ERR_TABLE_CREATE, "DataBase File CREATION Error"},
     {ERR_INDEX_CREATE, "Index File CREATION Error"},
@@ -11,6 +15,13 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_USER_EMPTY, "ERROR: USER DataBase Empty"},
     {ERR_CONFIG_WRITE, "ERROR updating door config file"},
     {ERR_USER_EMPTY_265, "ERROR: User DataBase Empty (report code:265)"},
+    {ERR_USERFILE_BUSY, "USER DataBase is in use\nby another program"},
+    {ERR_CONFIG_BUSY, "CONFIG DataBase is in use\nby another program"},
+    {ERR_QVX_BUSY, "QUESTION DataBase is in use\nby another program"},
+    {ERR_ADVANCED_BUSY, "ADVANCED DataBase is in use\nby another program"},
+    {ERR_CHANGE_UNDONE, "An unfinished change was UNDONE\n(the program had stopped during it)"},
+    {ERR_CANNOT_UNDO, "An unfinished change can NOT be\nundone here: the files are read-only"},
+    {ERR_NEEDS_REPAIR, "Files changed after an unfinished\nchange - run:  trivia-db repair"},
     {ERR_CONFIG_OPEN, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
     {ERR_QUESTION_SHORT, "You have to have at LEAST a 5 character question!!"},
     {ERR_ANSWER_EMPTY, "You have to have at LEAST a 1 character answer!!"},
@@ -20,6 +31,8 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_QUESTION_READ, "ERROR Retrieving Question"},
     {ERR_QUESTION_NOT_FOUND, "ERROR: Question NOT Found"},
     {ERR_QUESTION_UPDATE, "ERROR when modifying record"},
+    {ERR_NUMBER_LIMIT, "Question numbers end at 89999999"},
+    {ERR_TABLE_FULL, "The question table is full"},
     {ERR_USER_NOT_FOUND, "ERROR: User Record NOT Found"},
     {ERR_NO_QUESTIONS, "ERROR: No Questions in DataBase"},
     {0, nullptr},

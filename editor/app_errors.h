@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "forms/message_box.h"
+// The codes that refuse a field's value (500 to 503 and 604) stand beside
+// the field rules that raise them.
+#include "schema/field_rules.h"
 
 constexpr uint16_t ERR_TABLE_CREATE = 257;
 constexpr uint16_t ERR_INDEX_CREATE = 258;
@@ -14,15 +17,21 @@ constexpr uint16_t ERR_CONFIG_FIND = 262;
 constexpr uint16_t ERR_USER_EMPTY = 263;
 constexpr uint16_t ERR_CONFIG_WRITE = 264;  // not raised
 constexpr uint16_t ERR_USER_EMPTY_265 = 265;
+// A table that another program holds open (one code per table, so that the
+// message names it), and the journal of an unfinished change found at open.
+constexpr uint16_t ERR_USERFILE_BUSY = 266;
+constexpr uint16_t ERR_CONFIG_BUSY = 267;
+constexpr uint16_t ERR_QVX_BUSY = 268;
+constexpr uint16_t ERR_ADVANCED_BUSY = 269;
+constexpr uint16_t ERR_CHANGE_UNDONE = 270;  // shown, then the screen goes on
+constexpr uint16_t ERR_CANNOT_UNDO = 271;
+constexpr uint16_t ERR_NEEDS_REPAIR = 272;
 constexpr uint16_t ERR_CONFIG_OPEN = 301;   // not raised
-constexpr uint16_t ERR_QUESTION_SHORT = 500;
-constexpr uint16_t ERR_ANSWER_EMPTY = 501;
-constexpr uint16_t ERR_RETRY_RANGE = 502;
-constexpr uint16_t ERR_DIFFICULTY_RANGE = 503;
 constexpr uint16_t ERR_NUMBER_TOO_LARGE = 600;
 constexpr uint16_t ERR_QUESTION_READ = 601;
 constexpr uint16_t ERR_QUESTION_NOT_FOUND = 602;
 constexpr uint16_t ERR_QUESTION_UPDATE = 603;
+constexpr uint16_t ERR_TABLE_FULL = 605;  // add mode past the last question number
 constexpr uint16_t ERR_USER_NOT_FOUND = 650;
 constexpr uint16_t ERR_NO_QUESTIONS = 700;
 

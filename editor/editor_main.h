@@ -14,3 +14,7 @@ extern char confirm_answer[4];
 // Examines the command line, prepares the screen, shows the title and runs
 // the main menu until the exit item is chosen. Returns 0.
 int editor_main(int argc, char** argv);
+
+// The screens leave row 0 blank and put the forms' ownership notice on row
+// 24, so a terminal of 24 rows shows rows 1 to 24.
+constexpr int EDITOR_SHORT_VIEW_FIRST_ROW = 1;

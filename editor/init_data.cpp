@@ -6,11 +6,13 @@
 
 #include "editor/app_errors.h"
 #include "editor/editor_main.h"
-#include "editor/schemas_create.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
+#include "schema/field_rules.h"
+#include "schema/schemas_create.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
 #include "toolkit/timing.h"
 #include "toolkit/window.h"
 
@@ -38,7 +40,7 @@ bool confirmed() {
     print_centred_in(&warning, 10, "Are you sure you want to do this??");
     print_centred_in(&warning, 12, "Type the word YES if you wish to continue");
     print_centred_in(&warning, 13, "or press ENTER to return to the menu.");
-    text_prompt(0x17, "YES/NO", 0x47, 3, 10, confirm_answer);
+    text_prompt(0x17, "YES/NO", 0x47, 3, FIELD_LETTERS_CAPITALS, confirm_answer);
     window_close(&warning);
     return strcmp(confirm_answer, "YES") == 0;
 }
@@ -49,10 +51,17 @@ struct INIT_RUN {
     std::vector<DBTABLE*> created;
 };
 
-// Creates one table; false after its error has been shown.
-bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, DBTABLE** table) {
-    SCHEMA_CREATE_RESULT result = create_schema_table(schema, table);
-    if (*table != nullptr) run->created.push_back(*table);
+// Creates one table, with its first record when given one, as one
+// transaction: a failure leaves the table's files as they were. False after
+// its error has been shown.
+bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, const char* const* first_record) {
+    DBTABLE* table = nullptr;
+    SCHEMA_CREATE_RESULT result = create_schema_table(schema, &table);
+    if (table != nullptr) run->created.push_back(table);
+    // A missing default record shows as error 262 in the configuration screen.
+    if (result == SCHEMA_CREATED && first_record != nullptr) db_add_record(table, nullptr, first_record);
+    if (result == SCHEMA_CREATED && db_commit(table) != 1) result = SCHEMA_TABLE_FAILED;
+    if (result != SCHEMA_CREATED && table != nullptr) db_rollback(table);
     if (result == SCHEMA_TABLE_FAILED) show_app_error(ERR_TABLE_CREATE);
     if (result == SCHEMA_INDEX_FAILED) show_app_error(ERR_INDEX_CREATE);
     return result == SCHEMA_CREATED;
@@ -60,16 +69,13 @@ bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, DBTABLE** table) {
 
 // Creates the tables, printing each step; false after a failure was shown.
 bool create_tables(INIT_RUN* run, WINDOW* progress) {
-    DBTABLE* table = nullptr;
-    if (!create(run, userfile_schema, &table)) return false;
+    if (!create(run, userfile_schema, nullptr)) return false;
     print_centred_in(progress, 3, "User DataBase File Done!");
-    if (!create(run, config_schema, &table)) return false;
-    // A missing default record shows as error 262 in the configuration screen.
-    db_add_record(table, nullptr, default_config_values);
+    if (!create(run, config_schema, default_config_values)) return false;
     print_centred_in(progress, 5, "Config File w/defaults Done!");
     const char* questions_line = "Question File(s) Initialization Protected!";
     if (question_init_allowed == 1) {
-        if (!create(run, qvx_schema, &table) || !create(run, advanced_schema, &table)) return false;
+        if (!create(run, qvx_schema, nullptr) || !create(run, advanced_schema, nullptr)) return false;
         questions_line = "Question File(s) Done!";
     }
     print_centred_in(progress, 7, questions_line);
@@ -87,10 +93,13 @@ void initialise_data_files() {
     if (!confirmed()) return;
     WINDOW progress;
     define_main_window(&progress, " INITIALIZING ");
+    cursor_push();
+    cursor_hide();
     window_open(&progress);
     print_centred_in(&progress, 1, "Please Wait!!!");
     INIT_RUN run;
     if (create_tables(&run, &progress)) wait_key();
     window_close(&progress);
+    cursor_pop();
     for (DBTABLE* table : run.created) db_close_table(table);
 }

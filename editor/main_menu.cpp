@@ -29,13 +29,10 @@ MENUCTL main_menu;
 
 namespace {
 
-constexpr int MODIFY = 1;
-constexpr int ADD = 0;
-
-void modify_questions() { question_editor(MODIFY); }
-void add_questions() { question_editor(ADD); }
-void modify_advanced() { advanced_editor(MODIFY); }
-void add_advanced() { advanced_editor(ADD); }
+void modify_questions() { question_editor(QUESTION_MODIFY); }
+void add_questions() { question_editor(QUESTION_ADD); }
+void modify_advanced() { advanced_editor(QUESTION_MODIFY); }
+void add_advanced() { advanced_editor(QUESTION_ADD); }
 
 void exit_to_dos() {
     clear_region(0x07, 0, 0, 24, 79);

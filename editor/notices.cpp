@@ -24,9 +24,12 @@ void show_not_available() {
     clear_region(0x07, 0, 0, 24, 79);
     WINDOW notice;
     window_define(&notice, 0x4F, 0x3D, 3, 10, 19, 73, 3, 0xDF, " SORRY!! ");
+    cursor_push();
+    cursor_hide();
     window_open(&notice);
     for (const NOTICE_LINE& line : lines)
         window_print(&notice, line.row, notice.half_width, notice.inner_width, ALIGN_CENTER, line.text);
     wait_key();
     window_close(&notice);
+    cursor_pop();
 }

@@ -1,86 +1,75 @@
 #include "editor/question_form.h"
 
-#include <cstring>
-
 #include "editor/app_errors.h"
 #include "editor/form_hooks.h"
 #include "editor/question_numbers.h"
 
 QUESTION_BUFFERS question_buffers;
-uint16_t entry_invalid = 0;
 
 namespace {
 
 QUESTION_BUFFERS& q = question_buffers;
 
-// Classes: 1 any character, 4 digits, 9 any character with letters in capitals.
-constexpr uint16_t ANY = 1;
-constexpr uint16_t DIGITS = 4;
-constexpr uint16_t CAPITALS = 9;
+bool refused(const FIELD_RULE& rule, const char* value) { return (field_faults(rule, value) & FIELD_VALUE_FAULTS) != 0; }
 
-int16_t verdict(bool accepted, uint16_t error) {
-    if (accepted) {
-        entry_invalid = 0;
-    } else {
-        show_app_error(error);
-        entry_invalid = 1;
-    }
+// Accepts (the focus always moves on), telling the operator when value
+// breaks rule.
+int16_t verdict(const FIELD_RULE& rule, const char* value) {
+    if (refused(rule, value)) show_app_error(rule.message);
     return 1;
 }
 
-// The text converted as the door converts it: atol, taken as 16 bits.
-int16_t text_as_int16(const char* text) { return static_cast<int16_t>(number_from_text(text)); }
-
-void fill_blanks(char* buffer, size_t count) {
-    memset(buffer, ' ', count);
-    buffer[count] = '\0';
-}
-
-// The form row of key word k (0-5) in a form whose key words start on
-// first_row: three to a row, the second row's first label padded to line up
-// with the first's.
-FORMFIELD keyword_row(int k, int first_row) {
-    static const char* const labels[6] = {"Key Words - 1:", "2:", "3:", "            4:", "5:", "6:"};
-    static const int16_t label_cols[3] = {5, 32, 47};
-    static const int16_t field_cols[3] = {19, 34, 49};
+// The row of key word k (0-5) in a form whose key words start on first_row:
+// three to a row, the second row's first label padded to line up with the
+// first's.
+constexpr ROW_LAYOUT keyword_layout(int k, int first_row) {
+    constexpr const char* labels[6] = {"Key Words - 1:", "2:", "3:", "            4:", "5:", "6:"};
+    constexpr int16_t label_cols[3] = {5, 32, 47};
+    constexpr int16_t field_cols[3] = {19, 34, 49};
     int16_t row = static_cast<int16_t>(first_row + k / 3);
-    return {row,           label_cols[k % 3], labels[k], row, field_cols[k % 3], q.keyword[k], 12, CAPITALS,
-            help_not_done, accept_field};
+    return {row, label_cols[k % 3], labels[k], row, field_cols[k % 3], help_not_done, accept_field};
 }
+
+// Question lines 1 to 5, answer and hints: alike in both forms.
+constexpr ROW_LAYOUT text_rows[8] = {
+    {6, 5, "Question:", 6, 14, help_question_lines, validate_question},
+    {7, 5, "        :", 7, 14, help_question_lines, accept_field},
+    {8, 5, "        :", 8, 14, help_question_lines, accept_field},
+    {9, 5, "        :", 9, 14, help_question_lines, accept_field},
+    {10, 5, "        :", 10, 14, help_not_done, accept_field},
+    {12, 7, "Answer:", 12, 14, help_answer, validate_answer},
+    {14, 9, "Hint:", 14, 14, help_not_done, accept_field},
+    {15, 9, "    :", 15, 14, help_not_done, accept_field},
+};
 
 }  // namespace
 
-FORMFIELD question_form[QUESTION_FORM_ROWS] = {
-    {4, 10, "Question Number :           F1 = Help   F10 = Save", 4, 27, q.number, QUESTION_NUMBER_WIDTH,
-     DIGITS, help_not_done, accept_field},
-    {6, 5, "Question:", 6, 14, q.line[0], 60, ANY, help_question_lines, validate_question},
-    {7, 5, "        :", 7, 14, q.line[1], 60, ANY, help_question_lines, accept_field},
-    {8, 5, "        :", 8, 14, q.line[2], 60, ANY, help_question_lines, accept_field},
-    {9, 5, "        :", 9, 14, q.line[3], 60, ANY, help_question_lines, accept_field},
-    {10, 5, "        :", 10, 14, q.line[4], 60, ANY, help_not_done, accept_field},
-    {12, 7, "Answer:", 12, 14, q.answer, 60, CAPITALS, help_answer, validate_answer},
-    {14, 9, "Hint:", 14, 14, q.hint[0], 60, ANY, help_not_done, accept_field},
-    {15, 9, "    :", 15, 14, q.hint[1], 60, ANY, help_not_done, accept_field},
-    {17, 5, "ReTry Limit:    (# of times a user has to answer 1-20)", 17, 18, q.retry, 2, DIGITS, help_retry,
-     validate_retry},
-    {19, 5, "Difficulty :    (1=HARD, 2=Medium, 3=Easy)", 19, 18, q.difficulty, 1, DIGITS, help_difficulty,
-     validate_difficulty},
-    keyword_row(0, 21), keyword_row(1, 21), keyword_row(2, 21),
-    keyword_row(3, 21), keyword_row(4, 21), keyword_row(5, 21),
+const ROW_LAYOUT number_row_layout = {
+    4, 10, "Question Number :           F1 = Help   F10 = Save", 4, 27, help_not_done, accept_field};
+
+const ROW_LAYOUT qvx_row_layouts[16] = {
+    text_rows[0],
+    text_rows[1],
+    text_rows[2],
+    text_rows[3],
+    text_rows[4],
+    text_rows[5],
+    text_rows[6],
+    text_rows[7],
+    {17, 5, "ReTry Limit:    (# of times a user has to answer 1-20)", 17, 18, help_retry, validate_retry},
+    {19, 5, "Difficulty :    (1=HARD, 2=Medium, 3=Easy)", 19, 18, help_difficulty, validate_difficulty},
+    keyword_layout(0, 21),
+    keyword_layout(1, 21),
+    keyword_layout(2, 21),
+    keyword_layout(3, 21),
+    keyword_layout(4, 21),
+    keyword_layout(5, 21),
 };
 
-FORMFIELD advanced_form[ADVANCED_FORM_ROWS] = {
-    question_form[0],
-    question_form[1],
-    question_form[2],
-    question_form[3],
-    question_form[4],
-    question_form[5],
-    question_form[6],
-    question_form[7],
-    question_form[8],
-    keyword_row(0, 18), keyword_row(1, 18), keyword_row(2, 18),
-    keyword_row(3, 18), keyword_row(4, 18), keyword_row(5, 18),
+const ROW_LAYOUT advanced_row_layouts[14] = {
+    text_rows[0],          text_rows[1],          text_rows[2],          text_rows[3],          text_rows[4],
+    text_rows[5],          text_rows[6],          text_rows[7],          keyword_layout(0, 18), keyword_layout(1, 18),
+    keyword_layout(2, 18), keyword_layout(3, 18), keyword_layout(4, 18), keyword_layout(5, 18),
 };
 
 void clear_question_form() {
@@ -88,23 +77,28 @@ void clear_question_form() {
     q.answer[0] = '\0';
     q.retry[0] = '\0';
     q.difficulty[0] = '\0';
-    for (char* hint : q.hint) fill_blanks(hint, 59);
-    for (char* keyword : q.keyword) fill_blanks(keyword, 12);
+    for (char* hint : q.hint) hint[0] = '\0';
+    for (char* keyword : q.keyword) keyword[0] = '\0';
 }
 
-int16_t validate_question(FORMFIELD*) { return verdict(strlen(q.line[0]) >= 5, ERR_QUESTION_SHORT); }
-
-int16_t validate_answer(FORMFIELD*) { return verdict(q.answer[0] != '\0', ERR_ANSWER_EMPTY); }
-
-int16_t validate_retry(FORMFIELD*) {
-    int16_t retry = text_as_int16(q.retry);
-    return verdict(retry >= 1 && retry <= 20, ERR_RETRY_RANGE);
+int16_t check_question_form(FORMFIELD* table, int16_t row_count, const void* context) {
+    const FIELD_RULE* const* rules = static_cast<const FIELD_RULE* const*>(context);
+    if (row_count == 0 || number_from_text(table[0].buffer) == 0) return -1;
+    for (int16_t row = 0; row < row_count; ++row) {
+        if (!refused(*rules[row], table[row].buffer)) continue;
+        show_app_error(rules[row]->message);
+        return row;
+    }
+    return -1;
 }
 
-int16_t validate_difficulty(FORMFIELD*) {
-    int16_t difficulty = text_as_int16(q.difficulty);
-    return verdict(difficulty >= 1 && difficulty <= 3, ERR_DIFFICULTY_RANGE);
-}
+int16_t validate_question(FORMFIELD*) { return verdict(FIRST_LINE_RULE, q.line[0]); }
+
+int16_t validate_answer(FORMFIELD*) { return verdict(ANSWER_RULE, q.answer); }
+
+int16_t validate_retry(FORMFIELD*) { return verdict(RETRY_RULE, q.retry); }
+
+int16_t validate_difficulty(FORMFIELD*) { return verdict(DIFFICULTY_RULE, q.difficulty); }
 
 int16_t help_question_lines(FORMFIELD*) {
     show_help_until_key("You may enter up to 60 characters\nper line 5 line max\n\n- Press any key -");

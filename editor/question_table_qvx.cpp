@@ -6,14 +6,19 @@ namespace {
 
 QUESTION_BUFFERS& q = question_buffers;
 
+constexpr const FIELD_RULE* rules = qvx_rules;
+
 const FIELD_BINDING qvx_bindings[] = {
-    {QVX_QUESTION1, q.line[0], 60}, {QVX_QUESTION2, q.line[1], 60}, {QVX_QUESTION3, q.line[2], 60},
-    {QVX_QUESTION4, q.line[3], 60}, {QVX_QUESTION5, q.line[4], 60}, {QVX_ANSWER1, q.answer, 60},
-    {QVX_HINT1, q.hint[0], 60},     {QVX_HINT2, q.hint[1], 60},     {QVX_RETRIES, q.retry, 2},
-    {QVX_DIFFLEVEL, q.difficulty, 1}, {QVX_KEYW1, q.keyword[0], 12}, {QVX_KEYW2, q.keyword[1], 12},
-    {QVX_KEYW3, q.keyword[2], 12},  {QVX_KEYW4, q.keyword[3], 12},  {QVX_KEYW5, q.keyword[4], 12},
-    {QVX_KEYW6, q.keyword[5], 12},
+    bind_field(rules, QVX_QUESTION1, q.line[0]), bind_field(rules, QVX_QUESTION2, q.line[1]),
+    bind_field(rules, QVX_QUESTION3, q.line[2]), bind_field(rules, QVX_QUESTION4, q.line[3]),
+    bind_field(rules, QVX_QUESTION5, q.line[4]), bind_field(rules, QVX_ANSWER1, q.answer),
+    bind_field(rules, QVX_HINT1, q.hint[0]),     bind_field(rules, QVX_HINT2, q.hint[1]),
+    bind_field(rules, QVX_RETRIES, q.retry),     bind_field(rules, QVX_DIFFLEVEL, q.difficulty),
+    bind_field(rules, QVX_KEYW1, q.keyword[0]),  bind_field(rules, QVX_KEYW2, q.keyword[1]),
+    bind_field(rules, QVX_KEYW3, q.keyword[2]),  bind_field(rules, QVX_KEYW4, q.keyword[3]),
+    bind_field(rules, QVX_KEYW5, q.keyword[4]),  bind_field(rules, QVX_KEYW6, q.keyword[5]),
 };
+static_assert(sizeof qvx_bindings / sizeof qvx_bindings[0] == sizeof qvx_row_layouts / sizeof qvx_row_layouts[0]);
 
 const VIEW_ITEM qvx_view[] = {
     {17, 8, 0x0F, "Difficulty:", nullptr}, {17, 22, 0x0A, nullptr, "difflevel"},
@@ -29,10 +34,10 @@ const VIEW_ITEM qvx_view[] = {
 const QUESTION_TABLE qvx_table = {
     &qvx_schema,
     QVX_NUMBER,
+    QVX_QUESTION1,
     qvx_bindings,
     sizeof qvx_bindings / sizeof qvx_bindings[0],
-    question_form,
-    QUESTION_FORM_ROWS,
+    qvx_row_layouts,
     "To VIEW questions please utilize the V)iew Questions Command",
     "To QUIT.  No Save - Press ESC",
     qvx_view,

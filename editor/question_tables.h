@@ -4,9 +4,10 @@
 // either description.
 #include <cstdint>
 
+#include "editor/bound_form.h"
 #include "editor/record_fields.h"
-#include "editor/schemas.h"
-#include "forms/form.h"
+#include "editor/screens.h"
+#include "schema/schemas.h"
 
 // One text of the viewer's question screen: a fixed label, or the field of
 // that name (the number field shows the visible question number, every other
@@ -22,12 +23,13 @@ struct VIEW_ITEM {
 struct QUESTION_TABLE {
     const TABLE_SCHEMA* schema;
     int16_t number_field;
+    int16_t line_field;  // question line 1, shown in the question list
     // The question buffers and the record fields they edit: every field of
     // the table but the number.
     const FIELD_BINDING* bindings;
     int binding_count;
-    FORMFIELD* form;
-    int form_rows;
+    // The form: the number row, then one row per binding, in binding order.
+    const ROW_LAYOUT* layouts;
     const char* view_hint;  // under the number prompt of modify mode
     const char* quit_hint;  // above the form
     // The question screen below the hints, after the items both tables share.
@@ -38,7 +40,7 @@ struct QUESTION_TABLE {
 extern const QUESTION_TABLE qvx_table;
 extern const QUESTION_TABLE advanced_table;
 
-// The editor of question_editor and advanced_editor: mode 1 modify, 0 add.
-void run_question_editor(const QUESTION_TABLE& table, int mode);
+// The editor of question_editor and advanced_editor.
+void run_question_editor(const QUESTION_TABLE& table, QUESTION_MODE mode);
 // The viewer of question_viewer and advanced_viewer.
 void run_question_viewer(const QUESTION_TABLE& table);

@@ -78,29 +78,29 @@ void draw_question(const VIEW_RUN* run, int32_t visible_number) {
 }
 
 // Shows questions until the operator types 0 or an error ends the viewer.
-void view_questions(VIEW_RUN* run, int32_t highest) {
-    char prompt[9] = "0";
-    int32_t current = 0;
+void view_questions(VIEW_RUN* run, int32_t highest_shown) {
+    char prompt[field_buffer_size(QUESTION_NUMBER_RULE)] = "0";
+    int32_t shown = 0;  // the number of the question last shown
     for (;;) {
         clear_screen(0x0F);
         print_centred(0x0D, 4, "VIEW QUESTION(s)");
         print_centred(0x0D, 6, "Enter Question Number to View");
         print_centred(0x0D, 18, "To QUIT enter 0 and press ENTER");
-        text_prompt(0x30, "Question Number:", 0x47, 8, 4, prompt);
-        if (current > 0) current -= QUESTION_NUMBER_BIAS;
+        text_prompt(0x30, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
+                    prompt);
         // Only the first character is tested: "07" also leaves.
         if (prompt[0] == '0') return;
-        if (prompt[0] == 'N' || prompt[0] == 'n')
-            current += 1;
-        else
-            current = number_from_text(prompt);
-        current += QUESTION_NUMBER_BIAS;
-        if (current > highest) {
+        int32_t wanted = (prompt[0] == 'N' || prompt[0] == 'n') ? shown + 1 : number_from_text(prompt);
+        if (wanted > HIGHEST_QUESTION_NUMBER) {
+            show_app_error(ERR_NUMBER_LIMIT);
+            return;
+        }
+        if (wanted > highest_shown) {
             show_app_error(ERR_NUMBER_TOO_LARGE);
             return;
         }
         char key_text[KEY_TEXT_SIZE];
-        number_to_text(current, key_text, sizeof key_text);
+        number_to_text(stored_question_number(wanted), key_text, sizeof key_text);
         if (!find_exact(run->table, run->index, key_text)) {
             show_app_error(ERR_QUESTION_NOT_FOUND);
             return;
@@ -109,11 +109,13 @@ void view_questions(VIEW_RUN* run, int32_t highest) {
             show_app_error(ERR_QUESTION_READ);
             return;
         }
-        current = number_from_text(value_of(run, run->q->number_field)) - QUESTION_NUMBER_BIAS;
-        draw_question(run, current);
+        shown = shown_question_number(number_from_text(value_of(run, run->q->number_field)));
+        cursor_push();
+        cursor_hide();
+        draw_question(run, shown);
         wait_key();
+        cursor_pop();
         strcpy(prompt, "N");
-        current += QUESTION_NUMBER_BIAS;
     }
 }
 
@@ -121,7 +123,7 @@ void view_questions(VIEW_RUN* run, int32_t highest) {
 
 void run_question_viewer(const QUESTION_TABLE& q) {
     VIEW_RUN run{&q, nullptr, nullptr, {}, {}};
-    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index);
+    run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_READS);
     if (run.table == nullptr) return;
     int last = move_to_last_record(run.table, run.index);
     if (last == 0) {
@@ -130,7 +132,7 @@ void run_question_viewer(const QUESTION_TABLE& q) {
         // Without the highest number no question could be checked against it.
         show_app_error(ERR_QUESTION_READ);
     } else {
-        view_questions(&run, number_from_text(value_of(&run, q.number_field)));
+        view_questions(&run, shown_question_number(number_from_text(value_of(&run, q.number_field))));
     }
     db_close_table(run.table);
 }

@@ -16,6 +16,45 @@ int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t c
     return 1;
 }
 
+namespace {
+
+// A buffer this large holds nearly every record, so that one read of the
+// data file serves it.
+constexpr size_t FIRST_READ_SIZE = 1024;
+
+// Reads the record under the index into record as it is; 1 when the whole
+// record fitted, 0 when it filled the buffer (and may have been cut), -1
+// when it cannot be read.
+int read_into(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::vector<char*>* read) {
+    read->assign(static_cast<size_t>(table->field_count > 0 ? table->field_count : 0) + 1, nullptr);
+    const uint16_t size = static_cast<uint16_t>(record->size());
+    if (db_read_record(table, index, read->data(), record->data(), size) != 1) return -1;
+    size_t used = 0;
+    for (char* value : *read)
+        if (value != nullptr) used = static_cast<size_t>(value - record->data()) + strlen(value) + 1;
+    return used < static_cast<size_t>(size) - 1 ? 1 : 0;
+}
+
+}  // namespace
+
+int read_whole_record(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::vector<char*>* values,
+                      int field_count) {
+    values->assign(static_cast<size_t>(field_count) + 1, nullptr);
+    std::vector<char*> read;
+    if (record->size() < FIRST_READ_SIZE) record->resize(FIRST_READ_SIZE);
+    int whole = read_into(table, index, record, &read);
+    if (whole == 0) {
+        int16_t length = 0;
+        if (db_record_length(table, index, &length) != 1 || length < 0) return 0;
+        record->resize(static_cast<size_t>(length) + 1);
+        whole = read_into(table, index, record, &read);
+    }
+    if (whole != 1) return 0;
+    for (int i = 0; i < field_count && i + 1 < static_cast<int>(read.size()); ++i)
+        (*values)[static_cast<size_t>(i)] = read[static_cast<size_t>(i)];
+    return 1;
+}
+
 const char* field_or_empty(char* const* values, int field_count, int field) {
     return (field >= 0 && field < field_count && values[field] != nullptr) ? values[field] : "";
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "schema/field_rules.h"
 #include "tablestore/db.h"
 
 // One screen buffer (width + 1 bytes) bound to a field of a table.
@@ -18,6 +19,12 @@ struct FIELD_BINDING {
     char* buffer;
     uint16_t width;
 };
+
+// The binding of field to buffer, as wide as the field's rule among rules
+// (a table's rules in field order).
+constexpr FIELD_BINDING bind_field(const FIELD_RULE* rules, int16_t field, char* buffer) {
+    return {field, buffer, rules[field].width};
+}
 
 // The whole stored values of the last record loaded through bindings, by
 // table field position ("" for a field the record does not have).
@@ -31,6 +38,13 @@ struct LOADED_RECORD {
 // it does not fit (capacity or more bytes) or the read fails.
 int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t capacity, char** values,
                         int field_count);
+
+// Reads the record under the index whole, however long, into record and
+// points values (field_count + 1 entries) into it: for screens that only
+// show or search records. 1, or 0 when it cannot be read (values are then
+// all null).
+int read_whole_record(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::vector<char*>* values,
+                      int field_count);
 
 // The value of field, or "" when the record has none (a null value) or the
 // table has no such field.

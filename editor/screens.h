@@ -5,9 +5,12 @@
 void initialise_data_files();
 void config_screen();
 void user_editor();
-// mode 1 modify, 0 add.
-void question_editor(int mode);
+enum QUESTION_MODE {
+    QUESTION_ADD = 0,     // offer the next free number, one question per pass, until Esc
+    QUESTION_MODIFY = 1,  // ask for a number, load that question, save it once
+};
+
+void question_editor(QUESTION_MODE mode);
 void question_viewer();
-// mode 1 modify, 0 add.
-void advanced_editor(int mode);
+void advanced_editor(QUESTION_MODE mode);
 void advanced_viewer();

@@ -3,6 +3,7 @@
 
 #include "editor/notices.h"
 #include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
 
 WINDOW title_window;
 
@@ -59,6 +60,8 @@ void show_product_list() {
         "       M = Multi-node  U = SysOp utility  B = Beta release",
         "Register on the support board; prices are in US dollars.",
     };
+    cursor_push();
+    cursor_hide();
     open_main_window(" PRODUCT CATALOG ");
     int row = 1;
     for (const char* line : rows) print_left_line(row++, line);
@@ -67,4 +70,5 @@ void show_product_list() {
     print_centred_line(14, "<<< Press any Key >>>");
     wait_key();
     window_close(&title_window);
+    cursor_pop();
 }

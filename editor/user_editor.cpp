@@ -4,17 +4,18 @@
 #include <string>
 
 #include "editor/app_errors.h"
+#include "editor/bound_form.h"
 #include "editor/form_hooks.h"
 #include "editor/notices.h"
 #include "editor/question_numbers.h"
 #include "editor/record_fields.h"
-#include "editor/schemas.h"
 #include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "editor/user_list.h"
 #include "forms/form.h"
 #include "forms/text_prompt.h"
+#include "schema/schemas.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
@@ -23,44 +24,47 @@ namespace {
 
 constexpr uint16_t RECORD_BUFFER_SIZE = 200;
 
-// One byte longer than each field's width.
-char usernum[9];
-char username[27];
-char points[11];
-char alias[21];
-char user_prompt[21];
-char xpertmode[4];
-char hint[4];
-char letter[4];
-char question[9];
-char xpertquest[9];
-char libnum[9];
-char date[9];
+constexpr const FIELD_RULE* rules = userfile_rules;
+
+char usernum[field_buffer_size(rules[USER_USERNUM])];
+char username[field_buffer_size(rules[USER_USERNAME])];
+char points[field_buffer_size(rules[USER_POINTS])];
+char alias[field_buffer_size(rules[USER_ALIAS])];
+char user_prompt[field_buffer_size(rules[USER_PROMPT])];
+char xpertmode[field_buffer_size(rules[USER_XPERTMODE])];
+char hint[field_buffer_size(rules[USER_HINT])];
+char letter[field_buffer_size(rules[USER_LETTER])];
+char question[field_buffer_size(rules[USER_QUESTION])];
+char xpertquest[field_buffer_size(rules[USER_XPERTQUEST])];
+char libnum[field_buffer_size(rules[USER_LIBNUM])];
+char date[field_buffer_size(rules[USER_DATE])];
 
 const FIELD_BINDING user_bindings[] = {
-    {USER_USERNUM, usernum, 8},       {USER_USERNAME, username, 26}, {USER_POINTS, points, 10},
-    {USER_ALIAS, alias, 20},          {USER_PROMPT, user_prompt, 20}, {USER_XPERTMODE, xpertmode, 3},
-    {USER_HINT, hint, 3},             {USER_LETTER, letter, 3},       {USER_QUESTION, question, 8},
-    {USER_XPERTQUEST, xpertquest, 8}, {USER_LIBNUM, libnum, 8},       {USER_DATE, date, 8},
+    bind_field(rules, USER_USERNUM, usernum),       bind_field(rules, USER_USERNAME, username),
+    bind_field(rules, USER_POINTS, points),         bind_field(rules, USER_ALIAS, alias),
+    bind_field(rules, USER_PROMPT, user_prompt),    bind_field(rules, USER_XPERTMODE, xpertmode),
+    bind_field(rules, USER_HINT, hint),             bind_field(rules, USER_LETTER, letter),
+    bind_field(rules, USER_QUESTION, question),     bind_field(rules, USER_XPERTQUEST, xpertquest),
+    bind_field(rules, USER_LIBNUM, libnum),         bind_field(rules, USER_DATE, date),
 };
 constexpr int USER_BINDING_COUNT = sizeof user_bindings / sizeof user_bindings[0];
 
-// Nothing is validated: every row accepts what is typed (1 any, 4 digits).
-FORMFIELD user_form[] = {
-    {7, 15, "   User Number:", 7, 31, usernum, 8, 4, help_not_done, accept_field},
-    {8, 15, "     User Name:", 8, 31, username, 26, 1, help_not_done, accept_field},
-    {10, 15, "        Points:", 10, 31, points, 10, 4, help_not_done, accept_field},
-    {11, 15, "         Alias:", 11, 31, alias, 20, 1, help_not_done, accept_field},
-    {12, 15, "Command Prompt:", 12, 31, user_prompt, 20, 1, help_not_done, accept_field},
-    {13, 15, "    Xpert Mode:", 13, 31, xpertmode, 3, 1, help_not_done, accept_field},
-    {14, 15, "          Hint:", 14, 31, hint, 3, 1, help_not_done, accept_field},
-    {15, 15, "        Letter:", 15, 31, letter, 3, 1, help_not_done, accept_field},
-    {16, 15, "    Question #:", 16, 31, question, 8, 4, help_not_done, accept_field},
-    {17, 15, " Adv Question#:", 17, 31, xpertquest, 8, 4, help_not_done, accept_field},
-    {18, 15, "  Library Card:", 18, 31, libnum, 8, 4, help_not_done, accept_field},
-    {19, 15, "  Last Date On:           (example: 11/10/92)", 19, 31, date, 8, 1, help_not_done, accept_field},
+// One row per binding, in the same order. Nothing is validated: every row
+// accepts what is typed.
+const ROW_LAYOUT user_layout[USER_BINDING_COUNT] = {
+    {7, 15, "   User Number:", 7, 31, help_not_done, accept_field},
+    {8, 15, "     User Name:", 8, 31, help_not_done, accept_field},
+    {10, 15, "        Points:", 10, 31, help_not_done, accept_field},
+    {11, 15, "         Alias:", 11, 31, help_not_done, accept_field},
+    {12, 15, "Command Prompt:", 12, 31, help_not_done, accept_field},
+    {13, 15, "    Xpert Mode:", 13, 31, help_not_done, accept_field},
+    {14, 15, "          Hint:", 14, 31, help_not_done, accept_field},
+    {15, 15, "        Letter:", 15, 31, help_not_done, accept_field},
+    {16, 15, "    Question #:", 16, 31, help_not_done, accept_field},
+    {17, 15, " Adv Question#:", 17, 31, help_not_done, accept_field},
+    {18, 15, "  Library Card:", 18, 31, help_not_done, accept_field},
+    {19, 15, "  Last Date On:           (example: 11/10/92)", 19, 31, help_not_done, accept_field},
 };
-constexpr int USER_FORM_ROWS = sizeof user_form / sizeof user_form[0];
 
 // The date keeps its last value until a record is loaded.
 void empty_buffers() {
@@ -87,13 +91,16 @@ int find_user(DBTABLE* userfile, DBINDEX* index, const char* key) {
 }
 
 // Asks for a number or runs the list; 1 with the index on the chosen user, 0
-// when the editor ends (any error has been shown).
+// when the editor ends (after Esc at the prompt, or after an error has been
+// shown).
 int choose_user(DBTABLE* userfile, DBINDEX* index) {
-    char number[9] = "00000000";
+    // As wide as a user number; any character may be typed.
+    char number[field_buffer_size(rules[USER_USERNUM])] = "00000000";
     draw_number_screen();
-    // Enter and Esc both take what the prompt holds.
-    text_prompt(0x17, "0 for LIST", 0x47, 8, 1, number);
+    // Esc returns to the main menu.
+    const int typed = text_prompt(0x17, "0 for LIST", 0x47, rules[USER_USERNUM].width, FIELD_TEXT, number);
     cursor_hide();
+    if (typed == -1) return 0;
     if (number_from_text(number) != 0) return find_user(userfile, index, number);
     std::string key;
     USER_LIST_RESULT result = user_list_choose(userfile, index, &key);
@@ -124,10 +131,12 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
         return;
     }
     draw_form_screen("User Record Update Screen");
-    if (form_run(0x17, 0x5A, USER_FORM_ROWS, user_form, KEY_F10, KEY_F1) != 1) return;
+    FORMFIELD user_form[USER_BINDING_COUNT];
+    build_bound_form(user_layout, user_bindings, USER_BINDING_COUNT, rules, user_form);
+    if (form_run(0x17, 0x5A, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
-    if (db_update_record(userfile, index, values) != 1) show_app_error(ERR_USER_EMPTY);
+    if (!update_as_one_change(userfile, index, values)) show_app_error(ERR_USER_EMPTY);
 }
 
 }  // namespace
@@ -135,7 +144,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
 void user_editor() {
     empty_buffers();
     DBINDEX* index = nullptr;
-    DBTABLE* userfile = open_screen_table(userfile_schema.name, NUMBER_INDEX, &index);
+    DBTABLE* userfile = open_screen_table(userfile_schema.name, NUMBER_INDEX, &index, SCREEN_WRITES);
     if (userfile == nullptr) return;
     if (db_first_record(userfile, index) != 1)
         show_app_error(ERR_USER_EMPTY);

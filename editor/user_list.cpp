@@ -5,8 +5,8 @@
 #include "editor/app_errors.h"
 #include "editor/notices.h"
 #include "editor/record_fields.h"
-#include "editor/schemas.h"
 #include "editor/screen_text.h"
+#include "schema/schemas.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/list.h"
 
@@ -30,15 +30,9 @@ struct USER_PAGE {
 // The row of the record under the index. The list only shows records, so a
 // record of any length is read whole here.
 void read_row(DBTABLE* userfile, DBINDEX* index, std::string* row, std::string* key) {
-    int16_t length = 0;
     std::vector<char> record;
-    std::vector<char*> values(USERFILE_FIELD_COUNT + 1, nullptr);
-    if (db_record_length(userfile, index, &length) == 1 && length >= 0) {
-        record.resize(static_cast<size_t>(length) + 1);
-        if (read_current_record(userfile, index, record.data(), static_cast<uint16_t>(record.size()),
-                                values.data(), USERFILE_FIELD_COUNT) != 1)
-            values.assign(values.size(), nullptr);
-    }
+    std::vector<char*> values;
+    read_whole_record(userfile, index, &record, &values, USERFILE_FIELD_COUNT);
     auto field = [&](int f) { return std::string(field_or_empty(values.data(), USERFILE_FIELD_COUNT, f)); };
     *key = field(USER_USERNUM);
     *row = *key + ", " + field(USER_USERNAME) + ", " + field(USER_QUESTION) + ", " + field(USER_POINTS);

@@ -12,8 +12,17 @@
 uint16_t form_save_key = 0;
 uint16_t form_help_key = 0;
 FORMFIELD* form_table = nullptr;
+FORM_CHECK form_check = nullptr;
+const void* form_check_context = nullptr;
 
 namespace {
+
+// The control characters no field takes: typed into a field, each ends the
+// line editor's run as a key it does not handle, which the form ignores.
+// The data files are read by the door, whose screen layout breaks on them.
+const char CONTROL_CHARACTERS[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
 
 void set_up_editor(EDITCTL* editor, const FORMFIELD* row, uint16_t label_attr, uint16_t field_attr) {
     edit_proc(MSG_INIT, editor);
@@ -29,12 +38,14 @@ void set_up_editor(EDITCTL* editor, const FORMFIELD* row, uint16_t label_attr, u
     editor->char_class = row->char_class;
     editor->buffer = row->buffer;
     editor->insert = 0;
+    editor->extra_chars = CONTROL_CHARACTERS;
+    editor->extra_exits = 1;
 }
 
 }  // namespace
 
 int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD* table, uint16_t save_key,
-             uint16_t help_key) {
+             uint16_t help_key, FORM_CHECK check, const void* check_context) {
     if (row_count < 0) return -1;
     size_t rows = static_cast<size_t>(row_count);
     // The slot array has one zeroed slot more than rows: its end marker.
@@ -48,6 +59,8 @@ int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD*
     form_save_key = save_key;
     form_help_key = help_key;
     form_table = table;
+    form_check = check;
+    form_check_context = check_context;
     for (size_t i = 0; i < rows; ++i) {
         set_up_editor(&editors[i], &table[i], label_attr, field_attr);
         slots[i] = GROUPSLOT{GROUP_KIND_EDIT, &editors[i], nullptr, form_filter};
@@ -69,6 +82,12 @@ int16_t form_filter(GROUPSTATE* state) {
         return FOCUS_STAY;
     }
     if (state->key == form_save_key) {
+        if (form_check != nullptr) {
+            int16_t refused = form_check(form_table, state->count, form_check_context);
+            if (refused < 0) return FOCUS_END;
+            if (refused < state->count) state->current = refused;
+            return FOCUS_STAY;
+        }
         if (row->validate != nullptr && row->validate(row) == 0) return FOCUS_STAY;
         return FOCUS_END;
     }

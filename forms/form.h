@@ -22,17 +22,30 @@ struct FORMFIELD {
     int16_t (*validate)(FORMFIELD* row);
 };
 
+// The check of a whole form when the save key is pressed: the index of the
+// first row whose value is refused, after the operator has been told why, or
+// -1 when the form may be saved. context is the one given to form_run.
+using FORM_CHECK = int16_t (*)(FORMFIELD* table, int16_t row_count, const void* context);
+
 // Valid while a form runs; they keep their last values afterwards.
 extern uint16_t form_save_key;
 extern uint16_t form_help_key;
 extern FORMFIELD* form_table;
+extern FORM_CHECK form_check;
+extern const void* form_check_context;
 
 // Runs the form of row_count rows; every field starts in overwrite mode and
-// Ins switches the mode of all fields at once. Returns 1 when the save key
-// ended the form, -1 when Esc did or when there was no memory for the form.
+// Ins switches the mode of all fields at once. No field takes a control
+// character (codes below 0x20 and 0x7F): such a key is ignored. Returns 1
+// when the save key ended the form, -1 when Esc did or when there was no
+// memory for the form. With a check, the save key ends the form only when
+// the check accepts it; when it refuses a row, the form stays open with the
+// focus on that row.
 int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD* table, uint16_t save_key,
-             uint16_t help_key);
+             uint16_t help_key, FORM_CHECK check = nullptr, const void* check_context = nullptr);
 
 // The focus filter of every form field: validates on leaving, calls the help
-// hook on the help key, ends the form on the save key.
+// hook on the help key, ends the form on the save key. A form with a check
+// runs it on the save key in place of the field's validate hook, because the
+// check covers every row, the one with the focus too.
 int16_t form_filter(GROUPSTATE* state);

@@ -248,7 +248,9 @@ int cache_destroy(BLOCKCACHE* cache) {
     return cache_error == CACHE_OK ? 1 : -1;
 }
 
-BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) {
+namespace {
+
+BLOCKFILE* attach(const char* path, BLOCKCACHE* cache, bool read_only) {
     cache_error = CACHE_OK;
     if (!list_contains(live_caches, cache)) {
         cache_error = CACHE_NOT_LIVE;
@@ -259,7 +261,7 @@ BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) {
         cache_error = CACHE_NO_MEMORY;
         return nullptr;
     }
-    int handle = dos_open(path);
+    int handle = read_only ? dos_open_read_only(path) : dos_open(path);
     uint8_t size_bytes[2];
     if (handle < 0 || block_read(static_cast<int16_t>(handle), 0, 2, size_bytes) != 1) {
         if (handle >= 0) dos_close(handle);
@@ -283,6 +285,12 @@ BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) {
     list_push(&attached_files, file);
     return file;
 }
+
+}  // namespace
+
+BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache) { return attach(path, cache, false); }
+
+BLOCKFILE* cache_attach_read_only(const char* path, BLOCKCACHE* cache) { return attach(path, cache, true); }
 
 int cache_detach(BLOCKFILE* file) {
     cache_error = CACHE_OK;
@@ -391,6 +399,22 @@ int cache_flush(BLOCKFILE* file) {
     return result;
 }
 
+int cache_discard(BLOCKFILE* file) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    int result = 1;
+    for (BLOCKBUF* b = file->cache->lru; b; b = b->next) {
+        if (b->file != file->file) continue;
+        if (b->pin_count != 0) {
+            cache_error = CACHE_STILL_PINNED;
+            result = -1;
+            continue;
+        }
+        empty_buffer(file->cache, b);
+    }
+    return result;
+}
+
 int cache_pinned_count() {
     int pins = 0;
     for (void* c = live_caches; c; c = *static_cast<void**>(c))
@@ -401,7 +425,7 @@ int cache_pinned_count() {
 int32_t cache_file_length(BLOCKFILE* file) {
     cache_error = CACHE_OK;
     if (!file_usable(file)) return -1;
-    const int32_t length = dos_seek(file->file, 0, DOS_SEEK_END);
+    const int32_t length = dos_length(file->file);
     if (length < 0) cache_error = CACHE_IO;
     return length;
 }

@@ -253,7 +253,7 @@ int delete_entry(IXHANDLE* handle, const IXKEY* pair) {
 
 int ix_delete(IXHANDLE* handle, const void* key, int16_t length, int32_t position) {
     ix_last_op = IXOP_DELETE;
-    if (!handle_usable(handle)) return -1;
+    if (!handle_writable(handle)) return -1;
     IXKEY pair{static_cast<const uint8_t*>(key), length, position, 0, 0};
     return delete_entry(handle, &pair);
 }

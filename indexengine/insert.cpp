@@ -328,7 +328,7 @@ int insert_entry(IXHANDLE* handle, const IXKEY* key) {
 
 int ix_insert(IXHANDLE* handle, const void* key, int16_t length, int32_t position, int duplicates) {
     ix_last_op = IXOP_INSERT;
-    if (!handle_usable(handle)) return -1;
+    if (!handle_writable(handle)) return -1;
     if (!key_fits_file(handle, length)) return -1;
     IXKEY entry{static_cast<const uint8_t*>(key), length, position, static_cast<uint16_t>(duplicates != 0), 0};
     return insert_entry(handle, &entry);

@@ -45,8 +45,17 @@ int ix_remove_buffers(int count);  // number removed; at least 4 remain
 // means 512.
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size);
 IXHANDLE* ix_open(const char* name, IXCOMPARE compare);
+// Opens for reading only: the file is opened read-only, every change is
+// refused (class 22) and flushing or closing writes nothing. A file open
+// read-only cannot also be opened for writing (class 2).
+IXHANDLE* ix_open_read_only(const char* name, IXCOMPARE compare);
 int ix_close(IXHANDLE* handle);
 int ix_flush(IXHANDLE* handle);
+// Forgets every change of the handle's file that has not been flushed: its
+// cached blocks are dropped unwritten, its header is read again and the
+// cursors of all its handles go before the first entry. For a rollback of
+// the file's bytes underneath (the caller restores them first). 1 or -1.
+int ix_discard(IXHANDLE* handle);
 
 // Search and cursor. Record positions are returned through `position`.
 int ix_find(IXHANDLE* handle, const void* key, int16_t length, int32_t* position);

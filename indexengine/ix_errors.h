@@ -7,7 +7,7 @@ enum IX_OP : int16_t {
     IXOP_OPEN = 6, IXOP_LAST = 8, IXOP_NEXT = 9, IXOP_PREV = 10, IXOP_CURRENT = 11,
     IXOP_READ_KEY = 12, IXOP_KEY_LENGTH = 13, IXOP_INSERT = 14, IXOP_DELETE = 15,
     IXOP_REPLACE = 16, IXOP_FIND = 17, IXOP_FIND_EXACT = 18, IXOP_BUFFER_COUNT = 21,
-    IXOP_BLOCK_SIZE = 22, IXOP_ADD_BUFFERS = 23, IXOP_REMOVE_BUFFERS = 24,
+    IXOP_BLOCK_SIZE = 22, IXOP_ADD_BUFFERS = 23, IXOP_REMOVE_BUFFERS = 24, IXOP_DISCARD = 25,
 };
 
 enum IX_CLASS : int16_t {
@@ -33,6 +33,7 @@ enum IX_CLASS : int16_t {
     IXE_EMPTY = 19,         // the index is empty
     IXE_DAMAGED = 20,       // a free block (or a damaged node) where a node was expected
     IXE_NOT_FOUND = 21,     // the entry was not found
+    IXE_READ_ONLY = 22,     // a change through a handle on a file opened for reading only
 };
 
 enum IX_SITE : int16_t {
@@ -47,5 +48,5 @@ enum IX_SITE : int16_t {
     IXS_MOVE_ENTRIES = 34, IXS_MERGE_LEFT = 35, IXS_TAKE_SEPARATOR = 36, IXS_GROW_ROOT = 38,
     IXS_READ_RIGHT = 39, IXS_READ_LEFT = 40, IXS_READ_COUNT = 41, IXS_RESTORE = 42,
     IXS_MEASURE_MERGE = 45, IXS_DECIDE_MERGE = 46, IXS_MERGE_NODE = 47, IXS_SHRINK_ROOT = 48,
-    IXS_FLUSH = 49,
+    IXS_FLUSH = 49, IXS_READ_ONLY = 50, IXS_DISCARD = 51,
 };

@@ -93,14 +93,19 @@ int16_t header_from_image(IXFILE* file, const uint8_t* image, int16_t attached_s
     return sound ? IXE_NONE : IXE_DAMAGED;
 }
 
-// Writes the in-memory header into block 0 at once.
+// Writes the in-memory header into block 0 at once, unless block 0 holds
+// it already: a flush that changed nothing writes nothing.
 int write_header(IXHANDLE* handle) {
     IXFILE* file = handle->file;
+    uint8_t image[HEADER_BYTES];
+    header_to_image(file, image);
+    if (std::memcmp(image, file->stored_header, HEADER_BYTES) == 0) return 1;
     uint8_t* block = cache_get(file->blocks, 0);
     if (!block) return ix_fail(IXE_READ, IXS_WRITE_HEADER, 0);
-    header_to_image(file, block);
+    std::memcpy(block, image, HEADER_BYTES);
     file->check = static_cast<uint16_t>(get16(block + 24));
     if (cache_put(file->blocks, block, 1) != 1) return ix_fail(IXE_WRITE, IXS_WRITE_HEADER, 0);
+    std::memcpy(file->stored_header, image, HEADER_BYTES);
     return 1;
 }
 
@@ -159,6 +164,12 @@ bool list_contains_handle(IXHANDLE* handle) {
 bool handle_usable(IXHANDLE* handle) {
     if (!list_contains(ix_open_handles, handle)) return ix_fail(IXE_BAD_HANDLE, IXS_UNKNOWN, NO_BLOCK), false;
     if (!list_contains(open_files, handle->file)) return ix_fail(IXE_BAD_FILE, IXS_UNKNOWN, NO_BLOCK), false;
+    return true;
+}
+
+bool handle_writable(IXHANDLE* handle) {
+    if (!handle_usable(handle)) return false;
+    if (handle->file->read_only) return ix_fail(IXE_READ_ONLY, IXS_READ_ONLY, NO_BLOCK), false;
     return true;
 }
 
@@ -256,6 +267,7 @@ IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {
     }
     header_to_image(file, header);
     file->check = static_cast<uint16_t>(get16(header + 24));
+    std::memcpy(file->stored_header, header, HEADER_BYTES);
     if (cache_put(file->blocks, header, 1) != 1) {
         abandon(handle, file, true);
         return ix_fail(IXE_WRITE, IXS_HEADER_CREATE, 0), nullptr;
@@ -266,10 +278,27 @@ IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {
     return handle;
 }
 
-IXHANDLE* ix_open(const char* name, IXCOMPARE compare) {
+namespace {
+
+// Reads the header from block 0 into the file record. IXE_NONE, or the
+// class of what went wrong.
+int16_t read_header(IXFILE* file) {
+    const int32_t length = cache_file_length(file->blocks);
+    if (length < 0) return IXE_READ;
+    uint8_t* header = cache_get(file->blocks, 0);
+    if (!header) return IXE_READ;
+    int16_t verdict = header_from_image(file, header, file->blocks->block_size, length);
+    std::memcpy(file->stored_header, header, HEADER_BYTES);
+    if (cache_release(file->blocks, header) != 1 && verdict == IXE_NONE) verdict = IXE_RELEASE;
+    return verdict;
+}
+
+IXHANDLE* open_index(const char* name, IXCOMPARE compare, bool read_only) {
     start_operation(IXOP_OPEN);
     if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_OPEN, NO_BLOCK), nullptr;
     IXFILE* file = find_file(name);
+    // A file opened for reading only has no descriptor to write with.
+    if (file && file->read_only && !read_only) return ix_fail(IXE_OPEN, IXS_OPEN, NO_BLOCK), nullptr;
     bool file_is_new = file == nullptr;
     if (file_is_new) file = new_file(name);
     if (!file) return ix_fail(IXE_MEMORY, IXS_ALLOC_FILE, NO_BLOCK), nullptr;
@@ -279,24 +308,17 @@ IXHANDLE* ix_open(const char* name, IXCOMPARE compare) {
         return ix_fail(IXE_MEMORY, IXS_ALLOC_HANDLE, NO_BLOCK), nullptr;
     }
     if (file_is_new) {
-        file->blocks = cache_attach(name, ix_cache);
+        file->read_only = read_only;
+        file->blocks = read_only ? cache_attach_read_only(name, ix_cache) : cache_attach(name, ix_cache);
         if (!file->blocks) {
             int16_t error_class = cache_error == CACHE_BLOCK_TOO_BIG ? int16_t{IXE_BLOCK_SIZE} : int16_t{IXE_OPEN};
             abandon(handle, file, true);
             return ix_fail(error_class, IXS_OPEN, NO_BLOCK), nullptr;
         }
-        uint8_t* header = cache_get(file->blocks, 0);
-        if (!header) {
+        const int16_t verdict = read_header(file);
+        if (verdict != IXE_NONE) {
             abandon(handle, file, true);
-            return ix_fail(IXE_READ, IXS_READ_HEADER, 0), nullptr;
-        }
-        const int32_t length = cache_file_length(file->blocks);
-        int16_t verdict = length < 0 ? int16_t{IXE_READ}
-                                     : header_from_image(file, header, file->blocks->block_size, length);
-        int released = cache_release(file->blocks, header);
-        if (verdict != IXE_NONE || released != 1) {
-            abandon(handle, file, true);
-            return ix_fail(verdict != IXE_NONE ? verdict : int16_t{IXE_RELEASE}, IXS_READ_HEADER, 0), nullptr;
+            return ix_fail(verdict, IXS_READ_HEADER, 0), nullptr;
         }
         list_push(&open_files, file);
     }
@@ -305,11 +327,34 @@ IXHANDLE* ix_open(const char* name, IXCOMPARE compare) {
     return handle;
 }
 
+}  // namespace
+
+IXHANDLE* ix_open(const char* name, IXCOMPARE compare) { return open_index(name, compare, false); }
+
+IXHANDLE* ix_open_read_only(const char* name, IXCOMPARE compare) { return open_index(name, compare, true); }
+
+int ix_discard(IXHANDLE* handle) {
+    start_operation(IXOP_DISCARD);
+    if (!handle_usable(handle)) return -1;
+    IXFILE* file = handle->file;
+    if (cache_discard(file->blocks) != 1) return ix_fail(IXE_RELEASE, IXS_DISCARD, NO_BLOCK);
+    for (void* h = ix_open_handles; h; h = *static_cast<void**>(h)) {
+        auto* other = static_cast<IXHANDLE*>(h);
+        if (other->file != file) continue;
+        other->cursor_state = IX_BEFORE_FIRST;
+        other->cursor_block = -1;
+        other->cursor_index = -1;
+    }
+    const int16_t verdict = read_header(file);
+    return verdict == IXE_NONE ? 1 : ix_fail(verdict, IXS_DISCARD, 0);
+}
+
 // Writes back the file's dirty blocks and then its header, whatever the
 // outcome of the first step; a block failure takes precedence.
 int ix_flush(IXHANDLE* handle) {
     start_operation(IXOP_FLUSH);
     if (!handle_usable(handle)) return -1;
+    if (handle->file->read_only) return 1;
     int blocks = cache_flush(handle->file->blocks);
     int header = write_header(handle);
     if (blocks != 1) return ix_fail(IXE_FLUSH, IXS_FLUSH, NO_BLOCK);

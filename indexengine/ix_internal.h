@@ -21,6 +21,8 @@ struct IXFILE {
     int16_t height;
     uint16_t check;
     int open_count;
+    bool read_only;  // opened for reading only: nothing is ever written to it
+    uint8_t stored_header[HEADER_BYTES];  // block 0's header as the file holds it
     BLOCKFILE* blocks;
     char* name;  // stored in the same allocation, after the record
 };
@@ -64,6 +66,8 @@ IX_FAILURE ix_failure();
 void ix_restore_failure(const IX_FAILURE& failure);
 // Checks that the handle and its file are open (class 15 or 14, site 10).
 bool handle_usable(IXHANDLE* handle);
+// handle_usable, and the file may be changed (class 22 otherwise).
+bool handle_writable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
 

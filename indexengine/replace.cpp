@@ -53,7 +53,7 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
 int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_t old_position,
                const void* new_key, int16_t new_length, int32_t new_position, int duplicates) {
     ix_last_op = IXOP_REPLACE;
-    if (!handle_usable(handle)) return -1;
+    if (!handle_writable(handle)) return -1;
     if (!key_fits_file(handle, new_length)) return -1;
     IXKEY old_pair{static_cast<const uint8_t*>(old_key), old_length, old_position, 0, 0};
     IXKEY new_pair{static_cast<const uint8_t*>(new_key), new_length, new_position,

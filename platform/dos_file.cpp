@@ -1,30 +1,33 @@
-// The DOS file services on host files: a table of DOS handles over host file
-// descriptors, with fault injection and call counters for the tests.
+// The DOS file services: a table of DOS handles over the file states of
+// file_state.h, with fault injection and call counters for the tests.
 #include "platform/dos_file.h"
-#include "platform/dos_path.h"
-#include "platform/ascii_case.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "platform/ascii_case.h"
+#include "platform/dos_path.h"
+#include "platform/file_state.h"
+#include "platform/host_io.h"
 
 // Handles 0-4 belong to the standard devices on DOS; files get 5 and up,
 // at most DOS_MAX_HANDLES of them.
 constexpr int DOS_FIRST_FILE_HANDLE = 5;
 constexpr int DOS_MAX_HANDLES = 255;
 
-// The file position is kept here rather than in the host descriptor, so a
-// seek costs no host call and each read or write is one positional call.
+// The file position is kept here, per handle; the bytes are the file
+// state's, shared by every handle on the file.
 struct OPEN_FILE {
-    int fd;  // -1 when the handle is free
+    FILE_STATE* file;  // null when the handle is free
+    bool writable;
     int64_t position;
 };
 
 // open_files[h] is what handle h stands for.
-static std::vector<OPEN_FILE> open_files(DOS_FIRST_FILE_HANDLE, OPEN_FILE{-1, 0});
+static std::vector<OPEN_FILE> open_files(DOS_FIRST_FILE_HANDLE, OPEN_FILE{nullptr, false, 0});
 
 // Armed faults: the call of each kind that fails, counted down (0 = none).
 struct DOS_FAULTS {
@@ -35,6 +38,14 @@ struct DOS_FAULTS {
 };
 static DOS_FAULTS faults{};
 static DOS_CALL_COUNTS counts{};
+static FILE_LAYER_ERROR last_error{0, ""};
+static std::string last_error_name;
+
+void file_layer_fail(int error, const std::string& host_path) { last_error = FILE_LAYER_ERROR{error, host_path}; }
+
+FILE_LAYER_ERROR file_layer_error() { return last_error; }
+
+void file_layer_restore(const FILE_LAYER_ERROR& error) { last_error = error; }
 
 // True when this call is the armed one (and disarms it).
 static bool fault_fires(uint32_t* countdown) {
@@ -46,36 +57,48 @@ static bool fault_fires(uint32_t* countdown) {
 static OPEN_FILE* open_file(int handle) {
     if (handle < DOS_FIRST_FILE_HANDLE || handle >= static_cast<int>(open_files.size())) return nullptr;
     OPEN_FILE* file = &open_files[handle];
-    return file->fd < 0 ? nullptr : file;
+    return file->file == nullptr ? nullptr : file;
 }
 
-// A new handle for `fd`, or -1 (closing fd) when the table is full.
-static int allocate_handle(int fd) {
-    for (size_t h = DOS_FIRST_FILE_HANDLE; h < open_files.size(); ++h) {
-        if (open_files[h].fd < 0) {
-            open_files[h] = OPEN_FILE{fd, 0};
-            return static_cast<int>(h);
+// A new handle on `file`, or -1 when the table is full.
+static int allocate_handle(FILE_STATE* file, bool writable) {
+    size_t h = DOS_FIRST_FILE_HANDLE;
+    while (h < open_files.size() && open_files[h].file != nullptr) ++h;
+    if (h == open_files.size()) {
+        if (open_files.size() >= DOS_MAX_HANDLES) {
+            file_layer_fail(EMFILE, file->host_path);
+            return -1;
         }
+        open_files.push_back(OPEN_FILE{nullptr, false, 0});
     }
-    if (open_files.size() >= DOS_MAX_HANDLES) {
-        close(fd);
+    open_files[h] = OPEN_FILE{file, writable, 0};
+    ++file->handle_count;
+    return static_cast<int>(h);
+}
+
+// Opens `path` through its file state. A creation inside a transaction that
+// covers the file empties it through the journal instead of truncating it.
+static int open_path(const char* path, DOS_PATH_USE use, bool writable, bool create) {
+    std::string host_path;
+    if (!dos_path_resolve_file(path, use, &host_path)) {
+        file_layer_fail(ENOENT, path != nullptr ? path : "");
         return -1;
     }
-    open_files.push_back(OPEN_FILE{fd, 0});
-    return static_cast<int>(open_files.size() - 1);
+    FILE_STATE* file = file_state_get(host_path);
+    if (file_state_open(file, writable, create) != 0 || (create && file_state_truncate(file, 0) != 0)) {
+        file_state_release(file);
+        return -1;
+    }
+    const int handle = allocate_handle(file, writable);
+    if (handle < 0) file_state_release(file);
+    return handle;
 }
 
-static int open_host(const char* path, DOS_PATH_USE use, int flags) {
-    std::string host_path;
-    if (!dos_path_resolve_file(path, use, &host_path)) return -1;
-    int fd = open(host_path.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    return allocate_handle(fd);
-}
+int dos_create(const char* path) { return open_path(path, DOS_PATH_CREATE, true, true); }
 
-int dos_create(const char* path) { return open_host(path, DOS_PATH_CREATE, O_CREAT | O_TRUNC); }
+int dos_open(const char* path) { return open_path(path, DOS_PATH_EXISTING, true, false); }
 
-int dos_open(const char* path) { return open_host(path, DOS_PATH_EXISTING, 0); }
+int dos_open_read_only(const char* path) { return open_path(path, DOS_PATH_EXISTING, false, false); }
 
 // A position before the start of the file, or beyond what the 32-bit result
 // can say, is refused and the file stays where it was.
@@ -87,12 +110,7 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     switch (whence) {
     case DOS_SEEK_SET: base = 0; break;
     case DOS_SEEK_CUR: base = file->position; break;
-    case DOS_SEEK_END: {
-        struct stat status;
-        if (fstat(file->fd, &status) != 0) return -1;
-        base = status.st_size;
-        break;
-    }
+    case DOS_SEEK_END: base = file->file->length; break;
     default: return -1;
     }
     const int64_t position = base + offset;
@@ -101,36 +119,26 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     return static_cast<int32_t>(position);
 }
 
-// The bytes read (0 at the end of the file), or -1 when an error came before any.
+// The bytes read (0 at the end of the file), or -1.
 int32_t dos_read(int handle, void* buffer, uint16_t count) {
     ++counts.reads;
     OPEN_FILE* file = open_file(handle);
     if (file == nullptr || fault_fires(&faults.read_countdown)) return -1;
-    uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        ssize_t n = pread(file->fd, bytes + done, count - done, static_cast<off_t>(file->position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && done == 0) return -1;
-        if (n <= 0) break;
-        done += static_cast<int32_t>(n);
-    }
+    const int64_t done = file_state_read(file->file, static_cast<uint8_t*>(buffer), count, file->position);
+    if (done < 0) return -1;
     file->position += done;
-    return done;
+    return static_cast<int32_t>(done);
 }
 
-// Writes all `count` bytes at the file's position, looping over partial
-// writes; the bytes written before an error, or -1 when none were.
-static int32_t write_all(OPEN_FILE* file, const uint8_t* bytes, uint32_t count) {
-    uint32_t done = 0;
-    while (done < count) {
-        ssize_t n = pwrite(file->fd, bytes + done, count - done, static_cast<off_t>(file->position + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<uint32_t>(n);
+static int32_t write_at_position(OPEN_FILE* file, const void* buffer, uint16_t count) {
+    if (count == 0) return 0;
+    if (!file->writable) {
+        file_layer_fail(EBADF, file->file->host_path);
+        return -1;
     }
-    file->position += done;
-    return done > 0 || count == 0 ? static_cast<int32_t>(done) : -1;
+    if (file_state_write(file->file, static_cast<const uint8_t*>(buffer), count, file->position) < 0) return -1;
+    file->position += count;
+    return count;
 }
 
 // A write of 0 bytes writes nothing and leaves the file's length alone.
@@ -138,26 +146,63 @@ int32_t dos_write(int handle, const void* buffer, uint16_t count) {
     ++counts.writes;
     OPEN_FILE* file = open_file(handle);
     if (file == nullptr) return -1;
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     if (fault_fires(&faults.write_countdown)) {
         if (!faults.write_is_short) return -1;
-        return write_all(file, bytes, count / 2u);
+        return write_at_position(file, buffer, static_cast<uint16_t>(count / 2u));
     }
-    return write_all(file, bytes, count);
+    return write_at_position(file, buffer, count);
+}
+
+int dos_truncate(int handle, int32_t length) {
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || length < 0) return -1;
+    if (!file->writable) {
+        file_layer_fail(EBADF, file->file->host_path);
+        return -1;
+    }
+    return file_state_truncate(file->file, length) == 0 ? 0 : -1;
+}
+
+int dos_sync(int handle) {
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr) return -1;
+    if (file->file->transaction != nullptr || !file->writable) return 0;
+    if (host_sync(file->file->fd) != 0) {
+        file_layer_fail(host_last_error(), file->file->host_path);
+        return -1;
+    }
+    return 0;
+}
+
+int32_t dos_length(int handle) {
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || file->file->length > INT32_MAX) return -1;
+    return static_cast<int32_t>(file->file->length);
 }
 
 int dos_close(int handle) {
     OPEN_FILE* file = open_file(handle);
     if (file == nullptr) return -1;
-    const int fd = file->fd;
-    *file = OPEN_FILE{-1, 0};
-    return close(fd) == 0 ? 0 : -1;
+    FILE_STATE* state = file->file;
+    *file = OPEN_FILE{nullptr, false, 0};
+    --state->handle_count;
+    file_state_release(state);
+    return 0;
 }
 
+// A file inside a running transaction is not deleted: the transaction's
+// rollback restores it.
 int dos_delete(const char* path) {
     std::string host_path;
     if (!dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path)) return -1;
-    return unlink(host_path.c_str()) == 0 ? 0 : -1;
+    FILE_STATE* file = file_state_find(host_path);
+    if (file != nullptr && file->transaction != nullptr) return -1;
+    if (host_unlink(host_path.c_str()) != 0) {
+        file_layer_fail(host_last_error(), host_path);
+        return -1;
+    }
+    if (file != nullptr) file_state_drop_pages(file);
+    return 0;
 }
 
 char dos_current_drive() { return 'C'; }
@@ -183,6 +228,20 @@ int dos_set_current_directory(const char* dos_directory) {
     dos_path_set_current_directory(components);
     return 0;
 }
+
+int dos_error_code() { return last_error.code; }
+
+const char* dos_error_file() {
+    const size_t slash = last_error.host_path.find_last_of("/\\:");
+    last_error_name = slash == std::string::npos ? last_error.host_path : last_error.host_path.substr(slash + 1);
+    return last_error_name.c_str();
+}
+
+void dos_error_clear() { last_error = FILE_LAYER_ERROR{0, ""}; }
+
+void dos_set_cache_bytes(uint64_t bytes) { page_pool_set_bytes(bytes); }
+
+uint64_t dos_cache_bytes() { return page_pool_bytes(); }
 
 void dos_fault_arm(DOS_FAULT_KIND kind, uint32_t nth) {
     switch (kind) {

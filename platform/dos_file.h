@@ -11,6 +11,7 @@
 // names another drive, or that would climb above the drive's root, fails.
 //
 // Handles are small non-negative integers; every service returns -1 on failure.
+// Several handles on one file share its bytes, length and cached pages.
 #include <cstdint>
 
 constexpr int DOS_SEEK_SET = 0;
@@ -19,11 +20,30 @@ constexpr int DOS_SEEK_END = 2;
 
 int dos_create(const char* path);  // create or truncate, open for reading and writing
 int dos_open(const char* path);    // an existing file, reading and writing, binary
+int dos_open_read_only(const char* path);  // an existing file, reading only: writes fail
 int32_t dos_seek(int handle, int32_t offset, int whence);  // the new position
 int32_t dos_read(int handle, void* buffer, uint16_t count);  // bytes read, 0 at end of file
 int32_t dos_write(int handle, const void* buffer, uint16_t count);  // bytes written
 int dos_close(int handle);    // 0
-int dos_delete(const char* path);  // 0
+int dos_delete(const char* path);  // 0; a file inside a running transaction is not deleted
+int dos_truncate(int handle, int32_t length);  // 0
+// Outside a transaction: the file's data and length reach the disk. Inside
+// one, its commit does that. 0.
+int dos_sync(int handle);
+int32_t dos_length(int handle);  // the file's length, known without a host call
+
+// Reads and writes go through a page cache shared by every open file (see
+// platform/file_state.h), sized in bytes. Transactions over a table's files
+// are in platform/dos_journal.h, locks in platform/dos_lock.h.
+void dos_set_cache_bytes(uint64_t bytes);
+uint64_t dos_cache_bytes();
+
+// The last failure of a file service: the host's errno (ENOSPC, EACCES,
+// EAGAIN for a lock held by another program ...), 0 when none, and the name
+// of the file it concerns as the disk has it ("QVX.DB").
+int dos_error_code();
+const char* dos_error_file();
+void dos_error_clear();
 
 // DOS service 19h: the current drive letter ('C').
 char dos_current_drive();

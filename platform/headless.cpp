@@ -26,6 +26,7 @@ static constexpr int32_t days_from_civil(uint16_t year, uint8_t month, uint8_t d
 
 struct HEADLESS_STATE {
     std::deque<uint16_t> script;
+    std::deque<std::string> script_pastes;  // one per KEY_WORD_PASTE in script
     bool waiting_for_key = false;
     bool idled_while_waiting = false;
     uint32_t elapsed_hundredths = 0;
@@ -60,8 +61,14 @@ static void type_next_key(const char* service) {
     if (headless.script.empty())
         throw HEADLESS_SCRIPT_EXHAUSTED(std::string("headless key script exhausted: the program waits for a key in ") +
                                         service + " and no scripted key is left");
-    key_buffer_push(headless.script.front());
+    uint16_t key = headless.script.front();
     headless.script.pop_front();
+    if (key == KEY_WORD_PASTE) {
+        key_buffer_push_paste(headless.script_pastes.front());
+        headless.script_pastes.pop_front();
+    } else {
+        key_buffer_push(key);
+    }
     headless.waiting_for_key = false;
     headless.idled_while_waiting = false;
 }
@@ -113,7 +120,15 @@ const PLATFORM_BACKEND HEADLESS_BACKEND = {
 };
 
 void headless_push_keys(const std::vector<uint16_t>& keys) {
-    headless.script.insert(headless.script.end(), keys.begin(), keys.end());
+    for (uint16_t key : keys) {
+        if (key == KEY_WORD_PASTE) headless.script_pastes.emplace_back();
+        headless.script.push_back(key);
+    }
+}
+
+void headless_push_paste(const std::string& text) {
+    headless.script.push_back(KEY_WORD_PASTE);
+    headless.script_pastes.push_back(text);
 }
 
 void headless_push_text(const std::string& text) {

@@ -5,13 +5,18 @@
 namespace {
 
 enum PARSE_RESULT {
-    PARSE_KEY,      // *key holds a key; *used bytes consumed
-    PARSE_DROPPED,  // *used bytes of an unknown or broken sequence consumed
-    PARSE_MORE,     // the bytes so far start a sequence that is not complete
+    PARSE_KEY,              // *key holds a key; *used bytes consumed
+    PARSE_DROPPED,          // *used bytes of an unknown or broken sequence consumed
+    PARSE_MORE,             // the bytes so far start a sequence that is not complete
+    PARSE_SWALLOW_CONTROL,  // *used bytes dropped; the rest of the control sequence follows
+    PARSE_SWALLOW_STRING,   // *used bytes (the string's introducer) dropped; the string follows
 };
 
 constexpr uint16_t KEY_ESC_WORD = 0x011B;
-constexpr size_t MAX_SEQUENCE = 32;
+constexpr uint8_t BEL = 0x07;
+constexpr uint8_t ESC = 0x1B;
+// CSI M, then the button, the column and the row as one byte each.
+constexpr size_t X10_MOUSE_LENGTH = 6;
 
 // Cursor-block keys as the BIOS gives them plain, with Ctrl and with Alt.
 // Shift gives the plain code.
@@ -140,6 +145,14 @@ bool parse_params(const uint8_t* p, size_t start, size_t end, PARSED_PARAMS* out
     return true;
 }
 
+// The second bracket names the paste's start or end; any other number no key.
+uint16_t paste_bracket(const PARSED_PARAMS& params) {
+    if (params.count != 1) return 0;
+    if (params.values[0] == 200) return KEY_WORD_PASTE_START;
+    if (params.values[0] == 201) return KEY_WORD_PASTE_END;
+    return 0;
+}
+
 int modifiers_of(const PARSED_PARAMS& params) {
     if (params.count < 2 || params.values[1] < 1) return 0;
     return (params.values[1] - 1) & (MOD_SHIFT | MOD_ALT | MOD_CTRL);
@@ -153,18 +166,24 @@ PARSE_RESULT result_key(uint16_t key, size_t length, uint16_t* out, size_t* used
 }
 
 // Just read ESC [ (or ESC O when `ss3`): parameter bytes, then one final
-// byte. The Linux console's ESC [ [ A-E (F1-F5) is read here too.
+// byte. The Linux console's ESC [ [ A-E (F1-F5) and the X10 mouse report
+// (ESC [ M and three bytes of any value) are read here too.
 PARSE_RESULT parse_control_sequence(const uint8_t* p, size_t n, bool ss3, uint16_t* key, size_t* used) {
     if (!ss3 && n >= 3 && p[2] == '[') {
         if (n < 4) return PARSE_MORE;
         uint16_t f = (p[3] >= 'A' && p[3] <= 'E') ? function_key(p[3] - 'A' + 1, 0) : 0;
         return result_key(f, 4, key, used);
     }
+    if (!ss3 && n >= 3 && p[2] == 'M') {
+        if (n < X10_MOUSE_LENGTH) return PARSE_MORE;
+        return result_key(0, X10_MOUSE_LENGTH, key, used);
+    }
     size_t i = 2;
     while (i < n && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
     if (i == n) {
-        if (n >= MAX_SEQUENCE) return result_key(0, n, key, used);
-        return PARSE_MORE;
+        if (n < KEY_SEQUENCE_LIMIT) return PARSE_MORE;
+        *used = n;
+        return PARSE_SWALLOW_CONTROL;
     }
     if (p[i] < 0x40 || p[i] > 0x7E) return result_key(0, i, key, used);  // broken: the byte starts anew
     uint8_t final = p[i];
@@ -172,32 +191,48 @@ PARSE_RESULT parse_control_sequence(const uint8_t* p, size_t n, bool ss3, uint16
     PARSED_PARAMS params;
     if (!parse_params(p, 2, i, &params)) return result_key(0, length, key, used);
     int mods = modifiers_of(params);
+    // A letter key carries 1 before its modifier; a report such as the
+    // cursor position (CSI row;col R) carries something else.
+    bool letter_form = params.count < 2 || params.values[0] == 1;
     if (ss3) {
         uint16_t k = letter_key(final, mods);
         return result_key(k != 0 ? k : keypad_key(final), length, key, used);
     }
     switch (final) {
-    case '~': return result_key(tilde_key(params.values[0], mods), length, key, used);
+    case '~': {
+        uint16_t bracket = paste_bracket(params);
+        return result_key(bracket != 0 ? bracket : tilde_key(params.values[0], mods), length, key, used);
+    }
     case '^': return result_key(tilde_key(params.values[0], MOD_CTRL), length, key, used);   // rxvt Ctrl
     case '$': return result_key(tilde_key(params.values[0], MOD_SHIFT), length, key, used);  // rxvt Shift
     case '@': return result_key(tilde_key(params.values[0], MOD_CTRL), length, key, used);   // rxvt Ctrl-Shift
     case 'Z': return result_key(0x0F00, length, key, used);                                 // Shift-Tab
-    default: return result_key(letter_key(final, mods), length, key, used);
+    default: return result_key(letter_form ? letter_key(final, mods) : 0, length, key, used);
     }
 }
 
-// Just read ESC. Followed by [ or O it starts a sequence; by a printable
-// character it is Alt with that key; otherwise it is the Esc key.
+bool starts_string(uint8_t byte) { return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_'; }
+
+// Just read ESC. Followed by [ or O it starts a control sequence, by one of
+// ] P X ^ _ a string; by a printable character it is Alt with that key;
+// otherwise it is the Esc key. Any of these followed by nothing within the
+// timeout is Alt with that key.
 PARSE_RESULT parse_escape(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, size_t* used) {
     if (n == 1) {
         if (!timed_out) return PARSE_MORE;
         return result_key(KEY_ESC_WORD, 1, key, used);
     }
+    bool alone = timed_out && n == 2;
     bool csi = p[1] == '[', ss3 = p[1] == 'O';
-    if ((csi || ss3) && !(timed_out && n == 2)) {
+    if ((csi || ss3) && !alone) {
         PARSE_RESULT r = parse_control_sequence(p, n, ss3, key, used);
         if (r != PARSE_MORE || !timed_out) return r;
         return result_key(0, n, key, used);
+    }
+    if (starts_string(p[1]) && !alone) {
+        if (n == 2) return PARSE_MORE;
+        *used = 2;
+        return PARSE_SWALLOW_STRING;
     }
     uint16_t alt = p[1] < 0x80 ? us_alt_key_for_byte(p[1]) : 0;
     if (alt != 0) return result_key(alt, 2, key, used);
@@ -228,15 +263,66 @@ PARSE_RESULT parse_one(const uint8_t* p, size_t n, bool timed_out, uint16_t* key
     return result_key(us_key_for_byte(p[0]), 1, key, used);
 }
 
+// Swallowing the rest of an over-long control sequence: parameter and
+// intermediate bytes, then the final byte. Any other byte ends it and is
+// decoded anew. Returns the bytes swallowed.
+size_t swallow_control(KEY_DECODER* decoder, const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
+    if (i < n) {
+        if (p[i] >= 0x40 && p[i] <= 0x7E) ++i;
+        decoder->swallow = SWALLOW_NONE;
+    }
+    return i;
+}
+
+// Swallowing a string: everything up to BEL or ST (ESC \), at most
+// KEY_STRING_LIMIT bytes. ESC with any other byte ends the string and is
+// decoded anew. False when the bytes end in an ESC, which then waits for the
+// byte after it; *used is the count of bytes swallowed either way.
+bool swallow_string(KEY_DECODER* decoder, const uint8_t* p, size_t n, size_t* used) {
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == ESC) {
+            *used = i;
+            if (i + 1 == n) return false;
+            if (p[i + 1] == '\\') *used = i + 2;
+            decoder->swallow = SWALLOW_NONE;
+            return true;
+        }
+        if (p[i] == BEL || ++decoder->swallowed >= KEY_STRING_LIMIT) {
+            *used = i + 1;
+            decoder->swallow = SWALLOW_NONE;
+            return true;
+        }
+    }
+    *used = n;
+    return true;
+}
+
 void decode_pending(KEY_DECODER* decoder, bool timed_out, std::vector<uint16_t>* keys) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(decoder->pending.data());
     size_t n = decoder->pending.size(), at = 0;
     while (at < n) {
-        uint16_t key = 0;
         size_t used = 0;
+        if (decoder->swallow == SWALLOW_CONTROL) {
+            at += swallow_control(decoder, p + at, n - at);
+            continue;
+        }
+        if (decoder->swallow == SWALLOW_STRING) {
+            bool done = swallow_string(decoder, p + at, n - at, &used);
+            at += used;
+            if (!done) break;
+            continue;
+        }
+        uint16_t key = 0;
         PARSE_RESULT r = parse_one(p + at, n - at, timed_out, &key, &used);
         if (r == PARSE_MORE) break;
         if (r == PARSE_KEY) keys->push_back(key);
+        if (r == PARSE_SWALLOW_CONTROL) decoder->swallow = SWALLOW_CONTROL;
+        if (r == PARSE_SWALLOW_STRING) {
+            decoder->swallow = SWALLOW_STRING;
+            decoder->swallowed = 0;
+        }
         at += used;
     }
     decoder->pending.erase(0, at);
@@ -244,11 +330,25 @@ void decode_pending(KEY_DECODER* decoder, bool timed_out, std::vector<uint16_t>*
 
 }  // namespace
 
+// One byte at a time, so that the pending bytes never hold more than the
+// one unfinished sequence: every parse needs only the bytes of its own
+// sequence, so the keys are the same however the bytes are split.
 void key_decoder_feed(KEY_DECODER* decoder, const uint8_t* bytes, size_t count, std::vector<uint16_t>* keys) {
-    decoder->pending.append(reinterpret_cast<const char*>(bytes), count);
-    decode_pending(decoder, false, keys);
+    for (size_t i = 0; i < count; ++i) {
+        decoder->pending.push_back(static_cast<char>(bytes[i]));
+        decode_pending(decoder, false, keys);
+    }
 }
 
-void key_decoder_timeout(KEY_DECODER* decoder, std::vector<uint16_t>* keys) { decode_pending(decoder, true, keys); }
+void key_decoder_timeout(KEY_DECODER* decoder, std::vector<uint16_t>* keys) {
+    if (decoder->swallow != SWALLOW_NONE) {
+        decoder->swallow = SWALLOW_NONE;
+        decoder->pending.clear();
+        return;
+    }
+    decode_pending(decoder, true, keys);
+}
 
-bool key_decoder_pending(const KEY_DECODER* decoder) { return !decoder->pending.empty(); }
+bool key_decoder_pending(const KEY_DECODER* decoder) {
+    return !decoder->pending.empty() || decoder->swallow != SWALLOW_NONE;
+}

@@ -36,6 +36,10 @@ void headless_push_keys(const std::vector<uint16_t>& keys);
 // the Ctrl combinations (Ctrl-A 0x1E01); bytes above 0x7F are code page 437
 // characters with scan code 0.
 void headless_push_text(const std::string& text);
+// A paste of `text` (code page 437 characters), typed as the next key is:
+// one KEY_WORD_PASTE word whose text bios_paste_text gives once it is read.
+// A KEY_WORD_PASTE given to headless_push_keys is a paste of nothing.
+void headless_push_paste(const std::string& text);
 void headless_type_ahead(const std::vector<uint16_t>& keys);
 size_t headless_keys_left();  // scripted keys not yet typed, plus keys in the buffer
 

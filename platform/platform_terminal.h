@@ -11,6 +11,11 @@ int terminal_start();
 // than once; also run for fatal signals and at exit.
 void terminal_stop();
 
+// Which rows a terminal of 24 rows shows of the 25 on the screen: those from
+// first_row (0 or 1) on. Each program says it once, before terminal_start,
+// as its screens need (0 until then).
+void terminal_set_short_view(int first_row);
+
 // Thrown out of the waits (key services, platform_idle) after SIGTERM, SIGHUP
 // or SIGINT arrived, so that the program entry can unwind and return through
 // its normal exit path (exit routines run, the terminal is restored). The

@@ -1,6 +1,7 @@
 #include "platform/presenter.h"
 #include "platform/cp437.h"
 
+#include <algorithm>
 
 // SGR colour numbers in the CGA order of the attribute's colour bits.
 static constexpr int CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -102,27 +103,42 @@ static void update_cursor(const PRESENTER_SCREEN* screen, PRESENTER_STATE* state
     state->cursor = wanted;
 }
 
+PRESENTER_VIEW presenter_view(const PRESENTER_SCREEN* screen) {
+    if (screen->terminal_columns < screen->columns || screen->terminal_rows < screen->rows - 1)
+        return PRESENTER_VIEW{false, 0, 0};
+    if (screen->terminal_rows >= screen->rows) return PRESENTER_VIEW{true, 0, screen->rows};
+    return PRESENTER_VIEW{true, std::clamp(screen->short_view_first_row, 0, 1), screen->rows - 1};
+}
+
 void presenter_frame(const PRESENTER_SCREEN* screen, PRESENTER_STATE* state, std::string* out) {
-    if (screen->terminal_rows < screen->rows || screen->terminal_columns < screen->columns) {
+    PRESENTER_VIEW view = presenter_view(screen);
+    if (!view.fits) {
         show_notice(screen, state, out);
         return;
     }
-    size_t bytes = static_cast<size_t>(screen->rows) * screen->columns * 2;
-    bool repaint = !state->valid || state->shown.size() != bytes || state->shown_columns != screen->columns;
+    // The rows of the view as a screen of their own, the cursor with them.
+    PRESENTER_SCREEN visible = *screen;
+    visible.cells += static_cast<size_t>(view.first_row) * screen->columns * 2;
+    visible.rows = view.rows;
+    visible.cursor_row -= view.first_row;
+    size_t bytes = static_cast<size_t>(visible.rows) * visible.columns * 2;
+    bool repaint = !state->valid || state->shown.size() != bytes || state->shown_columns != visible.columns ||
+                   state->shown_first_row != view.first_row;
     if (repaint) {
         *out += "\x1b[0m\x1b[2J";
         state->attr_known = false;
-        state->shown.assign(screen->cells, screen->cells + bytes);
-        state->shown_columns = screen->columns;
+        state->shown.assign(visible.cells, visible.cells + bytes);
+        state->shown_columns = visible.columns;
+        state->shown_first_row = view.first_row;
         state->notice_shown = false;
         state->valid = true;
     }
-    for (int row = 0; row < screen->rows; ++row) {
-        for (int col = 0; col < screen->columns; ++col) {
-            size_t at = (static_cast<size_t>(row) * screen->columns + col) * 2;
-            uint8_t ch = screen->cells[at], attr = screen->cells[at + 1];
+    for (int row = 0; row < visible.rows; ++row) {
+        for (int col = 0; col < visible.columns; ++col) {
+            size_t at = (static_cast<size_t>(row) * visible.columns + col) * 2;
+            uint8_t ch = visible.cells[at], attr = visible.cells[at + 1];
             if (!repaint && state->shown[at] == ch && state->shown[at + 1] == attr) continue;
-            move_to(state, row, col, screen->columns, out);
+            move_to(state, row, col, visible.columns, out);
             set_attr(state, attr, out);
             *out += cp437_glyph_utf8(ch);
             state->shown[at] = ch;
@@ -130,5 +146,5 @@ void presenter_frame(const PRESENTER_SCREEN* screen, PRESENTER_STATE* state, std
             ++state->col;
         }
     }
-    update_cursor(screen, state, out);
+    update_cursor(&visible, state, out);
 }

@@ -16,20 +16,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 volatile sig_atomic_t terminal_termination_signal = 0;
 volatile sig_atomic_t terminal_resize_pending = 0;
 
-// Enter: the alternate screen, then the application keypad (so that keypad
-// Enter and minus can be told from the main keys).
-static constexpr char ENTER_SEQUENCE[] = "\x1b[?1049h\x1b=";
-// Leave: default colours, default cursor style, cursor shown, normal keypad,
-// main screen. Built in, so the fatal-signal handler need not build it.
-static constexpr char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b>\x1b[?1049l";
+// Enter: the alternate screen, the application keypad (so that keypad Enter
+// and minus can be told from the main keys), then bracketed paste (so that a
+// paste can be told from typing).
+static constexpr char ENTER_SEQUENCE[] = "\x1b[?1049h\x1b=\x1b[?2004h";
+// Leave: no bracketed paste, default colours, default cursor style, cursor
+// shown, normal keypad, main screen. Built in, so the fatal-signal handler
+// need not build it.
+static constexpr char RESTORE_SEQUENCE[] = "\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b>\x1b[?1049l";
 
 static constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
-static constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-static constexpr int HANDLED_COUNT = 3 + 5 + 1;  // termination, fatal, SIGWINCH
+static constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+static constexpr int HANDLED_COUNT =  // termination, fatal, SIGWINCH
+    static_cast<int>(std::size(TERMINATION_SIGNALS) + std::size(FATAL_SIGNALS)) + 1;
 
 struct TERMINAL_TTY {
     volatile sig_atomic_t running;

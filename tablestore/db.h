@@ -50,11 +50,17 @@ constexpr int16_t DBE_INDEX_EXISTS = 17;      // db_create_index: the name is ta
 constexpr int16_t DBE_NO_SUCH_FIELD = 18;     // db_create_index: a key field is not a table field
 constexpr int16_t DBE_BLOCK_TOO_LARGE = 20;   // index block size above the engine's buffers
 constexpr int16_t DBE_ALREADY_STARTED = 22;   // db_init while the engine runs
+constexpr int16_t DBE_BUSY = 23;              // another program has the table locked
+constexpr int16_t DBE_READ_ONLY = 24;         // a change to a table opened for reading
+constexpr int16_t DBE_TRANSACTION = 25;       // a transaction could not begin or commit (it was rolled back)
+constexpr int16_t DBE_CANNOT_UNDO = 26;       // an interrupted change cannot be undone here (read-only files)
+constexpr int16_t DBE_NEEDS_REPAIR = 27;      // an interrupted change over files changed since: not undone
 
 // The table store's last error; cleared at the start of every operation.
 extern int16_t db_errno;
 
 struct DBINDEX;
+struct TRANSACTION;
 
 // One open table; allocated by db_open_table, freed by db_close_table.
 struct DBTABLE {
@@ -67,9 +73,12 @@ struct DBTABLE {
     uint32_t data_start;     // offset of the first entry: 4 + size of the names block
     char* index_path;        // normalised index file path; null in physical-only mode
     IXHANDLE* dir_handle;    // directory entries (default comparison)
-    IXHANDLE* free_handle;   // free-space entries (plain byte comparison)
+    IXHANDLE* free_handle;   // free-space entries (same comparison as dir_handle)
     int16_t index_count;
     DBINDEX* indexes;        // the table's indexes, the physical index among them
+    bool read_only;          // opened for reading: files read-only, shared locks, no change accepted
+    bool recovered;          // opening played back the journal of an interrupted change
+    TRANSACTION* transaction;  // the running transaction, or null
 };
 
 // One index of an open table, and a cursor over its records.
@@ -94,10 +103,34 @@ int db_shutdown();
 // Tables. A name is a DOS path without extension ("userfile", "..\data\qvx");
 // any extension given is replaced by .DB and .IDX. Creating replaces existing
 // files with empty ones. block_size 0 asks for the default.
+//
+// An open table holds locks on its files (see platform/dos_lock.h):
+// exclusive when opened for writing, shared when opened for reading. A table
+// that another program has locked is refused with DBE_BUSY (after waiting as
+// db_set_lock_wait says). Opening plays back the journal of a change that was
+// interrupted (the program was killed, the machine stopped), returning the
+// table to its state before that change; `recovered` then says so. Opening for
+// reading opens both files read-only and never writes them.
 DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
 DBTABLE* db_open_table(const char* name);
-int db_close_table(DBTABLE* table);  // the table is released even when -1
+DBTABLE* db_open_table_for_reading(const char* name);
+int db_close_table(DBTABLE* table);  // commits a running transaction; the table is released even when -1
 int db_flush_table(DBTABLE* table);
+void db_set_lock_wait(uint32_t milliseconds);  // 0: refuse a busy table at once
+
+// Transactions. Between db_begin and db_commit every change of the table is
+// one step: it reaches the files whole at the commit, or not at all (after
+// db_rollback, a failed commit, or an end of the program in between). Without
+// a transaction changes go straight to the files, as each call makes them.
+int db_begin(DBTABLE* table);
+int db_commit(DBTABLE* table);    // -1 when it failed and was rolled back
+int db_rollback(DBTABLE* table);  // the indexes' cursors go before the first record
+// Creates the table as db_create_table does, inside a transaction that the
+// caller ends: its index creations and first records join the creation.
+DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
+// Rolls back the transaction of every open table (a program ending on a
+// signal); 1, or -1 when one could not be undone.
+int db_rollback_all();
 FIELDLIST db_field_names(DBTABLE* table);  // the table's own array, valid while it is open
 
 // Records. A field value array has one string per table field, in table order.

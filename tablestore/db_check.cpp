@@ -156,7 +156,7 @@ int check_free_entry(CHECK* check, const uint8_t* key, int16_t length, int32_t v
 }
 
 int check_index_file(CHECK* check) {
-    IXHANDLE* walker = ix_open(check->table->index_path, table_key_compare);
+    IXHANDLE* walker = ix_open_read_only(check->table->index_path, table_key_compare);
     if (walker == nullptr) return report(check, "index file: cannot be opened (%s)", engine_failure().text);
     std::vector<uint8_t> key(key_buffer.capacity + 1u);
     int result = 1;
@@ -199,7 +199,7 @@ int report_unusable_index(CHECK* check, const char* name) {
     char data_path[PATH_BUFFER_SIZE], index_path[PATH_BUFFER_SIZE];
     if (table_paths(name, data_path, index_path) != 1)
         return report(check, "index file: missing or unusable, table opened without it");
-    IXHANDLE* probe = ix_open(index_path, table_key_compare);
+    IXHANDLE* probe = ix_open_read_only(index_path, table_key_compare);
     if (probe == nullptr) {
         if (ix_error == IXE_OPEN) return report(check, "index file: missing or cannot be opened, table opened without it");
         return report(check, "index file: damaged (%s), table opened without it", engine_failure().text);
@@ -229,7 +229,7 @@ int db_check_table(const char* name, char* message, uint32_t size) {
     DBTABLE* table = find_open_table(name);
     const bool opened_here = table == nullptr;
     if (opened_here) {
-        table = db_open_table(name);
+        table = db_open_table_for_reading(name);
         if (table == nullptr) return -1;
     }
     CHECK check = {table, {}, {}, message, size};

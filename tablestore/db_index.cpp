@@ -63,7 +63,7 @@ int build_index(DBTABLE* table, DBINDEX* index) {
 }
 
 int db_create_index(DBTABLE* table, const char* name, FIELDLIST fields) {
-    if (!table_prologue(table)) return -1;
+    if (!write_prologue(table)) return -1;
     if (table_has_index(table, name)) return db_fail(DBE_INDEX_EXISTS);
     for (int i = 0; fields != nullptr && fields[i] != nullptr; ++i)
         if (!table_has_field(table, fields[i])) return db_fail(DBE_NO_SUCH_FIELD);

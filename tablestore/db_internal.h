@@ -70,6 +70,27 @@ bool table_prologue(DBTABLE* table);
 bool index_prologue(DBTABLE* table, DBINDEX* index);
 // Starts the engine with 5 buffers of 512 bytes unless it runs. 1 or -1.
 int ensure_engine_started();
+// table_prologue, and the table takes changes (db_errno 24 when it was
+// opened for reading).
+bool write_prologue(DBTABLE* table);
+
+// Locks and transactions (db_transaction.cpp).
+extern uint32_t lock_wait_ms;
+// The journal path (".JNL") of a data path, into PATH_BUFFER_SIZE bytes.
+void journal_path_of(const char* data_path, char* out);
+// Locks both files of a table (an index file that does not exist is not
+// locked unless `create` makes it) and plays back a journal left beside them.
+// 1, or -1 with db_errno 23 (busy), 10, 25, 26 or 27, holding no lock.
+int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered);
+void unlock_table_files(const char* data_path, const char* index_path);
+// Begins a transaction over a table's data file and `index_path` (null: the
+// data file alone); null with db_errno 25.
+TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path);
+// After a rollback: nothing cached of the undone changes is used or written
+// again. The index records stay when the restored file has the same indexes
+// (their cursors go before the first record); otherwise the index side is
+// reopened from the file. 1 or -1.
+int forget_rolled_back_changes(DBTABLE* table);
 
 // Names and paths (db_path.cpp).
 char* normalize_path(const char* name, char* out, int capacity);
@@ -140,6 +161,10 @@ int current_position(DBINDEX* index, uint32_t* position);
 // Mirrors the engine cursor of a named index into its state after a change.
 // 1, or -1 when the engine fails.
 int refresh_state(DBINDEX* index);
+
+// A handle on the table's index file, read-only for a table opened for
+// reading (db_table.cpp).
+IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMPARE compare);
 
 // Named indexes (db_index.cpp).
 int build_index(DBTABLE* table, DBINDEX* index);

@@ -129,7 +129,7 @@ DBINDEX* make_index(DBTABLE* table, const uint8_t* key, int length, int32_t numb
         index->key_fields[i] = static_cast<int16_t>(found);
         field += std::strlen(field) + 1;
     }
-    index->handle = ix_open(table->index_path, table_key_compare);
+    index->handle = open_index_handle(table, table->index_path, table_key_compare);
     if (index->handle == nullptr) return fail_index(index, DBE_INDEX_ENGINE);
     return index;
 }

@@ -1,6 +1,7 @@
 // Adding, reading, updating and deleting records, with every named index kept
-// in step. There is no rollback: a failure part way leaves the data file and
-// the indexes as far as they got, and the result reports it.
+// in step. A failure part way leaves the data file and the indexes as far as
+// they got, and the result reports it; inside a transaction the caller's
+// rollback undoes it.
 #include <cstdlib>
 #include <cstring>
 
@@ -97,7 +98,7 @@ int remove_keys(DBTABLE* table, const char* const* values, uint32_t position) {
 // An index argument that is not an index of the table is refused before
 // anything is written.
 int db_add_record(DBTABLE* table, DBINDEX* index, const char* const* values) {
-    if (!table_prologue(table)) return -1;
+    if (!write_prologue(table)) return -1;
     if (index != nullptr && !index_of_table(table, index)) return db_fail(DBE_BAD_INDEX);
     uint32_t position = 0;
     if (store_record(table, values, &position) != 1) return -1;
@@ -136,6 +137,7 @@ int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, 
 
 int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values) {
     if (!index_prologue(table, index)) return -1;
+    if (!write_prologue(table)) return -1;
     if (index->state != DB_ON_RECORD) return index->state;
     uint32_t old_position = 0;
     const int rc = current_position(index, &old_position);
@@ -170,6 +172,7 @@ int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values) 
 // up, and nothing is changed.
 int db_delete_record(DBTABLE* table, DBINDEX* index) {
     if (!index_prologue(table, index)) return -1;
+    if (!write_prologue(table)) return -1;
     if (index->state != DB_ON_RECORD) return db_fail(DBE_NO_RECORD);
     if (table->free_handle == nullptr) return db_fail(DBE_INDEX_ENGINE);
     uint32_t position = 0;

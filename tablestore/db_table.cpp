@@ -5,6 +5,7 @@
 
 #include "indexengine/ix_errors.h"
 #include "platform/dos_file.h"
+#include "platform/dos_journal.h"
 #include "tablestore/db_internal.h"
 
 namespace {
@@ -61,8 +62,11 @@ int close_index_side(DBTABLE* table) {
 int load_directory(DBTABLE* table, const char* index_path) {
     table->index_path = copy_text(index_path, std::strlen(index_path));
     if (table->index_path == nullptr) return db_fail(DBE_NO_MEMORY);
-    table->dir_handle = ix_open(index_path, table_key_compare);
-    table->free_handle = table->dir_handle != nullptr ? ix_open(index_path, free_space_compare) : nullptr;
+    table->dir_handle = open_index_handle(table, index_path, table_key_compare);
+    // The free-space handle restructures the same tree as the others, so it
+    // orders keys as they do (two free-space keys compare as plain bytes).
+    table->free_handle =
+        table->dir_handle != nullptr ? open_index_handle(table, index_path, table_key_compare) : nullptr;
     if (table->free_handle == nullptr) return db_fail(DBE_INDEX_FILE);
     for (;;) {
         int32_t number = 0;
@@ -91,9 +95,29 @@ int open_physical_only(DBTABLE* table) {
     return 1;
 }
 
-// Releases a table that is listed in open_tables, closing what is open.
+// Opens the index side, or the physical index alone when the index file
+// cannot be used (db_errno then says why). -1 only when even that fails.
+int open_index_side(DBTABLE* table, const char* index_path) {
+    if (load_directory(table, index_path) == 1) return 1;
+    const int16_t code = db_errno;
+    close_index_side(table);
+    if (open_physical_only(table) != 1) return -1;
+    db_errno = code;
+    return 1;
+}
+
+// Releases a table that is listed in open_tables, closing what is open and
+// releasing its locks.
 int release_table(DBTABLE* table) {
     int result = close_index_side(table);
+    if (table->data_path != nullptr) {
+        char index_path[PATH_BUFFER_SIZE];
+        std::strcpy(index_path, table->data_path);
+        set_extension(index_path, ".IDX");
+        if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
+        table->data_fd = -1;
+        unlock_table_files(table->data_path, index_path);
+    }
     std::free(table->data_path);
     table->data_path = nullptr;
     if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
@@ -112,44 +136,14 @@ DBTABLE* fail_open(DBTABLE* table) {
     return nullptr;
 }
 
-}  // namespace
-
-DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields) {
-    db_errno = DBE_NONE;
-    if (ensure_engine_started() != 1) return nullptr;
-    if (find_open_table(name) != nullptr) {
-        db_errno = DBE_ALREADY_OPEN;
-        return nullptr;
-    }
-    char data_path[PATH_BUFFER_SIZE];
-    char index_path[PATH_BUFFER_SIZE];
-    if (table_paths(name, data_path, index_path) != 1) return nullptr;
-    if (fields == nullptr || fields[0] == nullptr) {
-        db_errno = DBE_NO_SUCH_FIELD;
-        return nullptr;
-    }
-    if (create_data_file(data_path, fields) != 1) return nullptr;
-    if (create_index_file(index_path, block_size) != 1) {
-        const int16_t code = db_errno;
-        dos_delete(data_path);
-        db_errno = code;
-        return nullptr;
-    }
-    return db_open_table(name);
-}
-
-DBTABLE* db_open_table(const char* name) {
-    db_errno = DBE_NONE;
-    if (ensure_engine_started() != 1) return nullptr;
-    if (find_open_table(name) != nullptr) {
-        db_errno = DBE_ALREADY_OPEN;
-        return nullptr;
-    }
-    db_errno = DBE_NONE;
+// Opens a table whose files this program has locked; on failure the table
+// is released with its locks.
+DBTABLE* open_locked(const char* data_path, const char* index_path, bool writing, bool recovered) {
     if (key_buffer.bytes == nullptr) {
         const int capacity = ix_block_size();
         key_buffer.bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
         if (key_buffer.bytes == nullptr) {
+            unlock_table_files(data_path, index_path);
             db_errno = DBE_NO_MEMORY;
             return nullptr;
         }
@@ -158,36 +152,147 @@ DBTABLE* db_open_table(const char* name) {
     }
     DBTABLE* table = static_cast<DBTABLE*>(std::calloc(1, sizeof(DBTABLE)));
     if (table == nullptr) {
+        unlock_table_files(data_path, index_path);
         db_errno = DBE_NO_MEMORY;
         return nullptr;
     }
     table->data_fd = -1;
+    table->read_only = !writing;
+    table->recovered = recovered;
     list_push(reinterpret_cast<void**>(&open_tables), table);
-
-    char data_path[PATH_BUFFER_SIZE];
-    char index_path[PATH_BUFFER_SIZE];
-    if (table_paths(name, data_path, index_path) != 1) return fail_open(table);
     table->data_path = copy_text(data_path, std::strlen(data_path));
     if (table->data_path == nullptr) {
+        unlock_table_files(data_path, index_path);
         db_errno = DBE_NO_MEMORY;
         return fail_open(table);
     }
-    const int file = dos_open(data_path);
+    const int file = writing ? dos_open(data_path) : dos_open_read_only(data_path);
     if (file < 0) {
         db_errno = DBE_DATA_OPEN;
         return fail_open(table);
     }
     table->data_fd = static_cast<int16_t>(file);
     if (read_data_header(table) != 1) return fail_open(table);
-
-    if (load_directory(table, index_path) != 1) {
-        const int16_t code = db_errno;
-        close_index_side(table);
-        if (open_physical_only(table) != 1) return fail_open(table);
-        db_errno = code;
-    }
+    if (open_index_side(table, index_path) != 1) return fail_open(table);
     return table;
 }
+
+// The start of every create and open: the engine runs, the table is not
+// open already and its name makes both paths.
+bool open_prologue(const char* name, char* data_path, char* index_path) {
+    db_errno = DBE_NONE;
+    if (ensure_engine_started() != 1) return false;
+    if (find_open_table(name) != nullptr) {
+        db_errno = DBE_ALREADY_OPEN;
+        return false;
+    }
+    return table_paths(name, data_path, index_path) == 1;
+}
+
+DBTABLE* open_table(const char* name, bool writing) {
+    char data_path[PATH_BUFFER_SIZE];
+    char index_path[PATH_BUFFER_SIZE];
+    if (!open_prologue(name, data_path, index_path)) return nullptr;
+    bool recovered = false;
+    if (lock_table_files(data_path, index_path, writing, false, &recovered) != 1) return nullptr;
+    return open_locked(data_path, index_path, writing, recovered);
+}
+
+}  // namespace
+
+IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMPARE compare) {
+    return table->read_only ? ix_open_read_only(index_path, compare) : ix_open(index_path, compare);
+}
+
+namespace {
+
+// True when the restored directory lists exactly the indexes the table has
+// records for, so that the records (and the callers' pointers to them) stay.
+bool directory_lists_the_indexes(DBTABLE* table) {
+    bool listed[MAX_INDEX_NUMBER + 1] = {};
+    int entries = 0;
+    for (;;) {
+        int32_t number = 0;
+        const int rc = ix_next(table->dir_handle, &number);
+        if (rc == IX_PAST_END) break;
+        int16_t length = 0;
+        uint8_t first = KEY_DIRECTORY;
+        if (rc != IX_ON_ENTRY || ix_key_length(table->dir_handle, &length) != 1 ||
+            (length > 0 && ix_read_key(table->dir_handle, &first, 1) != 1))
+            return false;
+        if (first != KEY_DIRECTORY) break;
+        if (number < 0 || number > MAX_INDEX_NUMBER || listed[number]) return false;
+        listed[number] = true;
+        ++entries;
+    }
+    int records = 0;
+    for (const DBINDEX* index = table->indexes; index != nullptr; index = index->next, ++records)
+        if (!listed[index->number]) return false;
+    return records == entries;
+}
+
+}  // namespace
+
+int forget_rolled_back_changes(DBTABLE* table) {
+    if (table->dir_handle != nullptr && ix_discard(table->dir_handle) == 1 && directory_lists_the_indexes(table)) {
+        for (DBINDEX* index = table->indexes; index != nullptr; index = index->next) {
+            index->state = DB_BEFORE_FIRST;
+            index->position = 0;
+        }
+        return 1;
+    }
+    char index_path[PATH_BUFFER_SIZE];
+    std::strcpy(index_path, table->data_path);
+    set_extension(index_path, ".IDX");
+    const bool had_index = table->index_path != nullptr;
+    close_index_side(table);
+    if (had_index) return open_index_side(table, index_path);
+    return open_physical_only(table);
+}
+
+// The files are emptied inside a transaction, whose journal holds their
+// whole contents first: the creation reaches the disk whole, or not at all.
+DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST fields) {
+    char data_path[PATH_BUFFER_SIZE];
+    char index_path[PATH_BUFFER_SIZE];
+    if (!open_prologue(name, data_path, index_path)) return nullptr;
+    if (fields == nullptr || fields[0] == nullptr) {
+        db_errno = DBE_NO_SUCH_FIELD;
+        return nullptr;
+    }
+    bool recovered = false;
+    if (lock_table_files(data_path, index_path, true, true, &recovered) != 1) return nullptr;
+    TRANSACTION* transaction = begin_file_transaction(data_path, index_path);
+    if (transaction == nullptr) {
+        unlock_table_files(data_path, index_path);
+        return nullptr;
+    }
+    DBTABLE* table = nullptr;
+    if (create_data_file(data_path, fields) == 1 && create_index_file(index_path, block_size) == 1)
+        table = open_locked(data_path, index_path, true, recovered);
+    if (table == nullptr) {
+        const int16_t code = db_errno;
+        dos_rollback(transaction);
+        unlock_table_files(data_path, index_path);
+        return db_fail(code), nullptr;
+    }
+    table->transaction = transaction;
+    return table;
+}
+
+DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields) {
+    DBTABLE* table = db_begin_create_table(name, block_size, fields);
+    if (table == nullptr) return nullptr;
+    if (db_commit(table) == 1) return table;
+    const int16_t code = db_errno;
+    db_close_table(table);
+    db_errno = code;
+    return nullptr;
+}
+
+DBTABLE* db_open_table(const char* name) { return open_table(name, true); }
+
+DBTABLE* db_open_table_for_reading(const char* name) { return open_table(name, false); }
 
 // Every handle of a table is on its one index file, so one flush writes all
 // changed blocks and the header, also for a table without named indexes.
@@ -199,8 +304,11 @@ int db_flush_table(DBTABLE* table) {
 
 int db_close_table(DBTABLE* table) {
     if (!table_prologue(table)) return -1;
-    const int flushed = db_flush_table(table);
-    return release_table(table) == 1 && flushed == 1 ? 1 : -1;
+    const int flushed = table->transaction != nullptr ? db_commit(table) : db_flush_table(table);
+    const int16_t code = db_errno;
+    const int released = release_table(table);
+    if (flushed != 1) db_errno = code;
+    return released == 1 && flushed == 1 ? 1 : -1;
 }
 
 FIELDLIST db_field_names(DBTABLE* table) {

@@ -17,19 +17,31 @@ const ALT_LETTER alt_letters[] = {
     {0x32, 0xA5}, {0x2F, 0x81}, {0x30, 0x9A}, {0x78, 0xAD}, {0x79, 0xA8}, {0x00, 0x00},
 };
 
-}  // namespace
-
-uint16_t key_ready() {
+// The next key waiting, or 0 when none is. A Ctrl-Break word is removed,
+// and so is a paste unless `take_paste`.
+uint16_t next_waiting(bool take_paste) {
     uint16_t key = 0;
     if (!bios_key_status(&key)) return 0;
-    if (key == 0) bios_key_read();
+    if (key == 0 || (key == KEY_PASTE && !take_paste)) {
+        bios_key_read();
+        return 0;
+    }
     return key;
 }
+
+// Polls (letting time pass between polls) until a key waits.
+void poll_for_key(bool take_paste) {
+    while (next_waiting(take_paste) == 0) platform_idle();
+}
+
+}  // namespace
+
+uint16_t key_ready() { return next_waiting(false); }
 
 uint16_t key_read() {
     uint16_t key;
     do key = bios_key_read();
-    while (key == 0);
+    while (key == 0 || key == KEY_PASTE);
     return key;
 }
 
@@ -46,10 +58,16 @@ uint16_t wait_key() {
 }
 
 uint16_t key_next() {
-    uint16_t key;
-    while ((key = key_ready()) == 0) platform_idle();
+    poll_for_key(false);
     return key_read();
 }
+
+uint16_t key_next_or_paste() {
+    poll_for_key(true);
+    return bios_key_read();
+}
+
+const std::string& key_paste_text() { return bios_paste_text(); }
 
 uint16_t alt_translate(uint16_t key) {
     for (const ALT_LETTER* a = alt_letters; a->scan != 0; ++a)

@@ -70,6 +70,7 @@ void draw(EDITCTL* e) {
 bool is_key(uint16_t key, uint16_t plain) { return key == plain || key == key_enhanced(plain); }
 
 int16_t apply_key(EDITCTL* e, uint16_t key) {
+    if (key == KEY_PASTE) return edit_paste(e, key_paste_text());
     if (key == KEY_BACKSPACE) {
         if (edit_left(e) != RESULT_NONE) return RESULT_AT_START;
         edit_delete(e);
@@ -119,7 +120,7 @@ int16_t run(EDITCTL* e) {
     if (edit_is_literal(e, e->pos)) edit_right(e);
     place_cursor(e);
     for (;;) {
-        uint16_t key = key_next();
+        uint16_t key = key_next_or_paste();
         if (key_in_list(e->exit_keys, key)) {
             e->last_key = key;
             draw_field(e);

@@ -3,7 +3,9 @@
 // with an optional prompt before it, horizontal scrolling, insert and
 // overwrite mode, word movement, literal characters the cursor skips, a
 // marked range and per-field character classes. Protocol and results:
-// toolkit/control.h.
+// toolkit/control.h. A paste that arrives while the editor runs is typed
+// into its field, cut where the field ends (edit_paste); unlike typing, it
+// never reports the end of the field, so it never moves the focus on.
 //
 // Invariants kept by every message: 0 <= pos <= max_len - 1; the field shows
 // buffer[scroll .. scroll + width - 1] and the cursor stands at column

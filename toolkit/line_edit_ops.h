@@ -3,6 +3,7 @@
 // takes a record whose buffer is NUL-terminated at or before max_len (see
 // edit_terminate) and keeps pos within 0 .. max_len - 1.
 #include <cstdint>
+#include <string>
 
 #include "toolkit/line_edit.h"
 
@@ -23,3 +24,8 @@ int16_t edit_set_pos(EDITCTL* e, int32_t position);  // 1-based; 0, or RESULT_OU
 int16_t edit_open_gap(EDITCTL* e);   // 0, or RESULT_FULL
 int16_t edit_delete(EDITCTL* e);     // 0, or RESULT_DELETE_AT_END
 int16_t edit_insert_char(EDITCTL* e, uint16_t key);
+// Types the characters of a paste as edit_insert_char does, passing over
+// those the field refuses, and stops where typing on would leave the field
+// or lose text: once the last position is filled, or once the text is full
+// in insert mode. Always 0: a paste never moves the focus on.
+int16_t edit_paste(EDITCTL* e, const std::string& text);

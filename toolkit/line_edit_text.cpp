@@ -1,6 +1,6 @@
-// Changes to the line editor's text: opening a gap, deleting, and inserting
-// or overwriting a typed character. Literal characters never move: a gap or
-// a deletion stops at the first literal after the cursor.
+// Changes to the line editor's text: opening a gap, deleting, inserting or
+// overwriting a typed character, and pasting. Literal characters never move:
+// a gap or a deletion stops at the first literal after the cursor.
 #include <cstring>
 
 #include "toolkit/keyboard.h"
@@ -77,4 +77,12 @@ int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
     e->buffer[e->pos] = static_cast<char>(c);
     int16_t moved = edit_right(e);
     return (gap == RESULT_FULL && moved != RESULT_AT_END) ? RESULT_FULL : moved;
+}
+
+int16_t edit_paste(EDITCTL* e, const std::string& text) {
+    for (char c : text) {
+        if (e->insert == 1 && std::strlen(e->buffer) >= e->max_len) break;
+        if (edit_insert_char(e, static_cast<uint8_t>(c)) == RESULT_AT_END) break;
+    }
+    return RESULT_NONE;
 }

@@ -53,11 +53,11 @@ KEYS modify_first() { return KEYS().text("1").key(KEY_ENTER).then(add_question()
 const DamagedCase damaged_cases[] = {
     {"config", &config_schema, config_screen, KEYS().text("Nova").key(KEY_F10)},
     {"user", &userfile_schema, user_editor, KEYS().text("00000001").key(KEY_ENTER).text("Zed").key(KEY_F10)},
-    {"question_add", &qvx_schema, [] { question_editor(0); }, add_question()},
-    {"question_modify", &qvx_schema, [] { question_editor(1); }, modify_first()},
+    {"question_add", &qvx_schema, [] { question_editor(QUESTION_ADD); }, add_question()},
+    {"question_modify", &qvx_schema, [] { question_editor(QUESTION_MODIFY); }, modify_first()},
     {"question_view", &qvx_schema, question_viewer, KEYS().text("1").key(KEY_ENTER)},
-    {"advanced_add", &advanced_schema, [] { advanced_editor(0); }, add_question()},
-    {"advanced_modify", &advanced_schema, [] { advanced_editor(1); }, modify_first()},
+    {"advanced_add", &advanced_schema, [] { advanced_editor(QUESTION_ADD); }, add_question()},
+    {"advanced_modify", &advanced_schema, [] { advanced_editor(QUESTION_MODIFY); }, modify_first()},
     {"advanced_view", &advanced_schema, advanced_viewer, KEYS().text("1").key(KEY_ENTER)},
 };
 
@@ -164,8 +164,8 @@ TEST_P(UnsearchableIndex, IsReportedAndNothingIsWritten) {
 }
 
 const UnsearchableCase unsearchable_cases[] = {
-    {"question_add", &qvx_schema, [] { question_editor(0); }, KEYS(), add_question(), "ERROR Retrieving Question"},
-    {"question_modify", &qvx_schema, [] { question_editor(1); }, KEYS(), modify_first(), "ERROR Retrieving Question"},
+    {"question_add", &qvx_schema, [] { question_editor(QUESTION_ADD); }, KEYS(), add_question(), "ERROR Retrieving Question"},
+    {"question_modify", &qvx_schema, [] { question_editor(QUESTION_MODIFY); }, KEYS(), modify_first(), "ERROR Retrieving Question"},
     {"question_view", &qvx_schema, question_viewer, KEYS(), KEYS().text("1").key(KEY_ENTER),
      "ERROR Retrieving Question"},
     // The first user lies in an earlier leaf; the typed one in the damaged

@@ -14,7 +14,7 @@ struct QUESTION_KIND {
     int modify_item;
     int add_item;
     RECORD (*record)(int n);
-    void (*editor)(int mode);
+    void (*editor)(QUESTION_MODE mode);
 };
 
 void PrintTo(const QUESTION_KIND& k, std::ostream* os) { *os << k.name; }
@@ -42,6 +42,14 @@ int field_index(const TABLE_SCHEMA& schema, const std::string& name) {
 // the answer, and F10 there.
 KEYS question_keys(const std::string& line1, const std::string& answer) {
     return KEYS().key(KEY_TAB).text(line1).key(KEY_TAB, 5).text(answer).key(KEY_F10);
+}
+
+// The same, with a retry limit of 3 and difficulty 2 where the table has
+// them: a question that every rule accepts.
+KEYS complete_question_keys(const TABLE_SCHEMA& schema, const std::string& line1, const std::string& answer) {
+    KEYS keys = KEYS().key(KEY_TAB).text(line1).key(KEY_TAB, 5).text(answer);
+    if (&schema == &qvx_schema) keys.key(KEY_TAB, 3).text("3").key(KEY_TAB).text("2");
+    return keys.key(KEY_F10);
 }
 
 KEYS add_mode(const QUESTION_KIND& k) { return title_key().then(menu_item(k.add_item)); }
@@ -88,15 +96,17 @@ TEST_P(QuestionEditor, AddOnAnEmptyTableOffersOneAndStoresItBiased) {
 
 TEST_P(QuestionEditor, SavingSevenOffersEightWithAnEmptiedForm) {
     create_table(*k.schema, stored(6));
-    SCRIPT_RUN run = run_editor(add_mode(k).then(question_keys("Seventh question", "seven")));
+    SCRIPT_RUN run = run_editor(add_mode(k).then(complete_question_keys(*k.schema, "Seventh question", "seven")));
     ASSERT_TRUE(run.keys_ran_out) << run.report();
     EXPECT_EQ(run.rows[4].substr(27, 8), "8       ");
     // The emptied form: question lines empty, hints and key words blanks.
     EXPECT_EQ(run.rows[6].substr(14, 60), std::string(60, ' '));
     EXPECT_EQ(run.rows[12].substr(14, 60), std::string(60, ' '));
 
-    SCRIPT_RUN saved = run_editor(add_mode(k).then(question_keys("Seventh question", "seven"))
-                                      .then(question_keys("Eighth question", "eight"))
+    // Each save is kept at once, also by a run that ends without leaving.
+    create_table(*k.schema, stored(6));
+    SCRIPT_RUN saved = run_editor(add_mode(k).then(complete_question_keys(*k.schema, "Seventh question", "seven"))
+                                      .then(complete_question_keys(*k.schema, "Eighth question", "eight"))
                                       .key(KEY_ESC)
                                       .then(menu_exit()));
     ASSERT_TRUE(saved.returned) << saved.report();
@@ -108,59 +118,128 @@ TEST_P(QuestionEditor, SavingSevenOffersEightWithAnEmptiedForm) {
     EXPECT_EQ(records[6][number], "10000007");
     EXPECT_EQ(records[6][field_index(*k.schema, "Answer1")], "SEVEN");
     EXPECT_EQ(records[7][number], "10000008");
-    // The first form of the program shows empty hints; after a pass they are
-    // blanks, and the blanks are stored.
+    // What the operator typed is stored, without blanks of the form's own,
+    // in the first pass and every later one.
     EXPECT_EQ(records[6][hint1], "");
-    EXPECT_EQ(records[7][hint1], std::string(59, ' '));
-    EXPECT_EQ(records[7][keyw6], std::string(12, ' '));
+    EXPECT_EQ(records[7][hint1], "");
+    EXPECT_EQ(records[7][keyw6], "");
 }
 
+// A refused F10 shows the rule's message, moves the focus to the field
+// whose value is refused, keeps the form open with everything typed and
+// writes nothing.
 struct RefusedCase {
     const char* name;
-    KEYS form_keys;
-    const char* message;  // shown before the form ends, or ""
+    bool standard_only;   // a rule of the retry limit or the difficulty
+    KEYS form_keys;       // from the number field, ending with F10
+    const char* message;
+    int focus_row;        // the refused field's screen row
+    const char* marker;   // typed after the message: lands in that field
+    int kept_row;         // a row whose typed text the form still shows
+    const char* kept;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusedCase refused_cases[] = {
-    {"empty_answer", KEYS().key(KEY_TAB).text("A question without answer").key(KEY_F10), ""},
-    {"three_letters_f10_in_line_1", KEYS().key(KEY_TAB).text("abc").key(KEY_F10),
-     "You have to have at LEAST a 5 character"},
-    // Leaving the empty line 1 shows 500 (a key dismisses it); the answer's
-    // hook then clears the flag, and the check after the form refuses.
-    {"empty_line_1", KEYS().key(KEY_TAB, 2).key(KEY_SPACE).key(KEY_TAB, 4).text("x").key(KEY_F10), ""},
+    {"empty_answer", false, KEYS().key(KEY_TAB).text("A question without answer").key(KEY_F10),
+     "You have to have at LEAST a 1 character", 12, "#", 6, "A question without answer"},
+    {"three_letters_f10_in_line_1", false, KEYS().key(KEY_TAB).text("abc").key(KEY_F10),
+     "You have to have at LEAST a 5 character", 6, "#", 6, "abc"},
+    // Leaving the empty line 1 shows 500 (a key dismisses it); F10 after the
+    // answer shows it again and goes back to line 1.
+    {"empty_line_1", false, KEYS().key(KEY_TAB, 2).key(KEY_SPACE).key(KEY_TAB, 4).text("x").key(KEY_F10),
+     "You have to have at LEAST a 5 character", 6, "#", 12, "X"},
+    {"retry_never_visited", true, KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_F10),
+     "ReTry Limit is 1 to 20.  Try again!", 17, "7", 12, "YES"},
+    {"difficulty_never_visited",
+     true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("5").key(KEY_F10),
+     "Diffculty Level is 1 - 3 only!!", 19, "2", 17, "5"},
+    {"retry_zero", true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("0").key(KEY_F10),
+     "ReTry Limit is 1 to 20.  Try again!", 17, "7", 6, "Long enough"},
+    // Eight digits fill the number field and move on to line 1.
+    {"number_above_the_last", false,
+     KEYS().text("90000000").text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_F10),
+     "Question numbers end at 89999999", 4, "1", 6, "Long enough"},
 };
 
 class RefusedSave : public ScreensE2E,
                     public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, RefusedCase>> {};
 
-TEST_P(RefusedSave, OffersTheSameNumberAgain) {
+TEST_P(RefusedSave, KeepsTheFormAndWritesNothing) {
     const QUESTION_KIND& k = std::get<0>(GetParam());
     const RefusedCase& c = std::get<1>(GetParam());
     create_table(*k.schema, {k.record(1), k.record(2)});
     KEYS keys = add_mode(k).then(c.form_keys);
-    if (c.message[0] != '\0') {
-        SCRIPT_RUN shown = run_editor(keys);
-        ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-        EXPECT_TRUE(shown.shows(c.message)) << shown.report();
-        keys.key(KEY_SPACE);
-    }
-    SCRIPT_RUN again = run_editor(keys);
-    ASSERT_TRUE(again.keys_ran_out) << again.report();
-    EXPECT_EQ(again.rows[4].substr(27, 8), "3       ");
-    EXPECT_EQ(again.rows[6].substr(14, 60), std::string(60, ' '));
+    SCRIPT_RUN shown = run_editor(keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows(c.message)) << shown.report();
 
-    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_ESC).then(menu_exit()));
+    SCRIPT_RUN kept = run_editor(KEYS(keys).key(KEY_SPACE).text(c.marker));
+    ASSERT_TRUE(kept.keys_ran_out) << kept.report();
+    EXPECT_EQ(kept.row_of("MODE: Add Questions"), 1) << kept.report();
+    EXPECT_NE(kept.rows[c.kept_row].find(c.kept), std::string::npos) << kept.report();
+    // The input area of the refused field: number, text lines, retry limit
+    // or difficulty.
+    const size_t col = c.focus_row == 4 ? 27 : (c.focus_row >= 17 ? 18 : 14);
+    const size_t width = c.focus_row == 4 ? 8 : (c.focus_row == 17 ? 2 : (c.focus_row == 19 ? 1 : 60));
+    EXPECT_NE(kept.rows[c.focus_row].substr(col, width).find(c.marker), std::string::npos) << kept.report();
+
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_SPACE).key(KEY_ESC).then(menu_exit()));
     ASSERT_TRUE(run.returned) << run.report();
-    EXPECT_EQ(read_table(*k.schema).size(), 2u);
+    EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedSave,
-                         ::testing::Combine(::testing::Values(standard, advanced), ::testing::ValuesIn(refused_cases)),
+// The advanced form has no retry limit and no difficulty.
+std::vector<RefusedCase> advanced_refused_cases() {
+    std::vector<RefusedCase> cases;
+    for (const RefusedCase& c : refused_cases)
+        if (!c.standard_only) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(refused_cases)),
                          [](const auto& case_info) {
                              return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_refused_cases())),
+                         [](const auto& case_info) {
+                             return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
+                         });
+
+// In modify mode too: line 1 emptied and F10 keeps the loaded question in
+// the form, and the record on disk stays as it was.
+TEST_P(QuestionEditor, RefusedSaveInModifyModeKeepsEveryEdit) {
+    create_table(*k.schema, stored(3));
+    // Leaving the emptied line 1 shows 500 at once; a key dismisses it.
+    KEYS keys = modify_mode(k, "2").key(KEY_TAB).key(KEY_DEL, 60).key(KEY_TAB).key(KEY_SPACE).key(KEY_TAB, 4);
+    keys.key(KEY_END).text(" more").key(KEY_F10);
+    SCRIPT_RUN shown = run_editor(keys);
+    ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+    EXPECT_TRUE(shown.shows("You have to have at LEAST a 5 character")) << shown.report();
+    SCRIPT_RUN kept = run_editor(KEYS(keys).key(KEY_SPACE).text("Back again"));
+    ASSERT_TRUE(kept.keys_ran_out) << kept.report();
+    EXPECT_EQ(kept.row_of("MODE: Modify Questions"), 1);
+    EXPECT_EQ(kept.rows[6].substr(14, 10), "Back again");
+    EXPECT_EQ(kept.rows[12].substr(14, 13), "ANSWER 2 MORE");
+    EXPECT_EQ(kept.rows[7].substr(14, 11), "line 2 of 2");
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_SPACE).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_EQ(read_table(*k.schema), stored(3));
+
+    // Mended and saved, every edit is stored.
+    SCRIPT_RUN saved = run_editor(KEYS(keys).key(KEY_SPACE).text("Back again").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(saved.returned) << saved.report();
+    RECORD expected = k.record(2);
+    expected[field_index(*k.schema, "Question1")] = "Back again";
+    expected[field_index(*k.schema, "Answer1")] = "ANSWER 2 MORE";
+    EXPECT_EQ(read_table(*k.schema)[1], expected);
+}
 
 struct RangeCase {
     const char* name;
@@ -176,7 +255,8 @@ const RangeCase range_cases[] = {
     {"retry_empty", KEYS().key(KEY_F10), RETRY_REFUSED},
     // Two digits fill the field, which leaves it; Esc then ends the editor.
     {"retry_twenty_one", KEYS().text("21"), RETRY_REFUSED},
-    {"retry_five", KEYS().text("5").key(KEY_F10), nullptr},
+    // F10 checks the difficulty that was never visited.
+    {"retry_five", KEYS().text("5").key(KEY_F10), DIFFICULTY_REFUSED},
     // Twenty fills the field and moves on to the difficulty, one digit moves on again.
     {"retry_twenty", KEYS().text("20").text("2").key(KEY_F10), nullptr},
     // The one-digit difficulty field is left as soon as a digit is typed.
@@ -198,6 +278,7 @@ TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
     for (const char* message : {RETRY_REFUSED, DIFFICULTY_REFUSED})
         EXPECT_EQ(shown.shows(message), c.message == message) << message;
     if (c.message != nullptr) keys.key(KEY_SPACE);
+    create_table(qvx_schema);  // a save of the first run is kept
     SCRIPT_RUN run = run_editor(keys.key(KEY_ESC).then(menu_exit()));
     ASSERT_TRUE(run.returned) << run.report();
     EXPECT_EQ(read_table(qvx_schema).size(), c.message != nullptr ? 0u : 1u);
@@ -259,6 +340,49 @@ TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     EXPECT_EQ(run.rows[4].substr(27, 8), "1       ");
 }
 
+// Ctrl-J, Ctrl-C, Ctrl-A and the other control characters never reach a
+// field; code page 437 letters do.
+TEST_P(QuestionEditor, ControlCharactersAreNotTyped) {
+    create_table(*k.schema);
+    const uint16_t ctrl_j = 0x240A, ctrl_c = 0x2E03, ctrl_a = 0x1E01, ctrl_backspace = 0x0E7F;
+    KEYS keys = add_mode(k).key(KEY_TAB).text("Caf\x82").key(ctrl_j).key(ctrl_c).key(ctrl_a).key(ctrl_backspace);
+    keys.text(" au lait?").key(KEY_TAB, 5).text("yes").key(ctrl_j).key(KEY_TAB).key(ctrl_a).text("hint");
+    if (k.schema == &qvx_schema) keys.key(KEY_TAB, 2).text("3").key(KEY_TAB).text("2");
+    SCRIPT_RUN run = run_editor(keys.key(KEY_F10).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "Question1"))], "Caf\x82 au lait?");
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "Answer1"))], "YES");
+    EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "hint1"))], "hint");
+}
+
+// Question numbers end at 89999999: add mode saves that one, then says the
+// table is full and returns to the menu.
+TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
+    create_table(*k.schema, {k.record(89999998)});
+    KEYS keys = add_mode(k);
+    SCRIPT_RUN offered = run_editor(keys);
+    ASSERT_TRUE(offered.keys_ran_out) << offered.report();
+    EXPECT_EQ(offered.rows[4].substr(27, 8), "89999999");
+    keys.then(complete_question_keys(*k.schema, "The very last question", "last"));
+    SCRIPT_RUN full = run_editor(keys);
+    ASSERT_TRUE(full.keys_ran_out) << full.report();
+    EXPECT_TRUE(full.shows("The question table is full")) << full.report();
+    // That run kept its save: the whole session again on the table as before.
+    create_table(*k.schema, {k.record(89999998)});
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_SPACE).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_TRUE(run.left_open.empty());
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][static_cast<size_t>(field_index(*k.schema, "Number"))], "99999999");
+    // Started again at the limit, add mode says so at once.
+    SCRIPT_RUN again = run_editor(add_mode(k));
+    EXPECT_TRUE(again.shows("The question table is full")) << again.report();
+    EXPECT_FALSE(again.shows("MODE: Add Questions"));
+}
+
 TEST_P(QuestionEditor, ClearingTheNumberEndsTheEditorWithoutSaving) {
     create_table(*k.schema, {k.record(1)});
     KEYS keys = add_mode(k).key(KEY_DEL).then(question_keys("A question never saved", "none"));
@@ -305,12 +429,15 @@ void PrintTo(const ModifyErrorCase& c, std::ostream* os) { *os << c.name; }
 
 const ModifyErrorCase modify_error_cases[] = {
     {"empty_table_any_number", 0, 0, 0, "5", "ERROR - Question number is LARGER"},
-    {"empty_table_zero", 0, 0, 0, "0", "ERROR: Question NOT Found"},
+    // 0 asks for the list, which has nothing to show.
+    {"empty_table_zero", 0, 0, 0, "0", "ERROR: No Questions in DataBase"},
     {"above_highest", 3, 0, 0, "4", "then any question in DataBase"},
     {"missing_number", 3, 2, 0, "2", "ERROR: Question NOT Found"},
     {"record_too_long", 3, 0, 2, "2", "ERROR Retrieving Question"},
-    // The stored form of 99999999 has nine digits.
-    {"eight_nines", 3, 0, 0, "99999999", "ERROR - Question number is LARGER"},
+    // The stored form of 90000000 and above has nine digits.
+    {"above_the_last_number", 3, 0, 0, "90000000", "Question numbers end at 89999999"},
+    {"eight_nines", 3, 0, 0, "99999999", "Question numbers end at 89999999"},
+    {"the_last_number", 3, 0, 0, "89999999", "ERROR - Question number is LARGER"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModifyErrors,
@@ -366,14 +493,14 @@ TEST_P(QuestionEditor, ModifyLoadsTheQuestionAndRewritesItInPlace) {
 // an empty form.
 TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
     create_table(*k.schema, {k.record(1)});
-    void (*editor)(int) = k.editor;
+    void (*editor)(QUESTION_MODE) = k.editor;
     auto failing_add = [editor] {
         dos_fault_arm(DOS_FAULT_WRITE, 1);
-        editor(0);
+        editor(QUESTION_ADD);
         dos_fault_clear();
-        editor(0);
+        editor(QUESTION_ADD);
     };
-    KEYS keys = question_keys("A question that is not stored", "lost");
+    KEYS keys = complete_question_keys(*k.schema, "A question that is not stored", "lost");
     SCRIPT_RUN shown = run_screen(failing_add, keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
     EXPECT_TRUE(shown.shows("ERROR when adding question!!")) << shown.report();
@@ -391,8 +518,8 @@ TEST_P(QuestionEditor, FailedAddShows261AndEndsTheEditor) {
 // A failed update shows 603 and ends the editor with its table closed.
 TEST_P(QuestionEditor, FailedUpdateShows603) {
     create_table(*k.schema, {k.record(1), k.record(2)});
-    void (*editor)(int) = k.editor;
-    expect_failed_write([editor] { editor(1); }, KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10),
+    void (*editor)(QUESTION_MODE) = k.editor;
+    expect_failed_write([editor] { editor(QUESTION_MODIFY); }, KEYS().text("2").key(KEY_ENTER).key(KEY_TAB, 6).text("X").key(KEY_F10),
                         "ERROR when modifying record");
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }

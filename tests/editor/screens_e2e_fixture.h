@@ -15,18 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
-// Scripted keystrokes: key codes and typed texts, in order.
+// Scripted keystrokes: key codes, typed texts and pastes, in order.
 struct KEYS {
     struct STEP {
         std::vector<uint16_t> keys;
         std::string text;
+        bool pasted = false;  // text arrives as one paste instead of typed
     };
     std::vector<STEP> steps;
 
     KEYS& key(uint16_t k, int times = 1);
     KEYS& text(const std::string& t);
+    KEYS& paste(const std::string& t);
     KEYS& then(const KEYS& more);
 };
 

@@ -10,9 +10,9 @@
 
 #include "editor/app_errors.h"
 #include "editor/editor_main.h"
-#include "editor/schemas_create.h"
 #include "platform/dos_file.h"
 #include "platform/platform_headless.h"
+#include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "toolkit/keyboard.h"
 
@@ -23,7 +23,10 @@ const TABLE_SCHEMA* const all_schemas[] = {&userfile_schema, &config_schema, &qv
 void push_script(const KEYS& keys) {
     for (const KEYS::STEP& step : keys.steps) {
         if (!step.keys.empty()) headless_push_keys(step.keys);
-        if (!step.text.empty()) headless_push_text(step.text);
+        if (step.pasted)
+            headless_push_paste(step.text);
+        else if (!step.text.empty())
+            headless_push_text(step.text);
     }
 }
 
@@ -129,12 +132,17 @@ SCRIPT_RUN run_forked(const std::string& directory, const std::function<void()>&
 }  // namespace
 
 KEYS& KEYS::key(uint16_t k, int times) {
-    steps.push_back({std::vector<uint16_t>(static_cast<size_t>(times), k), ""});
+    steps.push_back({std::vector<uint16_t>(static_cast<size_t>(times), k), "", false});
     return *this;
 }
 
 KEYS& KEYS::text(const std::string& t) {
-    steps.push_back({{}, t});
+    steps.push_back({{}, t, false});
+    return *this;
+}
+
+KEYS& KEYS::paste(const std::string& t) {
+    steps.push_back({{}, t, true});
     return *this;
 }
 

@@ -1,97 +1,69 @@
-// One operator session in a real terminal: trivia-editor in a detached tmux
-// session of 80x25, driven with send-keys and watched with capture-pane;
-// afterwards the files are read back through the table store.
+// Operator sessions in a real terminal: trivia-editor in a detached tmux
+// session, driven with send-keys and watched with capture-pane; afterwards
+// the files are read back through the table store.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/editor/screens_e2e_fixture.h"
+#include "tests/tmux_session.h"
 
 namespace {
 
-std::string shell_output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 class EditorSession : public ScreensE2E {
 protected:
-    std::string socket;
+    TMUX_SESSION session;
 
     void SetUp() override {
-        if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (!TMUX_SESSION::available()) GTEST_SKIP() << "tmux is not installed";
         ScreensE2E::SetUp();
-        socket = "screens-e2e-" + std::to_string(getpid());
-        // The wrapper keeps the pane open after the editor ends and records
-        // its exit status.
-        std::ofstream(directory + "/session.sh") << "\"$@\"\necho $? > exit_status\nexec sleep 600\n";
     }
 
     void TearDown() override {
-        if (socket.empty()) return;
-        tmux("kill-server");
+        if (directory.empty()) return;
+        session.stop();
         ScreensE2E::TearDown();
     }
 
-    std::string tmux(const std::string& arguments) {
-        return shell_output("tmux -f /dev/null -L " + socket + " " + arguments + " 2>/dev/null");
+    void start(int columns, int rows) { session.start(directory, TRIVIA_EDITOR_BINARY, {"qinit"}, columns, rows); }
+
+    std::string screen() { return session.screen(); }
+    bool shows(const std::string& text) { return session.shows(text); }
+    void keys(const std::string& names) { session.keys(names); }
+    void type(const std::string& text) { session.type(text); }
+    std::string exit_status() { return session.exit_status(); }
+
+    // From the title window on: I)nitialize DATA Files, confirmed with YES,
+    // and back at the main menu.
+    void initialise_from_the_title() {
+        ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+        keys("Space");
+        ASSERT_TRUE(shows("Your Choice ??")) << screen();
+        keys("Enter");
+        ASSERT_TRUE(shows("YES/NO")) << screen();
+        type("YES");
+        keys("Enter");
+        ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
+        EXPECT_TRUE(shows("Question File(s) Done!"));
+        keys("Space");
+        ASSERT_TRUE(shows("Your Choice ??")) << screen();
     }
 
-    std::string screen() { return tmux("capture-pane -p -t 0"); }
-
-    // Waits up to ten seconds for text to appear on the screen.
-    bool shows(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
-
-    void keys(const std::string& names) { tmux("send-keys -t 0 " + names); }
-    void type(const std::string& text) { tmux("send-keys -t 0 -l '" + text + "'"); }
-
-    std::string exit_status() {
-        std::string status;
-        for (int i = 0; i < 200 && status.empty(); ++i) {
-            std::ifstream(directory + "/exit_status") >> status;
-            if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return status;
+    // True once the program has beeped (it beeps only for keys it drops).
+    bool beeped() {
+        return tmux_wait_for([&] { return session.tmux("display-message -p -t 0 '#{window_bell_flag}'") == "1\n"; });
     }
 };
 
-TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
-    const std::string binary = TRIVIA_EDITOR_BINARY;
-    ASSERT_EQ(binary.find('\''), std::string::npos);
-    tmux("new-session -d -x 80 -y 25 -c '" + directory + "' \"sh session.sh '" + binary + "' qinit\"");
-    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+constexpr const char* OWNERSHIP_NOTICE = "(C) 1994 Quorvane Door Works - All Rights Reserved";
 
-    // I)nitialize DATA Files, confirmed with YES.
-    keys("Enter");
-    ASSERT_TRUE(shows("YES/NO")) << screen();
-    type("YES");
-    keys("Enter");
-    ASSERT_TRUE(shows("---[ Press ANY Key ]---")) << screen();
-    EXPECT_TRUE(shows("Question File(s) Done!"));
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
+    start(80, 25);
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
 
     // Q)uestions DB - Add: two questions, then Esc on the third form.
     keys("Down Down Down Down Enter");
@@ -101,12 +73,20 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
     type("What is two plus two?");
     keys("Tab Tab Tab Tab Tab");
     type("four");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Tab");
     type("Which planet is called the Red Planet?");
     keys("Tab Tab Tab Tab Tab");
     type("mars");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
     keys("F10");
     ASSERT_TRUE(shows("Question Number :3")) << screen();
     keys("Escape");
@@ -161,6 +141,163 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
     EXPECT_TRUE(read_table(advanced_schema).empty());
     for (const TABLE_SCHEMA* schema : {&userfile_schema, &config_schema, &qvx_schema, &advanced_schema})
         EXPECT_EQ(check_table(*schema), "") << schema->name;
+}
+
+// The default size of most terminal windows: every screen shows its rows 1
+// to 24, so the forms' ownership notice on row 24 stays in sight. The
+// question's first line arrives as a paste with a line end, and a title
+// report and a mouse report arrive in the answer field: neither types
+// anything.
+TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
+    start(80, 24);
+    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+    EXPECT_EQ(screen().find("Please enlarge"), std::string::npos);
+    EXPECT_FALSE(session.cursor().visible);
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
+
+    keys("Down Down Down Down Enter");
+    ASSERT_TRUE(shows("Question Number :1")) << screen();
+    std::vector<std::string> rows = session.screen_rows();
+    ASSERT_EQ(rows.size(), 24u) << screen();
+    EXPECT_NE(rows[0].find("MODE: Add Questions"), std::string::npos) << screen();  // screen row 1
+    EXPECT_NE(rows[23].find(OWNERSHIP_NOTICE), std::string::npos) << screen();      // screen row 24
+    const TMUX_CURSOR on_number = session.cursor();
+    EXPECT_TRUE(on_number.visible);
+    EXPECT_EQ(on_number.y, 3);  // the number field on screen row 4
+    EXPECT_EQ(on_number.x, 27);
+
+    keys("Tab");
+    const std::string line_one = "What is two plus two? Think of four apples and count them all";
+    session.paste("What is two plus two?\n Think of four apples and count them all, then add none");
+    ASSERT_TRUE(shows(line_one.substr(0, 60))) << screen();
+    keys("Tab Tab Tab Tab Tab");
+    session.bytes("1b 5d 30 3b 74 69 74 6c 65 07");  // ESC ] 0;title BEL
+    session.bytes("1b 5b 4d 20 21 21");              // an X10 mouse report
+    type("four");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
+    keys("F10");
+    ASSERT_TRUE(shows("Question Number :2")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+
+    keys("Down Down Down Down Down Enter");
+    ASSERT_TRUE(shows("VIEW QUESTION(s)")) << screen();
+    type("1");
+    keys("Enter");
+    ASSERT_TRUE(shows("What is two plus two?")) << screen();
+    EXPECT_TRUE(shows("Answer: FOUR")) << screen();
+    EXPECT_FALSE(session.cursor().visible);
+    keys("Space");
+    ASSERT_TRUE(shows("VIEW QUESTION(s)")) << screen();
+    type("0");
+    keys("Enter");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    std::vector<RECORD> questions = read_table(qvx_schema);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0][QVX_QUESTION1], line_one.substr(0, 60));
+    EXPECT_EQ(questions[0][QVX_QUESTION2], "");
+    EXPECT_EQ(questions[0][QVX_ANSWER1], "FOUR");
+}
+
+// Made too small in the middle of a form, the terminal shows the notice and
+// every key typed then is dropped; at 80x24 the form is back one row higher,
+// and at 80x25 exactly as it was left, the typing going on where it stopped.
+TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
+    start(80, 25);
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
+    keys("Down Down Down Down Enter");
+    ASSERT_TRUE(shows("Question Number :1")) << screen();
+    keys("Tab");
+    type("Who wrote");
+    ASSERT_TRUE(shows("Who wrote")) << screen();
+    const std::vector<STYLED_ROW> before = session.styled_screen();
+    const std::vector<std::string> before_rows = session.screen_rows();
+    const TMUX_CURSOR cursor_before = session.cursor();
+    ASSERT_EQ(before.size(), 25u);
+
+    session.resize(60, 20);
+    ASSERT_TRUE(shows("Please enlarge the terminal to 80x24")) << screen();
+    type(" Macbeth");
+    keys("Escape F10 Tab Enter");
+    ASSERT_TRUE(beeped()) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    session.resize(80, 24);
+    ASSERT_TRUE(tmux_wait_for([&] {
+        const std::vector<std::string> rows = session.screen_rows();
+        return rows.size() == 24 && std::equal(rows.begin(), rows.end(), before_rows.begin() + 1);
+    })) << screen();
+
+    session.resize(80, 25);
+    ASSERT_TRUE(tmux_wait_for([&] { return session.styled_screen() == before; })) << screen();
+    const TMUX_CURSOR cursor_after = session.cursor();
+    EXPECT_EQ(cursor_after.x, cursor_before.x);
+    EXPECT_EQ(cursor_after.y, cursor_before.y);
+    EXPECT_EQ(cursor_after.visible, cursor_before.visible);
+
+    type(" Hamlet?");
+    keys("Tab Tab Tab Tab Tab");
+    type("shakespeare");
+    keys("Tab Tab Tab");
+    type("3");
+    keys("Tab");
+    type("2");
+    keys("F10");
+    ASSERT_TRUE(shows("Question Number :2")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    std::vector<RECORD> questions = read_table(qvx_schema);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0][QVX_QUESTION1], "Who wrote Hamlet?");
+    EXPECT_EQ(questions[0][QVX_ANSWER1], "SHAKESPEARE");
+}
+
+// Find a question by a word in the modify screen's list, delete it, and
+// check the files.
+TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
+    std::vector<RECORD> records;
+    for (int n = 1; n <= 30; ++n) records.push_back(qvx_record(n));
+    records[16][QVX_HINT1] = "Think of Zanzibar";
+    create_table(qvx_schema, records);
+    start(80, 25);
+    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
+    keys("Space");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+
+    // Q)uestions DB - Modify, 0 for the list.
+    keys("Down Down Down Enter");
+    ASSERT_TRUE(shows("Enter 0 for a LIST of the questions")) << screen();
+    type("0");
+    keys("Enter");
+    ASSERT_TRUE(shows("[ Questions:  Number, Question ]")) << screen();
+    type("zanzibar");
+    ASSERT_TRUE(shows("Find: zanzibar")) << screen();
+    keys("Enter");
+    keys("DC");
+    ASSERT_TRUE(shows(" Delete question 17? ")) << screen();
+    type("yes");
+    keys("Enter");
+    ASSERT_TRUE(shows("      16  Question 16 line 1")) << screen();
+    EXPECT_EQ(screen().find("Question 17 line 1"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Which Question do you wish to modify ??")) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    records.erase(records.begin() + 16);
+    EXPECT_EQ(read_table(qvx_schema), records);
+    EXPECT_EQ(check_table(qvx_schema), "");
 }
 
 }  // namespace

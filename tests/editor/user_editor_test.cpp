@@ -45,6 +45,22 @@ TEST_F(ScreensE2E, UserNumberScreen) {
     EXPECT_EQ(static_cast<uint8_t>(run.attrs[3][9]), 0x1F);
 }
 
+// Esc at the number prompt returns to the main menu; it opens neither the
+// list nor a record.
+TEST_F(ScreensE2E, EscAtTheUserPromptReturnsToTheMenu) {
+    create_table(userfile_schema, users(3));
+    for (const char* typed : {"", "2"}) {
+        SCOPED_TRACE(typed);
+        SCRIPT_RUN menu = run_editor(title_key().then(menu_item(2)).text(typed).key(KEY_ESC));
+        ASSERT_TRUE(menu.keys_ran_out) << menu.report();
+        EXPECT_TRUE(menu.shows("Your Choice ??")) << menu.report();
+        SCRIPT_RUN run = run_editor(title_key().then(menu_item(2)).text(typed).key(KEY_ESC).then(menu_exit()));
+        ASSERT_TRUE(run.returned) << run.report();
+        EXPECT_TRUE(run.left_open.empty());
+        EXPECT_EQ(read_table(userfile_schema), users(3));
+    }
+}
+
 struct ByNumberCase {
     const char* name;
     std::vector<std::string> stored;

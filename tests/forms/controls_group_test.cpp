@@ -175,6 +175,34 @@ TEST_F(ControlsGroupTest, TabArrowsSpaceAndEnterDriveEveryControl) {
     EXPECT_EQ(radios[2].key, KEY_TAB);
 }
 
+// A paste goes into the line editor, cut at its end, and no other control
+// takes it: the check box is not toggled by its blanks, the radio group,
+// the date and the button do not move.
+TEST_F(ControlsGroupTest, PasteStaysInTheEditorAndNoOtherControlTakesIt) {
+    headless_push_paste("Ann Marie of the Hills, Esquire");
+    for (int slot = SLOT_CHECK; slot <= SLOT_BUTTON; ++slot) {
+        headless_push_keys({KEY_TAB});
+        headless_push_paste("    + - x ");
+    }
+    headless_push_keys({KEY_ENTER});
+    group_proc(GROUP_RUN, slots, &state);
+    EXPECT_EQ(headless_keys_left(), 0u);
+    EXPECT_STREQ(name, "Ann Marie of the Hil");
+    EXPECT_EQ(check.checked, 0);
+    EXPECT_EQ(radio.selected, 0);
+    EXPECT_EQ(date.day, 18);
+    EXPECT_EQ(date.month, 12);
+    EXPECT_EQ(date.year, 2026);
+    EXPECT_EQ(state.current, SLOT_BUTTON);
+    EXPECT_EQ(state.key, KEY_ENTER);
+    // The editor ran once for the paste and once for the Tab; every other
+    // control ran only for the key that left it.
+    EXPECT_EQ(runs_of(SLOT_EDIT).size(), 2u);
+    EXPECT_EQ(runs_of(SLOT_EDIT).front().code, RESULT_MOVED);
+    for (int slot = SLOT_CHECK; slot <= SLOT_BUTTON; ++slot)
+        EXPECT_EQ(runs_of(static_cast<int16_t>(slot)).size(), 1u) << slot;
+}
+
 TEST_F(ControlsGroupTest, UnhandledArrowsMoveTheFocusBothWays) {
     // Up on the check box goes back to the editor; Left on the date box is
     // the date's own key, so Tab leaves it; Up on the button goes back.

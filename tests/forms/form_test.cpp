@@ -177,6 +177,83 @@ TEST_F(FormTest, TypeAheadReachesEveryFieldInOrder) {
     EXPECT_EQ(headless_keys_left(), 0u);
 }
 
+// A paste longer than its field fills that field only: the focus stays,
+// no other field changes and no hook sees a move.
+TEST_F(FormTest, PasteFillsOnlyItsOwnFieldAndKeepsTheFocus) {
+    std::string text;
+    while (text.size() < 500) text += "pasted text ";
+    headless_push_paste(text);
+    headless_push_keys({KEY_F10});
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1), 1);
+    EXPECT_STREQ(values[0], "PASTED TEX");
+    EXPECT_STREQ(values[1], "");
+    EXPECT_STREQ(values[2], "3");
+    EXPECT_STREQ(values[3], "2");
+    EXPECT_EQ(validated(), (std::vector<int>{1, 0, 0, 0}));  // only by F10
+    EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(FormTest, PasteKeepsWhatTheFieldAcceptsAndTypingGoesOn) {
+    headless_push_keys({KEY_TAB, ch('a'), KEY_TAB});
+    headless_push_paste("x1y2z3");
+    headless_push_keys({ch('7'), ch('3'), KEY_F10});
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1), 1);
+    // The paste ends at the last position of the retry field; the next key
+    // typed there overwrites it and moves on, as typing does.
+    EXPECT_STREQ(values[2], "17");
+    EXPECT_STREQ(values[3], "3");
+}
+
+// The check of the whole form: refuses the first empty row, noting the
+// context it was given.
+struct CHECK_LOG {
+    int calls;
+    const void* context;
+};
+CHECK_LOG checks;
+
+int16_t first_empty_row(FORMFIELD* rows, int16_t row_count, const void* context) {
+    ++checks.calls;
+    checks.context = context;
+    for (int16_t i = 0; i < row_count; ++i)
+        if (rows[i].buffer[0] == '\0') return i;
+    return -1;
+}
+
+TEST_F(FormTest, RefusedCheckMovesTheFocusToTheRefusedRowAndKeepsTheForm) {
+    checks = CHECK_LOG{};
+    int context = 0;
+    headless_push_keys({KEY_F10, ch('y'), KEY_F10});
+    // F10 in the first field: the check refuses the empty answer, the focus
+    // goes there and the next letter lands in it.
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1, first_empty_row, &context), 1);
+    EXPECT_STREQ(values[0], "ALICE");
+    EXPECT_STREQ(values[1], "y");
+    EXPECT_EQ(checks.calls, 2);
+    EXPECT_EQ(checks.context, &context);
+    // The check takes the place of the field's own hook on the save key.
+    EXPECT_EQ(hooks.validated[0], 0);
+    EXPECT_EQ(headless_keys_left(), 0u);
+}
+
+TEST_F(FormTest, EscDoesNotRunTheCheck) {
+    checks = CHECK_LOG{};
+    headless_push_keys({KEY_ESC});
+    EXPECT_EQ(form_run(0x17, 0x5A, ROWS, table, KEY_F10, KEY_F1, first_empty_row, nullptr), -1);
+    EXPECT_EQ(checks.calls, 0);
+}
+
+// Control characters are ignored in every field, whatever its class; code
+// page 437 letters stay.
+TEST_F(FormTest, ControlCharactersAreNeverTyped) {
+    const uint16_t ctrl_a = 0x1E01, ctrl_c = 0x2E03, ctrl_h = 0x2308, ctrl_j = 0x240A, ctrl_enter = 0x1C0A,
+                   escape_char = 0x1A1B, ctrl_backspace = 0x0E7F;
+    EXPECT_EQ(run({KEY_TAB, ch('a'), ctrl_a, ctrl_c, ctrl_h, ctrl_j, ctrl_enter, escape_char, ctrl_backspace,
+                   ch('\x82'), ch('b'), KEY_F10}),
+              1);
+    EXPECT_STREQ(values[1], "a\x82" "b");
+}
+
 TEST_F(FormTest, CursorIsRestoredAndModuleStateKept) {
     set_cursor_shape(0x2000);
     set_cursor_pos(19, 0);

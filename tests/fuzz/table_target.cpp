@@ -73,10 +73,9 @@ struct FIELD_VALUES {
     const char* const* get() const { return pointers.data(); }
 };
 
-// The table opened only to be read. Until the table store opens tables
-// read-only, the ordinary open stands in; the byte comparison around it
-// says whether anything was written.
-DBTABLE* open_to_read(const char* name) { return db_open_table(name); }
+// The table opened only to be read; the byte comparison around it says
+// whether anything was written all the same.
+DBTABLE* open_to_read(const char* name) { return db_open_table_for_reading(name); }
 
 // More records than the two files could hold (a record takes 3 bytes of the
 // data file at least, an index entry 8 of the index file).

@@ -168,7 +168,7 @@ TEST_F(DamagedFilesTest, HeaderBlockNumbersAreBoundedByTheFile) {
 }
 
 // A new block is always the one right after the last, and only when the
-// file holds the last one: a file cut short behind the engine's back is not
+// file holds the last one: a file cut short under the open engine is not
 // extended by a gap. Blocks 2 and 3 are in neither the tree nor the free
 // list, so that nothing reads them.
 TEST_F(DamagedFilesTest, FileGrowsOnlyByTheBlockAdded) {
@@ -178,7 +178,7 @@ TEST_F(DamagedFilesTest, FileGrowsOnlyByTheBlockAdded) {
     IXHANDLE* h = open_blocks({header(1, 3, 1, 1, 1), node(-1, 0, 0, full), unused, unused});
     ASSERT_NE(h, nullptr);
     const auto path = root_ / "D.IDX";
-    std::filesystem::resize_file(path, 2u * B);
+    ASSERT_EQ(dos_truncate(h->file->blocks->file, 2 * B), 0);
     EXPECT_EQ(insert_text(h, "f", 'f'), -1) << "the full root leaf splits into a new block 4";
     EXPECT_EQ(ix_error_site, IXS_ALLOC_BLOCK);
     expect_failure(IXE_DAMAGED, 4);

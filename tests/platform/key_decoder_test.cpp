@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,35 @@ struct Case {
 
 void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.family << ": " << shown(c.bytes);
+}
+
+constexpr uint16_t KEY_X = 0x2D78;
+constexpr uint16_t KEY_UP = 0x4800;
+
+// The keys of the characters of `text` as single bytes decode them.
+Keys typed(const std::string& text) {
+    Keys keys;
+    for (unsigned char c : text) {
+        KEY_DECODER d;
+        Keys one = feed(&d, std::string(1, static_cast<char>(c)));
+        keys.insert(keys.end(), one.begin(), one.end());
+    }
+    return keys;
+}
+
+Keys pasted(const std::string& text) {
+    Keys keys = {KEY_WORD_PASTE_START};
+    Keys inside = typed(text);
+    keys.insert(keys.end(), inside.begin(), inside.end());
+    keys.push_back(KEY_WORD_PASTE_END);
+    return keys;
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(SOURCE_DIR) + "/tests/platform/fixtures/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace
@@ -120,6 +151,105 @@ TEST(KeyDecoder, UnknownSequencesAreDropped) {
     });
 }
 
+// Terminal reports and strings that are no keys: each is swallowed whole,
+// and the x after it is typed.
+TEST(KeyDecoder, StraySequencesGiveNoKey) {
+    check({
+        {"OSC ended by BEL", "\x1b]0;title\x07x", {KEY_X}},
+        {"OSC ended by ST", "\x1b]2;a title\x1b\\x", {KEY_X}},
+        {"OSC colour reply", "\x1b]11;rgb:0000/0000/0000\x1b\\x", {KEY_X}},
+        {"OSC holding UTF-8 with a 0x9C byte", "\x1b]0;\xC3\x9C\x07x", {KEY_X}},
+        {"OSC cut off by a key", "\x1b]0;abc\x1b[A", {KEY_UP}},
+        {"OSC without its end", "\x1b]0;title", {}},
+        {"OSC without its end but ESC", "\x1b]0;title\x1b", {}},
+        {"DCS", "\x1bP1$r0m\x1b\\x", {KEY_X}},
+        {"SOS", "\x1bXhello\x1b\\x", {KEY_X}},
+        {"PM", "\x1b^privacy message\x1b\\x", {KEY_X}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\x", {KEY_X}},
+        {"string cut off at its limit", "\x1b]" + std::string(KEY_STRING_LIMIT, 'a') + "x", {KEY_X}},
+        {"string cut off at its limit", "\x1b]" + std::string(KEY_STRING_LIMIT + 1, 'a') + "x", {0x1E61, KEY_X}},
+        {"X10 mouse", "\x1b[M !!x", {KEY_X}},
+        {"X10 mouse far out", "\x1b[M\x20\xFF\xFEx", {KEY_X}},
+        {"X10 mouse cut short", "\x1b[M !", {}},
+        {"SGR mouse press", "\x1b[<0;12;5Mx", {KEY_X}},
+        {"SGR mouse release", "\x1b[<0;12;5mx", {KEY_X}},
+        {"SGR mouse wheel", "\x1b[<65;200;60Mx", {KEY_X}},
+        {"urxvt mouse", "\x1b[32;12;5Mx", {KEY_X}},
+        {"focus in", "\x1b[Ix", {KEY_X}},
+        {"focus out", "\x1b[Ox", {KEY_X}},
+        {"cursor position report", "\x1b[24;80Rx", {KEY_X}},
+        {"device attributes", "\x1b[?62;22cx", {KEY_X}},
+        {"long device attributes", "\x1b[?62;1;2;6;7;8;9;15;18;21;22;28;29cx", {KEY_X}},
+        {"mode report", "\x1b[?2004;2$yx", {KEY_X}},
+        {"window size report", "\x1b[8;24;80tx", {KEY_X}},
+        {"ESC ] alone is Alt", "\x1b]", {0x1B00}},
+        {"ESC P alone is Alt", "\x1bP", {0x1900}},
+        {"ESC _ alone is Alt", "\x1b_", {0x8200}},
+    });
+}
+
+// The decoder reports the brackets and the keys between them as they are;
+// what a paste keeps is the paste collector's business.
+TEST(KeyDecoder, PasteBracketsAreReportedInPlace) {
+    const std::string long_text(500, 'q');
+    check({
+        {"paste", "\x1b[200~ab\x1b[201~", pasted("ab")},
+        {"paste with line ends and controls", "\x1b[200~one\r\ntwo\tthree\x01\x7f\x1b[201~",
+         pasted("one\r\ntwo\tthree\x01\x7f")},
+        {"paste longer than any field", "\x1b[200~" + long_text + "\x1b[201~", pasted(long_text)},
+        {"paste between keys", "x\x1b[200~ \x1b[201~x", {KEY_X, KEY_WORD_PASTE_START, 0x3920, KEY_WORD_PASTE_END, KEY_X}},
+        {"empty paste", "\x1b[200~\x1b[201~", {KEY_WORD_PASTE_START, KEY_WORD_PASTE_END}},
+        {"modifiers make no bracket", "\x1b[200;5~", {}},
+    });
+}
+
+// A control sequence longer than the decoder keeps is swallowed to its final
+// byte however its bytes are cut into reads, with never more than
+// KEY_SEQUENCE_LIMIT bytes kept.
+TEST(KeyDecoder, OverLongSequenceIsSwallowedHoweverSplit) {
+    const std::string sequence = fixture("long-csi.keys");
+    ASSERT_EQ(sequence.size(), 43u);
+    ASSERT_EQ(sequence.back(), 'A');
+    for (size_t piece = 1; piece <= sequence.size() + 1; ++piece) {
+        KEY_DECODER d;
+        Keys keys;
+        for (size_t at = 0; at < sequence.size(); at += piece) {
+            Keys got = feed(&d, sequence.substr(at, piece));
+            keys.insert(keys.end(), got.begin(), got.end());
+            EXPECT_LE(d.pending.size(), KEY_SEQUENCE_LIMIT) << "pieces of " << piece;
+        }
+        Keys after = feed(&d, "x");
+        keys.insert(keys.end(), after.begin(), after.end());
+        EXPECT_EQ(keys, Keys{KEY_X}) << "pieces of " << piece;
+        EXPECT_FALSE(key_decoder_pending(&d));
+    }
+    // A byte that cannot stand in a control sequence ends it and is typed.
+    EXPECT_EQ(decode(sequence.substr(0, 36) + "\x01"), Keys{0x1E01});
+    // Cut off by the escape timeout: what comes after is typed.
+    KEY_DECODER d;
+    Keys keys = feed(&d, sequence.substr(0, 36));
+    EXPECT_TRUE(key_decoder_pending(&d));
+    key_decoder_timeout(&d, &keys);
+    EXPECT_FALSE(key_decoder_pending(&d));
+    Keys rest = feed(&d, "1A");
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    EXPECT_EQ(keys, (Keys{0x0231, 0x1E41}));
+}
+
+// A string being swallowed keeps nothing but an ESC that may begin its ST.
+TEST(KeyDecoder, StringsAreSwallowedWithoutBeingKept) {
+    KEY_DECODER d;
+    EXPECT_TRUE(feed(&d, "\x1b]0;").empty());
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(feed(&d, "a long window title ").empty());
+        EXPECT_TRUE(d.pending.empty());
+    }
+    EXPECT_TRUE(feed(&d, "\x1b").empty());
+    EXPECT_EQ(d.pending.size(), 1u);
+    EXPECT_EQ(feed(&d, "\\x"), Keys{KEY_X});
+    EXPECT_FALSE(key_decoder_pending(&d));
+}
+
 TEST(KeyDecoder, SequencesSplitAcrossReads) {
     struct Split {
         std::vector<std::string> pieces;
@@ -133,6 +263,9 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
         {{"\xC3", "\xA9"}, {0x0082}},
         {{"x\x1b", "a"}, {0x2D78, 0x1E00}},
         {{"\x1b[2", "4~\x1b[2", "~"}, {0x8600, 0x5200}},
+        {{"\x1b]0;ti", "tle\x1b", "\\"}, {}},
+        {{"\x1b[M", " !", "!"}, {}},
+        {{"\x1b[20", "0~a\x1b[201", "~"}, {KEY_WORD_PASTE_START, 0x1E61, KEY_WORD_PASTE_END}},
     };
     for (const Split& s : splits) {
         KEY_DECODER d;
@@ -168,7 +301,8 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
 TEST(KeyDecoder, RandomSplitsGiveTheSameKeys) {
     const std::vector<std::string> pieces = {
         "\x1bOP", "\x1b[21~", "\x1b[1;5C", "\x1b[[A", "\x1b" "a", "\xC3\xA9", "\xE2\x96\x91", "x", "\r", "\x7f",
-        "\x1b[Z", "\x1bOM", "\x1b[99~", "\xE2\x82\xAC",
+        "\x1b[Z", "\x1bOM", "\x1b[99~", "\xE2\x82\xAC", "\x1b]0;title\x07", "\x1bPq\x1b\\", "\x1b[M !!",
+        "\x1b[<0;12;5M", "\x1b[I", "\x1b[200~", "\x1b[201~", "\x1b[24;80R", fixture("long-csi.keys"),
     };
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         uint32_t state = seed;

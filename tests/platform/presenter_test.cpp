@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "tests/terminal_grid.h"
 
 namespace {
 
@@ -17,11 +20,17 @@ struct TestScreen {
             cells[i] = ' ';
             cells[i + 1] = 0x07;
         }
-        screen = PRESENTER_SCREEN{cells.data(), 25, 80, 0, 0, 0x2000, 25, 80};
+        screen = PRESENTER_SCREEN{cells.data(), 25, 80, 0, 0, 0x2000, 25, 80, 0};
     }
     void put(int row, int col, uint8_t ch, uint8_t attr) {
         cells[(row * 80 + col) * 2] = ch;
         cells[(row * 80 + col) * 2 + 1] = attr;
+    }
+    // The glyphs a terminal shows for one row.
+    std::string glyphs(int row) const {
+        std::string text;
+        for (int col = 0; col < 80; ++col) text += cp437_glyph_utf8(cells[(row * 80 + col) * 2]);
+        return text;
     }
     std::string frame(PRESENTER_STATE* state) {
         std::string out;
@@ -142,19 +151,99 @@ TEST(Presenter, CursorShapeAndPosition) {
     EXPECT_EQ(t.frame(&state), "");
 }
 
-TEST(Presenter, SmallTerminalGetsTheNoticeUntilLargeEnough) {
+TEST(Presenter, TerminalTooSmallForTheShortViewGetsTheNoticeUntilLargeEnough) {
+    struct Size {
+        int rows, columns;
+    };
+    const Size small[] = {{23, 80}, {24, 79}, {10, 40}};
+    for (const Size& size : small) {
+        TestScreen t;
+        PRESENTER_STATE state;
+        t.frame(&state);
+        t.screen.terminal_rows = size.rows;
+        t.screen.terminal_columns = size.columns;
+        EXPECT_FALSE(presenter_view(&t.screen).fits) << size.rows << "x" << size.columns;
+        std::string out = t.frame(&state);
+        EXPECT_NE(out.find(std::string("Please enlarge the terminal to 80x24").substr(0, size.columns)),
+                  std::string::npos)
+            << size.rows << "x" << size.columns;
+        EXPECT_EQ(t.frame(&state), "");
+        t.screen.terminal_rows = 50;
+        t.screen.terminal_columns = 132;
+        out = t.frame(&state);
+        EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+        EXPECT_GT(out.size(), 2000u);
+    }
+}
+
+// What a terminal of 24 rows shows: 24 of the 25 rows, from the view's first
+// row on, each one row higher; nothing is refused and no notice is shown.
+TEST(Presenter, ShortTerminalShowsTheRowsOfTheView) {
+    for (int first : {0, 1}) {
+        TestScreen t;
+        for (int row = 0; row < 25; ++row) {
+            t.put(row, 0, static_cast<uint8_t>('A' + row), 0x07);
+            t.put(row, 79, static_cast<uint8_t>('a' + row), 0x1F);
+        }
+        t.screen.terminal_rows = 24;
+        t.screen.short_view_first_row = first;
+        const PRESENTER_VIEW view = presenter_view(&t.screen);
+        EXPECT_TRUE(view.fits);
+        EXPECT_EQ(view.first_row, first);
+        EXPECT_EQ(view.rows, 24);
+        PRESENTER_STATE state;
+        TERMINAL_GRID grid(24, 80);
+        const std::string out = t.frame(&state);
+        EXPECT_EQ(out.find("enlarge"), std::string::npos);
+        grid.apply(out);
+        for (int row = 0; row < 24; ++row) EXPECT_EQ(grid.row_text(row), t.glyphs(row + first)) << first << " " << row;
+    }
+}
+
+TEST(Presenter, ShortViewMovesTheCursorByTheSameOffset) {
+    struct Case {
+        int first, row, col;
+        bool visible;
+        int terminal_row;
+    };
+    const Case cases[] = {
+        {1, 19, 5, true, 18}, {1, 24, 79, true, 23}, {1, 1, 0, true, 0}, {1, 0, 0, false, -1},
+        {0, 0, 3, true, 0},   {0, 23, 79, true, 23}, {0, 24, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        TestScreen t;
+        t.screen.terminal_rows = 24;
+        t.screen.short_view_first_row = c.first;
+        t.screen.cursor_shape = 0x0607;
+        t.screen.cursor_row = c.row;
+        t.screen.cursor_col = c.col;
+        PRESENTER_STATE state;
+        TERMINAL_GRID grid(24, 80);
+        grid.apply(t.frame(&state));
+        EXPECT_EQ(grid.cursor_visible, c.visible) << c.first << " " << c.row;
+        if (!c.visible) continue;
+        EXPECT_EQ(grid.row, c.terminal_row) << c.first << " " << c.row;
+        EXPECT_EQ(grid.col, c.col) << c.first << " " << c.row;
+    }
+}
+
+TEST(Presenter, ChangingBetweenTheShortViewAndTheWholeScreenRepaints) {
     TestScreen t;
+    for (int row = 0; row < 25; ++row) t.put(row, 10, static_cast<uint8_t>('A' + row), 0x07);
+    t.screen.short_view_first_row = 1;
     PRESENTER_STATE state;
-    t.frame(&state);
     t.screen.terminal_rows = 24;
-    std::string out = t.frame(&state);
-    EXPECT_NE(out.find("Please enlarge the terminal to 80x25"), std::string::npos);
-    EXPECT_EQ(t.frame(&state), "");
-    t.screen.terminal_rows = 50;
-    t.screen.terminal_columns = 132;
-    out = t.frame(&state);
-    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
-    EXPECT_GT(out.size(), 2000u);
+    t.frame(&state);
+    for (int rows : {25, 24, 30}) {
+        t.screen.terminal_rows = rows;
+        const std::string out = t.frame(&state);
+        EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << rows;
+        TERMINAL_GRID grid(rows, 80);
+        grid.apply(out);
+        const int first = rows == 24 ? 1 : 0;
+        for (int row = 0; row < std::min(rows, 25 - first); ++row)
+            EXPECT_EQ(grid.row_text(row), t.glyphs(row + first)) << rows << " " << row;
+    }
 }
 
 TEST(Presenter, InvalidateRepaintsEverything) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr char ENTER_ALTERNATE[] = "\x1b[?1049h";
 constexpr char LEAVE_ALTERNATE[] = "\x1b[?1049l";
+constexpr char PASTE_ON[] = "\x1b[?2004h";
+constexpr char PASTE_OFF[] = "\x1b[?2004l";
 
 // Reads what the child writes until `wanted` appears or the child closes
 // the terminal; gives up after five seconds.
@@ -73,6 +76,27 @@ void put_char(int row, int col, char ch) { video_poke(VIDEO_SEGMENT_COLOR, row *
     _exit(0);
 }
 
+void set_size(int master, unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
+// The child's side: a key typed while the terminal is too small must never
+// arrive; the next key and the pastes after enlarging must.
+[[noreturn]] void child_hidden_screen() {
+    if (terminal_start() != 0) _exit(10);
+    put_char(0, 0, 'H');
+    if (bios_key_read() != 0x3062) _exit(11);
+    put_char(1, 0, 'K');
+    if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "pasted") _exit(12);
+    // A paste whose end never comes ends after a silence, as it stands.
+    if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "no end") _exit(13);
+    terminal_stop();
+    _exit(0);
+}
+
 }  // namespace
 
 TEST(TerminalSession, KeysFramesAndTerminationSignal) {
@@ -91,6 +115,42 @@ TEST(TerminalSession, KeysFramesAndTerminationSignal) {
     ASSERT_TRUE(read_until(master, &seen, "K")) << seen;
     kill(pid, SIGTERM);
     EXPECT_TRUE(read_until(master, &seen, LEAVE_ALTERNATE));
+    int status = exit_status(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(master);
+}
+
+// While the terminal is too small the notice replaces the screen and keys
+// are dropped with a beep; enlarged to 24 rows it shows the screen again and
+// keys and pastes arrive, even a paste whose end never comes. Bracketed
+// paste is on from start to stop.
+TEST(TerminalSession, KeysWhileTheScreenIsHiddenAreDropped) {
+    int master = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) child_hidden_screen();
+    std::string seen;
+    ASSERT_TRUE(read_until(master, &seen, "H")) << seen;
+    EXPECT_NE(seen.find(PASTE_ON), std::string::npos);
+    set_size(master, 20, 60);
+    ASSERT_TRUE(read_until(master, &seen, "Please enlarge the terminal to 80x24")) << seen;
+    seen.clear();
+    ASSERT_EQ(write(master, "a", 1), 1);
+    ASSERT_TRUE(read_until(master, &seen, "\a")) << seen;
+    seen.clear();
+    set_size(master, 24, 80);
+    ASSERT_TRUE(read_until(master, &seen, "H")) << seen;
+    ASSERT_EQ(write(master, "b", 1), 1);
+    ASSERT_TRUE(read_until(master, &seen, "K")) << seen;
+    const char paste[] = "\x1b[200~pas\r\nted\x1b[201~";
+    ASSERT_EQ(write(master, paste, sizeof paste - 1), static_cast<ssize_t>(sizeof paste - 1));
+    const char open_paste[] = "\x1b[200~no end";
+    ASSERT_EQ(write(master, open_paste, sizeof open_paste - 1), static_cast<ssize_t>(sizeof open_paste - 1));
+    EXPECT_TRUE(read_until(master, &seen, PASTE_OFF)) << seen;
     int status = exit_status(pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

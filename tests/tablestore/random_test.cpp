@@ -19,8 +19,12 @@ struct INDEX_DEFINITION {
     const char* name;
     std::vector<int> key;
 };
-const INDEX_DEFINITION index_definitions[] = {{"Id", {F_ID}}, {"Pair", {F_K2, F_K1}}, {"Data", {F_DATA}}};
-constexpr int INDEX_COUNT = 3;
+const std::vector<INDEX_DEFINITION> three_indexes = {{"Id", {F_ID}}, {"Pair", {F_K2, F_K1}}, {"Data", {F_DATA}}};
+// The highest-numbered index over mixed-case text: every handle that
+// restructures the tree (the free-space handle among them) must place its
+// separators in folded order. find() searches the second index, "Pair".
+const std::vector<INDEX_DEFINITION> mixed_case_last = {
+    {"Id", {F_ID}}, {"Pair", {F_K2, F_K1}}, {"Mixed", {F_K1, F_DATA}}};
 
 using Record = std::vector<std::string>;
 using ORDER = std::map<std::pair<std::string, uint32_t>, int>;  // (folded key, position) -> id
@@ -43,9 +47,10 @@ struct MODEL_RECORD {
 class RandomTest : public TableStoreTest {
 protected:
     std::mt19937 random;
-    DBINDEX* indexes[INDEX_COUNT] = {};
+    std::vector<INDEX_DEFINITION> index_definitions = three_indexes;
+    std::vector<DBINDEX*> indexes;
     std::map<int, MODEL_RECORD> records;
-    ORDER orders[INDEX_COUNT];
+    std::vector<ORDER> orders;
     int next_id = 0;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
@@ -65,13 +70,15 @@ protected:
     }
 
     void lookup() {
-        for (int i = 0; i < INDEX_COUNT; ++i) {
+        indexes.assign(index_definitions.size(), nullptr);
+        for (size_t i = 0; i < index_definitions.size(); ++i) {
             indexes[i] = db_get_index(table, index_definitions[i].name);
             ASSERT_NE(indexes[i], nullptr);
         }
     }
 
     void start() {
+        orders.assign(index_definitions.size(), ORDER{});
         create_table("rnd", fields);
         for (const INDEX_DEFINITION& definition : index_definitions) {
             std::vector<const char*> key;
@@ -84,13 +91,13 @@ protected:
 
     void enter(int id) {
         const MODEL_RECORD& record = records.at(id);
-        for (int i = 0; i < INDEX_COUNT; ++i)
+        for (size_t i = 0; i < index_definitions.size(); ++i)
             orders[i].emplace(std::make_pair(folded_key(record.fields, index_definitions[i].key), record.position), id);
     }
 
     void leave(int id) {
         const MODEL_RECORD& record = records.at(id);
-        for (int i = 0; i < INDEX_COUNT; ++i)
+        for (size_t i = 0; i < index_definitions.size(); ++i)
             orders[i].erase({folded_key(record.fields, index_definitions[i].key), record.position});
     }
 
@@ -193,7 +200,7 @@ protected:
     }
 
     void first_and_next() {
-        const int which = pick(0, INDEX_COUNT - 1);
+        const int which = pick(0, static_cast<int>(index_definitions.size()) - 1);
         DBINDEX* index = indexes[which];
         auto expected = orders[which].begin();
         int rc = db_first_record(table, index);
@@ -208,7 +215,7 @@ protected:
     }
 
     void last() {
-        const int which = pick(0, INDEX_COUNT - 1);
+        const int which = pick(0, static_cast<int>(index_definitions.size()) - 1);
         const int rc = db_last_record(table, indexes[which]);
         if (orders[which].empty()) {
             ASSERT_EQ(rc, DB_BEFORE_FIRST);
@@ -226,7 +233,7 @@ protected:
     // Every index walked whole against the model, the physical order against
     // the positions, and the integrity check.
     void compare_all() {
-        for (int i = 0; i < INDEX_COUNT; ++i) {
+        for (size_t i = 0; i < index_definitions.size(); ++i) {
             std::vector<int> walked, expected;
             for (int rc = db_first_record(table, indexes[i]); rc == DB_ON_RECORD; rc = db_next_record(table, indexes[i]))
                 walked.push_back(id_of_current(indexes[i]));
@@ -278,5 +285,9 @@ protected:
 
 TEST_F(RandomTest, MatchesTheModelSeed1) { run(1, 20000); }
 TEST_F(RandomTest, MatchesTheModelSeed20261218) { run(20261218, 20000); }
+TEST_F(RandomTest, MixedCaseTextIndexCreatedLastMatchesTheModel) {
+    index_definitions = mixed_case_last;
+    run(7, 20000);
+}
 
 }  // namespace

@@ -62,6 +62,34 @@ TEST_F(KeyboardTest, KeyNextWaitsForAScriptedKey) {
     EXPECT_THROW(key_next(), HEADLESS_SCRIPT_EXHAUSTED);
 }
 
+// A paste reaches only key_next_or_paste; every other read drops it whole,
+// as it drops a Ctrl-Break word.
+TEST_F(KeyboardTest, PasteIsDroppedWholeByEveryReadButTheLineEditors) {
+    headless_type_ahead({KEY_PASTE, KEY_ESC});
+    EXPECT_EQ(key_ready(), 0);
+    EXPECT_EQ(key_ready(), KEY_ESC);
+    EXPECT_EQ(key_read(), KEY_ESC);
+
+    struct Read {
+        const char* name;
+        uint16_t (*read)();
+        uint16_t key;
+    };
+    const Read reads[] = {{"key_read", key_read, KEY_ENTER}, {"wait_key", wait_key, KEY_TAB}, {"key_next", key_next, KEY_PGDN}};
+    for (const Read& r : reads) {
+        headless_push_paste("1 2 3");
+        headless_push_keys({r.key});
+        EXPECT_EQ(r.read(), r.key) << r.name;
+    }
+
+    headless_push_paste("typed in");
+    headless_push_keys({KEY_HOME});
+    EXPECT_EQ(key_next_or_paste(), KEY_PASTE);
+    EXPECT_EQ(key_paste_text(), "typed in");
+    EXPECT_EQ(key_next_or_paste(), KEY_HOME);
+    EXPECT_EQ(headless_keys_left(), 0u);
+}
+
 TEST_F(KeyboardTest, AltTranslateTable) {
     struct Case {
         uint16_t key;

@@ -367,4 +367,63 @@ TEST_F(LineEditTest, RunStartsPastALiteral) {
     EXPECT_STREQ(buffer, "/92");
 }
 
+// A paste is typed into the field as far as the field goes, passing over
+// the characters the field refuses; it never ends the run with a result
+// that moves the focus on (3 at the end, 6 full).
+TEST_F(LineEditTest, PasteGoesIntoTheFieldCutAtItsEnd) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int max_len;
+        int width;
+        int pos;
+        bool insert;
+        uint16_t char_class;
+        std::string paste;
+        const char* after;
+        int pos_after;
+        int scroll_after;
+    };
+    const std::string long_paste(500, 'z');
+    const std::vector<Case> cases = {
+        {"into an empty field", "", 10, 10, 0, false, CLASS_ANY, "hello", "hello", 5, 0},
+        {"longer than the field", "", 10, 10, 0, false, CLASS_ANY, long_paste, "zzzzzzzzzz", 9, 0},
+        {"overwriting to the end", "abcd", 6, 6, 1, false, CLASS_ANY, "WXYZUV", "aWXYZU", 5, 0},
+        {"inserting until the text is full", "abcd", 6, 6, 1, true, CLASS_ANY, "XYZ", "aXYbcd", 3, 0},
+        {"inserting into a full text", "abcde", 5, 5, 2, true, CLASS_ANY, "zz", "abcde", 2, 0},
+        {"at the end in insert mode", "ab", 5, 5, 2, true, CLASS_ANY, "cdefg", "abcde", 4, 0},
+        {"only what the class accepts", "", 10, 10, 0, false, CLASS_DIGITS, "a1b2 c3", "123", 3, 0},
+        {"in capitals", "", 10, 10, 0, false, CLASS_ANY | CLASS_UPPER, "yes no", "YES NO", 6, 0},
+        {"scrolling the field", "", 20, 5, 0, false, CLASS_ANY, "abcdefgh", "abcdefgh", 8, 4},
+        {"nothing the field takes", "ab", 5, 5, 0, false, CLASS_DIGITS, "xyz", "ab", 0, 0},
+        {"a field of no length", "", 0, 0, 0, false, CLASS_ANY, "abc", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        field(c.text, c.max_len, c.width, c.pos, c.insert, c.char_class);
+        headless_push_paste(c.paste);
+        headless_push_keys({KEY_ENTER});
+        std::vector<int16_t> results;
+        do results.push_back(edit_proc(MSG_RUN, &e));
+        while (results.back() != RESULT_EXIT_KEY && results.size() < 4);
+        EXPECT_EQ(results.back(), RESULT_EXIT_KEY) << c.name;
+        for (int16_t r : results) EXPECT_TRUE(r == RESULT_MOVED || r == RESULT_EXIT_KEY) << c.name << ": " << r;
+        EXPECT_STREQ(buffer, c.after) << c.name;
+        EXPECT_EQ(e.pos, c.pos_after) << c.name;
+        EXPECT_EQ(e.scroll, c.scroll_after) << c.name;
+        EXPECT_EQ(headless_keys_left(), 0u) << c.name;
+    }
+}
+
+TEST_F(LineEditTest, PasteIsDrawnAndTheCursorFollowsIt) {
+    field("", 30, 30, 0, false);
+    headless_push_paste("pasted");
+    headless_push_keys({KEY_TAB});
+    EXPECT_EQ(edit_proc(MSG_RUN, &e), RESULT_MOVED);
+    EXPECT_EQ(headless_row_text(5).substr(10, 8), "pasted  ");
+    EXPECT_EQ(get_cursor_row(), 5);
+    EXPECT_EQ(get_cursor_col(), 16);
+    EXPECT_EQ(e.modified, 1);
+    EXPECT_EQ(edit_proc(MSG_RUN, &e), RESULT_EXIT_KEY);
+}
+
 }  // namespace

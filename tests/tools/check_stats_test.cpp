@@ -132,7 +132,7 @@ TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(stats_row(result.out, "config").empty());
     EXPECT_EQ(stats_row(result.out, "qvx").size(), 5u);
-    EXPECT_EQ(result.err, "trivia-db: cannot open config: the data file cannot be opened\n");
+    EXPECT_EQ(result.err, "trivia-db: cannot open config: CONFIG.DB: no such file or directory\n");
 }
 
 TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {

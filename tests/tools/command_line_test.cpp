@@ -58,10 +58,10 @@ TEST(CommandLine, AFolderWithoutTablesFailsWithStatusOne) {
     const std::filesystem::path empty = make_folder();
     const RUN_RESULT exported = run_trivia_db(empty, {"export", "qvx"});
     EXPECT_EQ(exported.status, 1);
-    EXPECT_EQ(exported.err, "trivia-db: cannot open qvx: the data file cannot be opened\n");
+    EXPECT_EQ(exported.err, "trivia-db: cannot open qvx: QVX.DB: no such file or directory\n");
     const RUN_RESULT checked = run_trivia_db(empty, {"check", "advanced"});
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.out, "advanced: cannot be checked: the data file cannot be opened\n");
+    EXPECT_EQ(checked.out, "advanced: cannot be checked: ADVANCED.DB: no such file or directory\n");
     remove_folder(empty);
 }
 

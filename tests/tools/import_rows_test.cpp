@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
 namespace {
 
@@ -62,10 +62,12 @@ const REFUSAL_CASE refusal_cases[] = {
     {"difficulty 4", {{"difflevel", "4"}}, "difflevel must be a number from 1 to 3"},
     {"question line too wide", {{"Question2", line_61}}, "Question2 is longer than 60 characters"},
     {"key word too wide", {{"keyw3", key_13}}, "keyw3 is longer than 12 characters"},
-    {"number 0", {{"Number", "0"}}, "Number must be a number from 1 to 99999999"},
-    {"negative number", {{"Number", "-3"}}, "Number must be a number from 1 to 99999999"},
+    {"number 0", {{"Number", "0"}}, "Number must be a number from 1 to 89999999"},
+    {"negative number", {{"Number", "-3"}}, "Number must be a number from 1 to 89999999"},
+    // Stored with the bias, a higher number would need nine digits.
+    {"number above the last", {{"Number", "90000000"}}, "Number must be a number from 1 to 89999999"},
     {"number of 9 digits", {{"Number", "123456789"}},
-     "Number is longer than 8 characters; Number must be a number from 1 to 99999999"},
+     "Number is longer than 8 characters; Number must be a number from 1 to 89999999"},
     {"not in the code page", {{"hint1", "costs 5 \xE2\x82\xAC"}}, "hint1: character U+20AC is not in code page 437"},
     {"control character", {{"hint2", "a\x1B[31m"}}, "hint2: control character U+001B"},
     {"unknown column", {{"colour", "red"}}, "unknown column \"colour\""},
@@ -130,10 +132,10 @@ TEST(ImportRows, AnEmptyTableStartsAtOne) {
 
 TEST(ImportRows, NoNumberIsInventedAboveTheLargest) {
     const PREPARED_ROWS prepared =
-        prepare_rows(json_file({good_question({{"Number", "99999999"}}), good_question()}), qvx, 0);
+        prepare_rows(json_file({good_question({{"Number", "89999999"}}), good_question()}), qvx, 0);
     ASSERT_EQ(prepared.refusals.size(), 1u);
     EXPECT_EQ(prepared.refusals[0].line, 2u);
-    EXPECT_EQ(prepared.refusals[0].reason, "no question number above 99999999 is left");
+    EXPECT_EQ(prepared.refusals[0].reason, "no question number above 89999999 is left");
 }
 
 TEST(ImportRows, AdvancedQuestionsHaveNoRetryOrDifficulty) {

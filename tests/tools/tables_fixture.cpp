@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/schemas_create.h"
 #include "indexengine/ix.h"
 #include "platform/dos_file.h"
+#include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/trivia_db.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
 using RECORD = std::vector<std::string>;
 

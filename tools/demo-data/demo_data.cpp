@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/schemas_create.h"
+#include "schema/schemas_create.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::vector<std::string> question_values(const TABLE_SCHEMA& schema, const DEMO_
     for (int f = 0; f < schema.field_count; ++f) {
         const std::string name = schema.fields[f];
         std::string& v = values[static_cast<size_t>(f)];
-        if (name == "Number") v = std::to_string(QUESTION_NUMBER_BIAS + n);
+        if (name == "Number") v = std::to_string(stored_question_number(n));
         if (name.rfind("Question", 0) == 0) v = or_empty(q.lines[name[8] - '1']);
         if (name == "Answer1") v = q.answer;
         if (name == "hint1") v = q.hint1;

@@ -30,7 +30,7 @@ int import_command(const std::string& table, const std::string& path, FILE_FORMA
 
 // One line per table: sound, or its first problem. EXIT_FAILED when any
 // table is damaged or cannot be opened.
-int check_command(const std::vector<std::string>& tables, std::ostream& out);
+int check_command(const std::vector<std::string>& tables, std::ostream& out, std::ostream& err);
 
 // Per table: records, data and index file sizes and free space in the data
 // file.

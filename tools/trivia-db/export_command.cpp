@@ -1,4 +1,4 @@
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/csv.h"
@@ -15,7 +15,7 @@ std::string visible_number(const std::string& stored, uint32_t record, std::ostr
     const bool digits = !stored.empty() && stored.size() <= 9 &&
                         stored.find_first_not_of("0123456789") == std::string::npos;
     if (digits && std::stol(stored) > QUESTION_NUMBER_BIAS) {
-        return std::to_string(std::stol(stored) - QUESTION_NUMBER_BIAS);
+        return std::to_string(shown_question_number(static_cast<int32_t>(std::stol(stored))));
     }
     err << "trivia-db: warning: record " << record << ": Number \"" << cp437_to_utf8(stored)
         << "\" is not a stored question number; exported as it stands\n";
@@ -61,11 +61,8 @@ int write_records(DBTABLE* table, const std::string& name, bool question_table,
 
 int export_command(const std::string& table_name, FILE_FORMAT format, std::ostream& out,
                    std::ostream& err) {
-    DBTABLE* table = db_open_table(table_name.c_str());
-    if (table == nullptr) {
-        err << "trivia-db: cannot open " << table_name << ": " << db_error_text(db_errno) << "\n";
-        return EXIT_FAILED;
-    }
+    DBTABLE* table = open_table_for(table_name, false, err);
+    if (table == nullptr) return EXIT_FAILED;
     const bool question_table = table_name == qvx_schema.name || table_name == advanced_schema.name;
     int status = write_records(table, table_name, question_table, format, out, err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {

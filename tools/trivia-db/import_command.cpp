@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "editor/schemas.h"
+#include "platform/termination.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/import_rows.h"
 #include "tools/trivia-db/progress.h"
@@ -37,30 +39,66 @@ int highest_number(DBTABLE* table, DBINDEX* number_index, int32_t& highest) {
     if (number < 0) return 1;
     const long stored = std::strtol(values[number].c_str(), nullptr, 10);
     if (stored > QUESTION_NUMBER_BIAS) {
-        highest = static_cast<int32_t>(std::min<long>(stored - QUESTION_NUMBER_BIAS, HIGHEST_QUESTION_NUMBER));
+        highest = shown_question_number(
+            static_cast<int32_t>(std::min<long>(stored, stored_question_number(HIGHEST_QUESTION_NUMBER))));
     }
     return 1;
 }
 
+// A termination signal noted during the import: the exit status it asks for
+// after saying so, or EXIT_OK when none came.
+int interruption_status(std::ostream& err) {
+    const int signal_number = termination_pending();
+    if (signal_number == 0) return EXIT_OK;
+    const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
+    err << "trivia-db: interrupted by " << name << "; the import was undone, nothing was written\n";
+    return 128 + signal_number;
+}
+
+// Adds the rows inside the table's transaction, which the caller commits or
+// rolls back.
 int add_records(DBTABLE* table, const PREPARED_ROWS& prepared, const std::string& path,
                 std::ostream& err, bool show_progress) {
     PROGRESS bar = progress_start(show_progress ? &err : nullptr,
                                   "importing", prepared.records.size());
     std::vector<const char*> values;
-    for (size_t r = 0; r < prepared.records.size(); r++) {
+    int status = EXIT_OK;
+    for (size_t r = 0; r < prepared.records.size() && status == EXIT_OK; r++) {
         values.clear();
         for (const std::string& value : prepared.records[r]) values.push_back(value.c_str());
         values.push_back(nullptr);
         if (db_add_record(table, nullptr, values.data()) != 1) {
             progress_finish(bar);
             err << "trivia-db: " << path << ": line " << prepared.lines[r]
-                << ": the question cannot be added (" << db_error_text(db_errno) << "); "
-                << r << " questions before it were added\n";
+                << ": the question cannot be added (" << failure_text(db_errno) << "); nothing was written\n";
             return EXIT_FAILED;
         }
         progress_step(bar, r + 1);
+        status = interruption_status(err);
     }
     progress_finish(bar);
+    return status;
+}
+
+// The rows as one transaction: all of them reach the files, or none.
+int add_all_or_none(DBTABLE* table, const std::string& table_name, const PREPARED_ROWS& prepared,
+                    const std::string& path, std::ostream& err, bool show_progress) {
+    if (db_begin(table) != 1) {
+        err << "trivia-db: " << table_name << ": the import cannot begin (" << failure_text(db_errno)
+            << "); nothing was written\n";
+        return EXIT_FAILED;
+    }
+    int status = add_records(table, prepared, path, err, show_progress);
+    if (status == EXIT_OK) status = interruption_status(err);
+    if (status != EXIT_OK) {
+        db_rollback(table);
+        return status;
+    }
+    if (db_commit(table) != 1) {
+        err << "trivia-db: " << table_name << ": the import cannot be written (" << failure_text(db_errno)
+            << "); nothing was written\n";
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
 }
 
@@ -94,7 +132,7 @@ int import_into(DBTABLE* table, const std::string& table_name, const INPUT_FILE&
         list_refusals(prepared, file.rows.size(), path, err);
         return EXIT_FAILED;
     }
-    const int status = add_records(table, prepared, path, err, show_progress);
+    const int status = add_all_or_none(table, table_name, prepared, path, err, show_progress);
     if (status == EXIT_OK) {
         out << "added " << prepared.records.size() << " questions to " << table_name << "\n";
     }
@@ -120,11 +158,8 @@ int import_command(const std::string& table_name, const std::string& path, FILE_
         err << "trivia-db: the database engine cannot start (" << db_error_text(db_errno) << ")\n";
         return EXIT_FAILED;
     }
-    DBTABLE* table = db_open_table(table_name.c_str());
-    if (table == nullptr) {
-        err << "trivia-db: cannot open " << table_name << ": " << db_error_text(db_errno) << "\n";
-        return EXIT_FAILED;
-    }
+    DBTABLE* table = open_table_for(table_name, true, err);
+    if (table == nullptr) return EXIT_FAILED;
     int status = import_into(table, table_name, file, path, out, err, show_progress);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
         err << "trivia-db: " << table_name << ": the table cannot be closed cleanly ("

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "editor/schemas.h"
 #include "platform/ascii_case.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/question_fields.h"
 
@@ -18,36 +18,22 @@ size_t field_index(const std::vector<std::string>& table_fields, std::string_vie
     return NO_FIELD;
 }
 
-// The value of a text of 1 to 9 digits, or -1.
-int64_t digits_value(const std::string& text) {
-    if (text.empty() || text.size() > 9) return -1;
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// Why `value` (code page 437) breaks `rule`; empty when it does not.
-std::vector<std::string> rule_faults(const QUESTION_FIELD_RULE& rule, const std::string& value) {
+// Why `value` (code page 437) of the field `name` breaks `rule`; empty when
+// it does not.
+std::vector<std::string> rule_faults(const std::string& name, const FIELD_RULE& rule, const std::string& value) {
     std::vector<std::string> faults;
-    const std::string name = rule.name;
-    if (value.size() > rule.width) {
+    const uint16_t found = field_faults(rule, value);
+    if (found & FIELD_TOO_LONG) {
         faults.push_back(name + " is longer than " + std::to_string(rule.width) + " characters");
     }
-    if (value.size() < rule.min_length) {
+    if (found & FIELD_TOO_SHORT) {
         faults.push_back(rule.min_length == 1 ? name + " must not be empty"
                                               : name + " must have at least " +
                                                     std::to_string(rule.min_length) + " characters");
     }
-    const bool may_be_left_empty = rule.is_number && value.empty();
-    if (rule.max_value != 0 && !may_be_left_empty) {
-        const int64_t number = digits_value(value);
-        if (number < rule.min_value || number > rule.max_value) {
-            faults.push_back(name + " must be a number from " + std::to_string(rule.min_value) +
-                             " to " + std::to_string(rule.max_value));
-        }
+    if (found & FIELD_OUT_OF_RANGE) {
+        faults.push_back(name + " must be a number from " + std::to_string(rule.min_value) + " to " +
+                         std::to_string(rule.max_value));
     }
     return faults;
 }
@@ -96,7 +82,7 @@ std::vector<REFUSAL> check_header(const INPUT_FILE& file,
 }
 
 // The rule of each table field, null for fields the question forms lack.
-using FIELD_RULES = std::vector<const QUESTION_FIELD_RULE*>;
+using FIELD_RULES = std::vector<const FIELD_RULE*>;
 
 FIELD_RULES rules_of(const std::vector<std::string>& table_fields) {
     FIELD_RULES rules;
@@ -114,10 +100,10 @@ ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_
     }
     for (const auto& [name, text] : row.cells) take_cell(check, table_fields, header_checked, name, text);
     for (size_t field = 0; field < table_fields.size(); field++) {
-        const QUESTION_FIELD_RULE* rule = rules[field];
+        const FIELD_RULE* rule = rules[field];
         if (rule == nullptr) continue;
-        if (rule->capitals) ascii_upper_in_place(check.values[field]);
-        for (std::string& fault : rule_faults(*rule, check.values[field])) {
+        if (rule->char_class & FIELD_CAPITALS) ascii_upper_in_place(check.values[field]);
+        for (std::string& fault : rule_faults(cp437_to_utf8(table_fields[field]), *rule, check.values[field])) {
             check.faults.push_back(std::move(fault));
         }
     }
@@ -151,7 +137,7 @@ PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string
                                        " is left");
             }
             highest = std::max(highest, visible);
-            text = std::to_string(visible + QUESTION_NUMBER_BIAS);
+            text = std::to_string(stored_question_number(static_cast<int32_t>(visible)));
         }
         if (!check.faults.empty()) {
             prepared.refusals.push_back({row.line, joined(check.faults)});

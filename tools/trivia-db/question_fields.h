@@ -1,27 +1,16 @@
 #pragma once
-// What the editor's question forms accept in each field of `qvx` and
-// `advanced`: the form width, capitals, and the checks made before a save.
-#include <cstdint>
+// The field rules of the question tables `qvx` and `advanced`, looked up by
+// the field names a data file holds.
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The largest number the 8 digits of the form's number field can hold.
-constexpr int32_t HIGHEST_QUESTION_NUMBER = 99999999;
+#include "schema/field_rules.h"
 
-struct QUESTION_FIELD_RULE {
-    const char* name;
-    uint16_t width;       // the form field's width, in characters
-    bool capitals;        // the form turns letters into capitals
-    uint16_t min_length;  // 0: may be empty
-    uint32_t min_value;   // digits from min_value to max_value; max_value 0: any text
-    uint32_t max_value;
-    bool is_number;       // the question number: shown and typed without the bias
-};
-
-// The rule of a field, by name (case ignored), or null for a field the
-// question forms do not have.
-const QUESTION_FIELD_RULE* question_field_rule(std::string_view field_name);
+// The rule of a question field, by name (case ignored), or null for a field
+// the question tables do not have. A field of both tables has the same rule
+// in each.
+const FIELD_RULE* question_field_rule(std::string_view field_name);
 
 // Position of the question number among a table's fields, or -1 for a
 // table without one.

@@ -22,9 +22,9 @@ int64_t free_bytes(const TABLE_STATS& stats, uint32_t data_start) {
 
 int32_t file_size(const std::string& path) {
     if (path.empty()) return -1;
-    const int fd = dos_open(path.c_str());
+    const int fd = dos_open_read_only(path.c_str());
     if (fd < 0) return -1;
-    const int32_t size = dos_seek(fd, 0, DOS_SEEK_END);
+    const int32_t size = dos_length(fd);
     dos_close(fd);
     return size;
 }
@@ -79,9 +79,8 @@ int stats_command(std::ostream& out, std::ostream& err) {
         << "free bytes" << "\n";
     int status = EXIT_OK;
     for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = db_open_table(schema->name);
+        DBTABLE* table = open_table_for(schema->name, false, err);
         if (table == nullptr) {
-            err << "trivia-db: cannot open " << schema->name << ": " << db_error_text(db_errno) << "\n";
             status = EXIT_FAILED;
             continue;
         }

@@ -1,5 +1,11 @@
 #include "tools/trivia-db/table_access.h"
 
+#include <cstring>
+#include <ostream>
+
+#include "platform/ascii_case.h"
+#include "platform/dos_file.h"
+
 const TABLE_SCHEMA* const all_tables[4] = {&userfile_schema, &config_schema, &qvx_schema,
                                            &advanced_schema};
 
@@ -24,8 +30,60 @@ std::string db_error_text(int16_t code) {
         case DBE_NO_SUCH_FIELD: return "the table has no such field";
         case DBE_BLOCK_TOO_LARGE: return "the index block size is too large";
         case DBE_ALREADY_STARTED: return "the database engine is running already";
+        case DBE_BUSY: return "the table is in use by another program";
+        case DBE_READ_ONLY: return "the table was opened for reading only";
+        case DBE_TRANSACTION: return "the change could not be made safely and was undone";
+        case DBE_CANNOT_UNDO: return "an interrupted change cannot be undone here";
+        case DBE_NEEDS_REPAIR: return "an interrupted change was left over files changed since";
     }
     return "table store error " + std::to_string(code);
+}
+
+std::string file_error_text() {
+    if (dos_error_code() == 0) return "";
+    std::string reason = std::strerror(dos_error_code());
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    const std::string file = dos_error_file();
+    return file.empty() ? reason : file + ": " + reason;
+}
+
+std::string failure_text(int16_t code) {
+    const std::string why = file_error_text();
+    return why.empty() ? db_error_text(code) : why;
+}
+
+namespace {
+
+std::string journal_name(const std::string& table_name) { return ascii_upper_copy(table_name) + ".JNL"; }
+
+}  // namespace
+
+std::string open_failure_text(const std::string& name) {
+    switch (db_errno) {
+        case DBE_BUSY: return name + " is in use by another program";
+        case DBE_CANNOT_UNDO:
+            return name + " has an interrupted change (" + journal_name(name) + ") that cannot be undone here";
+        case DBE_NEEDS_REPAIR:
+            return name + " has an interrupted change (" + journal_name(name) +
+                   ") but its files were changed since by another program; run: trivia-db repair " + name;
+    }
+    return failure_text(db_errno);
+}
+
+std::string recovery_note(const std::string& name) {
+    return "trivia-db: " + name + ": an interrupted change was undone (" + journal_name(name) + ")\n";
+}
+
+DBTABLE* open_table_for(const std::string& name, bool writing, std::ostream& err) {
+    dos_error_clear();
+    DBTABLE* table = writing ? db_open_table(name.c_str()) : db_open_table_for_reading(name.c_str());
+    if (table != nullptr) {
+        if (table->recovered) err << recovery_note(name);
+        return table;
+    }
+    const bool names_the_table = db_errno == DBE_BUSY || db_errno == DBE_CANNOT_UNDO || db_errno == DBE_NEEDS_REPAIR;
+    err << "trivia-db: " << (names_the_table ? "" : "cannot open " + name + ": ") << open_failure_text(name) << "\n";
+    return nullptr;
 }
 
 std::vector<std::string> table_field_names(DBTABLE* table) {

@@ -17,6 +17,7 @@ struct COMMAND_LINE {
     std::vector<std::string> tables;
     std::string file;
     std::string format = "csv";
+    uint32_t wait_seconds = 0;
 };
 
 std::vector<std::string> table_names() {
@@ -57,6 +58,9 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     app.fallthrough();
     app.add_option("--dir", line.dir, "data folder (default: the current directory)")
         ->check(CLI::ExistingDirectory);
+    app.add_option("--wait", line.wait_seconds,
+                   "wait up to SECONDS for a table that another program is using (default: refuse it at once)")
+        ->check(CLI::Range(0u, 86400u));
     const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
     const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
 
@@ -86,6 +90,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
         return app.exit(e, out, err) == 0 ? EXIT_OK : EXIT_USAGE;
     }
     if (!use_data_folder(line.dir, err)) return EXIT_FAILED;
+    db_set_lock_wait(line.wait_seconds * 1000u);
 
     int status = EXIT_OK;
     if (export_cmd->parsed()) {
@@ -93,7 +98,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     } else if (import_cmd->parsed()) {
         status = import_command(line.table, line.file, format_of(line), out, err, progress_allowed);
     } else if (check_cmd->parsed()) {
-        status = check_command(line.tables, out);
+        status = check_command(line.tables, out, err);
     } else if (stats_cmd->parsed()) {
         status = stats_command(out, err);
     }

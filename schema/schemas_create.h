@@ -1,6 +1,6 @@
 #pragma once
 // Creating a table of the editor's schemas through the table store.
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
 
 enum SCHEMA_CREATE_RESULT {
@@ -11,4 +11,7 @@ enum SCHEMA_CREATE_RESULT {
 
 // Creates the table's files empty (replacing existing ones) with block size
 // 0, then its named indexes in schema order, stopping at the first failure.
+// All of it is one transaction, left running on *table: the caller adds
+// what the new table must hold and commits it (db_commit or closing the
+// table), or rolls it back, which leaves the files as they were before.
 SCHEMA_CREATE_RESULT create_schema_table(const TABLE_SCHEMA& schema, DBTABLE** table);

@@ -1,4 +1,4 @@
-#include "editor/schemas.h"
+#include "schema/schemas.h"
 
 const char* userfile_fields[USERFILE_FIELD_COUNT + 1] = {
     "usernum", "username", "points",   "alias",      "prompt", "xpertmode", "hint",
@@ -49,9 +49,9 @@ const INDEX_SCHEMA advanced_indexes[] = {{NUMBER_INDEX, number_key}};
 
 }  // namespace
 
-const TABLE_SCHEMA userfile_schema = {"userfile", userfile_fields, USERFILE_FIELD_COUNT,
+const TABLE_SCHEMA userfile_schema = {"userfile", userfile_fields, userfile_rules, USERFILE_FIELD_COUNT,
                                       userfile_indexes, 3};
-const TABLE_SCHEMA config_schema = {"config", config_fields, CONFIG_FIELD_COUNT, config_indexes, 1};
-const TABLE_SCHEMA qvx_schema = {"qvx", qvx_fields, QVX_FIELD_COUNT, qvx_indexes, 2};
-const TABLE_SCHEMA advanced_schema = {"advanced", advanced_fields, ADVANCED_FIELD_COUNT,
+const TABLE_SCHEMA config_schema = {"config", config_fields, config_rules, CONFIG_FIELD_COUNT, config_indexes, 1};
+const TABLE_SCHEMA qvx_schema = {"qvx", qvx_fields, qvx_rules, QVX_FIELD_COUNT, qvx_indexes, 2};
+const TABLE_SCHEMA advanced_schema = {"advanced", advanced_fields, advanced_rules, ADVANCED_FIELD_COUNT,
                                       advanced_indexes, 1};

@@ -1,0 +1,137 @@
+// A table's locks, the playback of an interrupted change, and transactions.
+//
+// A table's lock lives on both of its files for as long as it is open. Its
+// journal (NAME.JNL beside NAME.DB) exists only while a transaction runs; one
+// found at open belongs to a change that never committed and is played back
+// under the exclusive lock before anything else reads the files.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "platform/dos_journal.h"
+#include "platform/dos_lock.h"
+#include "tablestore/db_internal.h"
+
+uint32_t lock_wait_ms = 0;
+
+namespace {
+
+int16_t lock_failure_code() { return dos_error_code() == EAGAIN ? DBE_BUSY : DBE_DATA_OPEN; }
+
+// A journal that cannot be played back for lack of write access (read-only
+// files or mount).
+bool lacks_write_access(int error) { return error == EROFS || error == EACCES || error == EPERM; }
+
+// The locks on the files that exist: the index file may be missing.
+int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create) {
+    if (dos_lock(data_path, mode, create, lock_wait_ms) != 0) return db_fail(lock_failure_code());
+    if (index_path == nullptr) return 1;
+    if (dos_lock(index_path, mode, create, lock_wait_ms) == 0 || (!create && dos_error_code() == ENOENT)) return 1;
+    const int16_t code = lock_failure_code();
+    dos_unlock(data_path);
+    return db_fail(code);
+}
+
+// Plays back a journal found beside the table, under exclusive locks (a
+// reader takes them for the playback and returns to shared ones).
+int play_back_journal(const char* data_path, const char* index_path, bool writing, bool* recovered) {
+    char journal[PATH_BUFFER_SIZE];
+    journal_path_of(data_path, journal);
+    const int exists = dos_journal_exists(journal);
+    if (exists == 0) return 1;
+    if (exists < 0) return db_fail(DBE_DATA_OPEN);
+    if (!writing && lock_files(data_path, index_path, DOS_LOCK_EXCLUSIVE, false) != 1)
+        return db_errno == DBE_DATA_OPEN && lacks_write_access(dos_error_code()) ? db_fail(DBE_CANNOT_UNDO) : -1;
+    const char* const paths[] = {data_path, index_path};
+    switch (dos_recover(journal, paths, 2)) {
+    case DOS_RECOVERY_NONE: break;
+    case DOS_RECOVERY_DONE: *recovered = true; break;
+    case DOS_RECOVERY_CHANGED_SINCE: return db_fail(DBE_NEEDS_REPAIR);
+    case DOS_RECOVERY_FAILED: return db_fail(lacks_write_access(dos_error_code()) ? DBE_CANNOT_UNDO : DBE_TRANSACTION);
+    }
+    if (!writing && lock_files(data_path, index_path, DOS_LOCK_SHARED, false) != 1) return -1;
+    return 1;
+}
+
+}  // namespace
+
+void journal_path_of(const char* data_path, char* out) {
+    std::strcpy(out, data_path);
+    set_extension(out, ".JNL");
+}
+
+int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered) {
+    *recovered = false;
+    if (lock_files(data_path, index_path, writing ? DOS_LOCK_EXCLUSIVE : DOS_LOCK_SHARED, create) != 1) return -1;
+    if (play_back_journal(data_path, index_path, writing, recovered) == 1) return 1;
+    const int16_t code = db_errno;
+    unlock_table_files(data_path, index_path);
+    return db_fail(code);
+}
+
+void unlock_table_files(const char* data_path, const char* index_path) {
+    dos_unlock(data_path);
+    if (index_path != nullptr) dos_unlock(index_path);
+}
+
+TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path) {
+    char journal[PATH_BUFFER_SIZE];
+    journal_path_of(data_path, journal);
+    const char* const paths[] = {data_path, index_path};
+    TRANSACTION* transaction = dos_begin(journal, paths, index_path != nullptr ? 2 : 1);
+    if (transaction == nullptr) db_errno = DBE_TRANSACTION;
+    return transaction;
+}
+
+bool write_prologue(DBTABLE* table) {
+    if (!table_prologue(table)) return false;
+    if (table->read_only) {
+        db_errno = DBE_READ_ONLY;
+        return false;
+    }
+    return true;
+}
+
+void db_set_lock_wait(uint32_t milliseconds) { lock_wait_ms = milliseconds; }
+
+int db_begin(DBTABLE* table) {
+    if (!write_prologue(table)) return -1;
+    if (table->transaction != nullptr) return db_fail(DBE_TRANSACTION);
+    table->transaction = begin_file_transaction(table->data_path, table->index_path);
+    return table->transaction != nullptr ? 1 : -1;
+}
+
+// The changes go from the block cache into the file layer, which writes them
+// to the files under its journal.
+int db_commit(DBTABLE* table) {
+    if (!table_prologue(table)) return -1;
+    if (table->transaction == nullptr) return db_fail(DBE_TRANSACTION);
+    if (db_flush_table(table) != 1) {
+        const int16_t code = db_errno;
+        db_rollback(table);
+        return db_fail(code);
+    }
+    TRANSACTION* transaction = table->transaction;
+    table->transaction = nullptr;
+    if (dos_commit(transaction) == 0) return 1;
+    forget_rolled_back_changes(table);
+    return db_fail(DBE_TRANSACTION);
+}
+
+int db_rollback(DBTABLE* table) {
+    if (!table_prologue(table)) return -1;
+    if (table->transaction == nullptr) return db_fail(DBE_TRANSACTION);
+    TRANSACTION* transaction = table->transaction;
+    table->transaction = nullptr;
+    const bool undone = dos_rollback(transaction) == 0;
+    const int reloaded = forget_rolled_back_changes(table);
+    if (!undone) return db_fail(DBE_TRANSACTION);
+    return reloaded;
+}
+
+int db_rollback_all() {
+    int result = 1;
+    for (DBTABLE* table = open_tables; table != nullptr; table = table->next)
+        if (table->transaction != nullptr && db_rollback(table) != 1) result = -1;
+    return result;
+}

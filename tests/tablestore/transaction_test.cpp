@@ -1,0 +1,325 @@
+// Transactions, locks and read-only opening of tables, on real files: a
+// change reaches the files whole or not at all, whatever stops it.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "platform/host_io.h"
+#include "tests/tablestore/table_fixture.h"
+
+namespace {
+
+const char* const fields[] = {"num", "text", "level", nullptr};
+const char* const number_key[] = {"num", nullptr};
+const char* const level_key[] = {"level", "num", nullptr};
+
+VALUES record_of(int number, size_t text_length) {
+    return VALUES({std::to_string(10000000 + number), std::string(text_length, static_cast<char>('a' + number % 26)),
+                   std::to_string(1 + number % 3)});
+}
+
+int find_number(DBTABLE* table, int number) {
+    const VALUES key({std::to_string(10000000 + number)});
+    return db_find_record(table, db_get_index(table, "Number"), key.get());
+}
+
+// One change as the operator sees it, made on the open table `q` (or, for a
+// creation, with no table open). True when every call succeeded.
+struct CHANGE {
+    const char* what;
+    bool creates;
+    std::function<bool(DBTABLE**)> run;
+};
+
+const CHANGE changes[] = {
+    {"adding 300 records", false,
+     [](DBTABLE** table) {
+         for (int i = 100; i < 400; ++i)
+             if (db_add_record(*table, nullptr, record_of(i, 20 + i % 50).get()) != 1) return false;
+         return true;
+     }},
+    {"an update that moves a record", false,
+     [](DBTABLE** table) {
+         return find_number(*table, 7) == DB_FOUND &&
+                db_update_record(*table, db_get_index(*table, "Number"), record_of(7, 400).get()) == 1;
+     }},
+    {"deleting records", false,
+     [](DBTABLE** table) {
+         for (int number : {3, 11, 20})
+             if (find_number(*table, number) != DB_FOUND || db_delete_record(*table, db_get_index(*table, "Number")) != 1)
+                 return false;
+         return true;
+     }},
+    {"creating the table afresh", true,
+     [](DBTABLE** table) {
+         *table = db_begin_create_table("q", 0, fields);
+         return *table != nullptr && db_create_index(*table, "Number", number_key) == 1 &&
+                db_create_index(*table, "Level", level_key) == 1 &&
+                db_add_record(*table, nullptr, record_of(1, 5).get()) == 1;
+     }},
+};
+
+class TransactionTest : public TableStoreTest {
+protected:
+    Bytes data_before, index_before;
+
+    void SetUp() override {
+        TableStoreTest::SetUp();
+        create_table("q", fields);
+        ASSERT_EQ(db_create_index(table, "Number", number_key), 1);
+        ASSERT_EQ(db_create_index(table, "Level", level_key), 1);
+        for (int i = 0; i < 40; ++i) ASSERT_EQ(db_add_record(table, nullptr, record_of(i, 10 + i * 7 % 90).get()), 1);
+        for (int number : {5, 17, 30}) {
+            ASSERT_EQ(find_number(table, number), DB_FOUND);
+            ASSERT_EQ(db_delete_record(table, db_get_index(table, "Number")), 1);
+        }
+        ASSERT_EQ(db_close_table(table), 1);
+        table = nullptr;
+        data_before = file_bytes("Q.DB");
+        index_before = file_bytes("Q.IDX");
+        host_fault_clear();
+    }
+    void TearDown() override {
+        host_fault_clear();
+        dos_set_cache_bytes(16u << 20);
+        TableStoreTest::TearDown();
+    }
+
+    void restore_files() {
+        write_file("Q.DB", data_before);
+        write_file("Q.IDX", index_before);
+    }
+    bool files_are(const Bytes& data, const Bytes& index) const {
+        return file_bytes("Q.DB") == data && file_bytes("Q.IDX") == index;
+    }
+
+    // In a child process: the change inside one transaction, with a crash
+    // armed before the nth disk change after the transaction began (0:
+    // none). Exits 0 when it committed.
+    [[noreturn]] static void run_in_child(const CHANGE& change, uint32_t nth) {
+        DBTABLE* table = nullptr;
+        if (!change.creates) {
+            table = db_open_table("q");
+            if (table == nullptr || db_begin(table) != 1) _exit(2);
+        }
+        if (nth > 0) host_fault_crash_at(nth);
+        const bool ok = change.run(&table) && db_commit(table) == 1 && db_close_table(table) == 1;
+        _exit(ok ? 0 : 3);
+    }
+
+    static int status_of_child(const CHANGE& change, uint32_t nth) {
+        const pid_t child = fork();
+        if (child == 0) run_in_child(change, nth);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(TransactionTest, ACommittedChangeIsKeptAndARolledBackOneLeavesNoTrace) {
+    for (const CHANGE& change : changes) {
+        SCOPED_TRACE(change.what);
+        restore_files();
+        DBTABLE* q = nullptr;
+        DBINDEX* level = nullptr;
+        if (!change.creates) {
+            q = db_open_table("q");
+            ASSERT_NE(q, nullptr);
+            level = db_get_index(q, "Level");
+            ASSERT_EQ(db_begin(q), 1);
+        }
+        ASSERT_TRUE(change.run(&q));
+        ASSERT_EQ(db_rollback(q), 1);
+        EXPECT_FALSE(file_exists("Q.JNL"));
+        EXPECT_TRUE(files_are(data_before, index_before));
+        // The table goes on from the state before, as if reopened; the
+        // indexes held before the change are still its indexes.
+        EXPECT_EQ(find_number(q, 1), DB_FOUND);
+        if (level != nullptr) {
+            EXPECT_EQ(level, db_get_index(q, "Level"));
+            EXPECT_EQ(level->state, DB_BEFORE_FIRST);
+            EXPECT_EQ(db_first_record(q, level), DB_ON_RECORD);
+        }
+        EXPECT_EQ(db_close_table(q), 1);
+        EXPECT_TRUE(files_are(data_before, index_before));
+        expect_sound("q");
+    }
+}
+
+TEST_F(TransactionTest, ACrashAtAnyWriteOrSyncLeavesTheTableBeforeOrAfter) {
+    for (uint64_t cache : {16u << 20, 0u}) {  // 0: the smallest page cache, which spills
+        dos_set_cache_bytes(cache);
+        for (const CHANGE& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + ", cache " + std::to_string(cache));
+            restore_files();
+            ASSERT_EQ(status_of_child(change, 0), 0);
+            const Bytes data_after = file_bytes("Q.DB"), index_after = file_bytes("Q.IDX");
+            int crashes = 0;
+            for (uint32_t nth = 1;; ++nth) {
+                SCOPED_TRACE("crash before disk change " + std::to_string(nth));
+                restore_files();
+                const int status = status_of_child(change, nth);
+                if (status == 0) break;
+                ASSERT_EQ(status, HOST_CRASH_STATUS);
+                ++crashes;
+                DBTABLE* q = db_open_table("q");
+                ASSERT_NE(q, nullptr) << db_errno;
+                ASSERT_EQ(db_close_table(q), 1);
+                EXPECT_FALSE(file_exists("Q.JNL"));
+                EXPECT_TRUE(files_are(data_before, index_before) || files_are(data_after, index_after));
+                expect_sound("q");
+                if (HasFailure()) return;
+            }
+            EXPECT_GT(crashes, 3);
+        }
+    }
+}
+
+TEST_F(TransactionTest, AFullDiskFailsTheChangeAndLeavesTheTableAsBefore) {
+    for (const CHANGE& change : changes) {
+        for (uint32_t nth = 1;; ++nth) {
+            SCOPED_TRACE(std::string(change.what) + ", full disk at change " + std::to_string(nth));
+            restore_files();
+            DBTABLE* q = nullptr;
+            if (!change.creates) {
+                q = db_open_table("q");
+                ASSERT_NE(q, nullptr);
+                ASSERT_EQ(db_begin(q), 1);
+            }
+            host_fault_fail_at(nth, ENOSPC);
+            const bool ran = change.run(&q);
+            const int committed = ran ? db_commit(q) : (q != nullptr ? db_rollback(q) : -1);
+            host_fault_clear();
+            if (q != nullptr) db_close_table(q);
+            if (ran && committed == 1) break;
+            EXPECT_EQ(dos_error_code(), ENOSPC);
+            EXPECT_TRUE(files_are(data_before, index_before));
+            EXPECT_FALSE(file_exists("Q.JNL"));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Another program is a child forked before anything here is open; it holds
+// the table open until told to end.
+TEST_F(TransactionTest, ATableInUseByAnotherProgramIsRefusedAtOnce) {
+    const struct {
+        bool other_writes;
+        bool writing;
+        bool refused;
+    } cases[] = {{true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.other_writes ? "writer" : "reader") + " then " + (c.writing ? "writer" : "reader"));
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            DBTABLE* other = c.other_writes ? db_open_table("q") : db_open_table_for_reading("q");
+            char byte = other != nullptr ? 'y' : 'n';
+            if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(2);
+            _exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        ASSERT_EQ(byte, 'y');
+        DBTABLE* q = c.writing ? db_open_table("q") : db_open_table_for_reading("q");
+        if (c.refused) {
+            EXPECT_EQ(q, nullptr);
+            EXPECT_EQ(db_errno, DBE_BUSY);
+        } else {
+            EXPECT_NE(q, nullptr);
+            db_close_table(q);
+        }
+        ASSERT_EQ(write(done[1], "x", 1), 1);
+        waitpid(child, nullptr, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+        EXPECT_TRUE(files_are(data_before, index_before));
+    }
+}
+
+TEST_F(TransactionTest, ReadingNeverWritesAndRefusesChanges) {
+    ASSERT_EQ(chmod((root / "Q.DB").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((root / "Q.IDX").c_str(), 0444), 0);
+    struct stat data_status{}, index_status{};
+    stat((root / "Q.DB").c_str(), &data_status);
+    stat((root / "Q.IDX").c_str(), &index_status);
+    DBTABLE* q = db_open_table_for_reading("q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(find_number(q, 8), DB_FOUND);
+    EXPECT_EQ(db_add_record(q, nullptr, record_of(500, 3).get()), -1);
+    EXPECT_EQ(db_errno, DBE_READ_ONLY);
+    EXPECT_EQ(db_update_record(q, db_get_index(q, "Number"), record_of(8, 3).get()), -1);
+    EXPECT_EQ(db_errno, DBE_READ_ONLY);
+    EXPECT_EQ(db_begin(q), -1);
+    EXPECT_EQ(db_errno, DBE_READ_ONLY);
+    EXPECT_EQ(db_close_table(q), 1);
+    expect_sound("q");
+    struct stat data_after{}, index_after{};
+    stat((root / "Q.DB").c_str(), &data_after);
+    stat((root / "Q.IDX").c_str(), &index_after);
+    EXPECT_TRUE(files_are(data_before, index_before));
+    EXPECT_EQ(data_after.st_mtim.tv_nsec, data_status.st_mtim.tv_nsec);
+    EXPECT_EQ(index_after.st_mtim.tv_nsec, index_status.st_mtim.tv_nsec);
+}
+
+// A journal left by a crash in the middle of the commit, after the pages
+// reached the files.
+class InterruptedChangeTest : public TransactionTest {
+protected:
+    void SetUp() override {
+        TransactionTest::SetUp();
+        // The last disk change of the commit is the journal's deletion.
+        uint32_t changes_in_commit = 0;
+        for (uint32_t nth = 1;; ++nth) {
+            restore_files();
+            if (status_of_child(changes[0], nth) == 0) break;
+            changes_in_commit = nth;
+        }
+        restore_files();
+        ASSERT_EQ(status_of_child(changes[0], changes_in_commit), HOST_CRASH_STATUS);
+        ASSERT_TRUE(file_exists("Q.JNL"));
+        ASSERT_FALSE(files_are(data_before, index_before));
+    }
+};
+
+TEST_F(InterruptedChangeTest, OpeningPlaysTheJournalBackAndSaysSo) {
+    DBTABLE* q = db_open_table_for_reading("q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->recovered);
+    EXPECT_TRUE(q->read_only);
+    EXPECT_EQ(db_close_table(q), 1);
+    EXPECT_FALSE(file_exists("Q.JNL"));
+    EXPECT_TRUE(files_are(data_before, index_before));
+    q = db_open_table("q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->recovered);
+    db_close_table(q);
+}
+
+TEST_F(InterruptedChangeTest, FilesChangedSinceAreLeftForARepair) {
+    Bytes data = file_bytes("Q.DB");
+    data.push_back('!');  // the game program appended after the crash
+    write_file("Q.DB", data);
+    EXPECT_EQ(db_open_table("q"), nullptr);
+    EXPECT_EQ(db_errno, DBE_NEEDS_REPAIR);
+    EXPECT_EQ(db_open_table_for_reading("q"), nullptr);
+    EXPECT_EQ(db_errno, DBE_NEEDS_REPAIR);
+    EXPECT_TRUE(file_exists("Q.JNL"));
+    EXPECT_EQ(file_bytes("Q.DB"), data);
+}
+
+TEST_F(InterruptedChangeTest, WithoutWriteAccessTheJournalCannotBeUndone) {
+    host_fault_refuse_writable_opens(EROFS);
+    const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+    EXPECT_EQ(db_open_table_for_reading("q"), nullptr);
+    EXPECT_EQ(db_errno, DBE_CANNOT_UNDO);
+    host_fault_clear();
+    EXPECT_TRUE(files_are(data, index));
+    EXPECT_TRUE(file_exists("Q.JNL"));
+}
+
+}  // namespace

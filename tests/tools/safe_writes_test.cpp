@@ -1,0 +1,231 @@
+// trivia-db as a separate program: killed in the middle of an import, run
+// beside another program on the same table, on a full disk and on read-only
+// files. The table must always be as before the import or as after it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "tablestore/db.h"
+#include "tests/tools/tables_fixture.h"
+
+namespace {
+
+struct PROCESS {
+    pid_t pid;
+    std::filesystem::path out;
+    std::filesystem::path err;
+};
+
+// Starts the trivia-db program on `folder`; its output goes to files beside
+// the folder. With a file size limit, writes beyond it fail (SIGXFSZ is
+// ignored by the program).
+PROCESS start_trivia_db(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                        rlim_t file_size_limit = RLIM_INFINITY) {
+    PROCESS process{0, folder.string() + ".out", folder.string() + ".err"};
+    std::vector<std::string> words = {TRIVIA_DB_BINARY, "--dir", folder.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    process.pid = fork();
+    if (process.pid == 0) {
+        const int out = open(process.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(process.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        const rlimit limit{file_size_limit, file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return process;
+}
+
+RUN_RESULT finish(const PROCESS& process) {
+    int status = 0;
+    waitpid(process.pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    RUN_RESULT result{code, read_file(process.out), read_file(process.err)};
+    std::filesystem::remove(process.out);
+    std::filesystem::remove(process.err);
+    return result;
+}
+
+RUN_RESULT run_program(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                       rlim_t file_size_limit = RLIM_INFINITY) {
+    return finish(start_trivia_db(folder, args, file_size_limit));
+}
+
+// Waits until the import's transaction is running: its journal exists.
+bool wait_for_journal(const std::filesystem::path& folder, pid_t pid) {
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (std::filesystem::exists(folder / "QVX.JNL")) return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+class SafeWritesTest : public TablesTest {
+protected:
+    std::filesystem::path import_file;
+    std::string export_before;
+
+    void SetUp() override {
+        TablesTest::SetUp();
+        std::vector<RECORD> existing;
+        for (int i = 1; i <= 30; ++i)
+            existing.push_back(qvx_record(std::to_string(10000000 + i), "Existing question " + std::to_string(i), "YES"));
+        add_records("qvx", existing);
+        import_file = folder.string() + ".csv";
+        std::string csv = "Question1,Answer1,retries,difflevel\n";
+        for (int i = 0; i < 20000; ++i)
+            csv += "Imported question number " + std::to_string(i) + ",ANSWER " + std::to_string(i) + ",3," +
+                   std::to_string(1 + i % 3) + "\n";
+        write_file(import_file, csv);
+        db_shutdown();
+        export_before = export_qvx();
+    }
+    void TearDown() override {
+        std::filesystem::remove(import_file);
+        TablesTest::TearDown();
+    }
+
+    std::string export_qvx() {
+        const RUN_RESULT exported = run({"export", "qvx"});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        return exported.out;
+    }
+    std::vector<std::string> import_args() const { return {"import", "qvx", import_file.string()}; }
+};
+
+TEST_F(SafeWritesTest, AKilledImportIsUndoneByTheNextCommand) {
+    std::mt19937 random(20261218);
+    int undone = 0;
+    for (int run_number = 0; run_number < 4; ++run_number) {
+        const int delay_ms = std::uniform_int_distribution<int>(0, 400)(random);
+        SCOPED_TRACE("seed 20261218, kill " + std::to_string(delay_ms) + " ms into the transaction");
+        const PROCESS importing = start_trivia_db(folder, import_args());
+        if (wait_for_journal(folder, importing.pid)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            kill(importing.pid, SIGKILL);
+        }
+        const RUN_RESULT killed = finish(importing);
+        const RUN_RESULT checked = run({"check"});
+        EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+        EXPECT_NE(checked.out.find("qvx: sound"), std::string::npos) << checked.out;
+        if (killed.status == 0) break;  // it finished before the kill
+        EXPECT_EQ(killed.status, 128 + SIGKILL);
+        if (checked.err.find("qvx: an interrupted change was undone (QVX.JNL)") != std::string::npos) ++undone;
+        EXPECT_EQ(export_qvx(), export_before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+    }
+    EXPECT_GT(undone, 0);
+}
+
+TEST_F(SafeWritesTest, ATerminationSignalRollsTheImportBack) {
+    const struct {
+        int signal_number;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PROCESS importing = start_trivia_db(folder, import_args());
+        ASSERT_TRUE(wait_for_journal(folder, importing.pid));
+        kill(importing.pid, c.signal_number);
+        const RUN_RESULT result = finish(importing);
+        EXPECT_EQ(result.status, 128 + c.signal_number);
+        EXPECT_NE(result.err.find(std::string("interrupted by ") + c.name + "; the import was undone, nothing was written"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+        EXPECT_EQ(export_qvx(), export_before);
+    }
+}
+
+TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
+    use_folder(folder);
+    DBTABLE* held = db_open_table("qvx");
+    ASSERT_NE(held, nullptr);
+    for (const std::vector<std::string>& args : {import_args(), std::vector<std::string>{"export", "qvx"},
+                                                 std::vector<std::string>{"check", "qvx"}}) {
+        SCOPED_TRACE(args[0]);
+        const RUN_RESULT result = run_program(folder, args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE((result.err + result.out).find("qvx is in use by another program"), std::string::npos)
+            << result.out << result.err;
+    }
+    ASSERT_EQ(db_close_table(held), 1);
+    db_shutdown();
+    EXPECT_EQ(export_qvx(), export_before);
+}
+
+TEST_F(SafeWritesTest, AReaderBesideAReaderWorks) {
+    use_folder(folder);
+    DBTABLE* held = db_open_table_for_reading("qvx");
+    ASSERT_NE(held, nullptr);
+    const RUN_RESULT exported = run_program(folder, {"export", "qvx"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, export_before);
+    const RUN_RESULT imported = run_program(folder, import_args());
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, "trivia-db: qvx is in use by another program\n");
+    db_close_table(held);
+}
+
+TEST_F(SafeWritesTest, WaitLetsTheCommandRunOnceTheTableIsFree) {
+    use_folder(folder);
+    DBTABLE* held = db_open_table("qvx");
+    ASSERT_NE(held, nullptr);
+    const PROCESS exporting = start_trivia_db(folder, {"--wait", "20", "export", "qvx"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(db_close_table(held), 1);
+    const RUN_RESULT exported = finish(exporting);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, export_before);
+}
+
+TEST_F(SafeWritesTest, AFullDiskFailsTheImportAndChangesNothing) {
+    const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
+    const RUN_RESULT result = run_program(folder, import_args(), 256 * 1024);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("QVX.DB: file too large"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+    EXPECT_EQ(read_file(folder / "QVX.IDX"), index);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+}
+
+TEST_F(SafeWritesTest, ReadingCommandsLeaveReadOnlyFilesUntouched) {
+    std::vector<std::pair<std::filesystem::path, struct stat>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ASSERT_EQ(chmod(entry.path().c_str(), 0444), 0);
+        struct stat status{};
+        stat(entry.path().c_str(), &status);
+        files.emplace_back(entry.path(), status);
+    }
+    const std::string data = read_file(folder / "QVX.DB");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"export", "qvx"},
+                                                 std::vector<std::string>{"check"}, std::vector<std::string>{"stats"}}) {
+        SCOPED_TRACE(args[0]);
+        const RUN_RESULT result = run(args);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+    }
+    for (const auto& [path, before] : files) {
+        struct stat after{};
+        stat(path.c_str(), &after);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << path;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << path;
+        EXPECT_EQ(after.st_size, before.st_size) << path;
+    }
+    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+}
+
+}  // namespace
