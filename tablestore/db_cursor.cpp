@@ -60,6 +60,11 @@ int current_position(DBINDEX* index, uint32_t* position) {
     int32_t value = 0;
     const int rc = ix_current(index->handle, &value);
     if (rc == IX_ON_ENTRY) {
+        // A record lies after the data file's header: an entry naming a
+        // position inside it (0 among them) is damage of the index file,
+        // refused before the field names are read as a record, or written
+        // over by an update or a deletion.
+        if (static_cast<uint32_t>(value) < index->table->data_start) return db_fail(DBE_INDEX_ENGINE);
         *position = static_cast<uint32_t>(value);
         return 1;
     }

@@ -138,6 +138,48 @@ TEST_F(DamagedTableTest, FreeSpaceEntriesTheDataFileDoesNotConfirm) {
     }
 }
 
+// Found by fuzzing: an index entry whose record position lies in the data
+// file's header. Reading, updating or deleting that record is refused; the
+// update wrote the new record over the field names, the deletion marked the
+// header free.
+TEST_F(DamagedTableTest, IndexEntryPointingIntoTheDataFileHeader) {
+    make_questions(3);
+    for (const int32_t position : {0, 4}) {
+        const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+        const std::string key("\x01" "2\0" "10000099\0", 12);
+        on_index_file("Q.IDX", table_key_compare, [&](IXHANDLE* h) {
+            ASSERT_EQ(ix_insert(h, key.data(), static_cast<int16_t>(key.size()), position, 1), 1);
+        });
+        const Bytes damaged_index = file_bytes("Q.IDX");
+        table = db_open_table("q");
+        ASSERT_NE(table, nullptr);
+        DBINDEX* difficulty = db_get_index(table, "difficulty");
+        const char* const wanted[] = {"2", "10000099", nullptr};
+        const std::vector<std::function<int()>> changes = {
+            [&] {
+                char buffer[100];
+                char* values[4];
+                return db_read_record(table, difficulty, values, buffer, sizeof buffer);
+            },
+            [&] {
+                int16_t length = 0;
+                return db_record_length(table, difficulty, &length);
+            },
+            [&] { return db_update_record(table, difficulty, question(9).get()); },
+            [&] { return db_delete_record(table, difficulty); },
+        };
+        for (const auto& change : changes) {
+            ASSERT_EQ(db_find_record(table, difficulty, wanted), DB_FOUND);
+            EXPECT_EQ(change(), -1) << position;
+            EXPECT_EQ(db_errno, DBE_INDEX_ENGINE) << position;
+        }
+        ASSERT_EQ(db_close_table(table), 1);
+        EXPECT_EQ(file_bytes("Q.DB"), data) << position;
+        EXPECT_EQ(file_bytes("Q.IDX"), damaged_index) << position;
+        write_file("Q.IDX", index);
+    }
+}
+
 // A leaf of the "difficulty" index whose right link names the leaf itself:
 // the walk ends with a failure instead of going round for ever.
 TEST_F(DamagedTableTest, IndexLeafLinkingToItself) {
