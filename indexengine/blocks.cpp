@@ -134,8 +134,12 @@ int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out
     return ix_fail(IXE_DAMAGED, site, block);
 }
 
+void begin_change(IXHANDLE* handle) { handle->file->blocks_to_add = 4 * (handle->file->height + 2); }
+
 uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {
     IXFILE* file = handle->file;
+    if (file->blocks_to_add <= 0) return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK, file->last_block + 1), nullptr;
+    --file->blocks_to_add;
     if (file->free_head != 0) {
         uint8_t* data = get_checked(handle, file->free_head, IXS_ALLOC_BLOCK, false);
         if (!data) return nullptr;

@@ -115,28 +115,33 @@ bool is_freed(IXHANDLE* handle, int32_t block, int* failed) {
 }
 
 // Tries to merge the under-filled child at index c of P with its neighbours.
+// P is read for its children and given back before any merge: the merges
+// change no entry of P, and every buffer they need pinned at once (two
+// nodes and a leaf below one of them) must be found in a pool of four.
 int merge_neighbours(IXHANDLE* handle, int32_t parent, int c) {
     if (parent == 0) return REMOVED;
-    PINNED_NODE pd = pin_node(handle, parent, IXS_DECIDE_MERGE);
-    if (!pd) return -1;
+    int32_t left, x = 0, right = 0;
+    {
+        PINNED_NODE pd = pin_node(handle, parent, IXS_DECIDE_MERGE);
+        if (!pd) return -1;
+        left = node_child(pd.data, c >= 0 ? c - 1 : -1);
+        if (c >= 0) x = node_child(pd.data, c);
+        if (c < node_count(pd.data) - 1) right = node_child(pd.data, c + 1);
+        if (pd.finish(1) != 1) return -1;
+    }
     int failed = 0;
     bool merged = false;
-    int32_t left = node_child(pd.data, -1);
-    if (c >= 0) {
-        const int32_t x = node_child(pd.data, c);
-        left = node_child(pd.data, c - 1);
-        if (!is_freed(handle, x, &failed) && !failed) {
-            const int merged_left = try_merge(handle, left, x);
-            if (merged_left != FREED) return merged_left;
-            merged = true;
-        }
+    if (c >= 0 && !is_freed(handle, x, &failed) && !failed) {
+        const int merged_left = try_merge(handle, left, x);
+        if (merged_left != FREED) return merged_left;
+        merged = true;
     }
-    if (!failed && c < node_count(pd.data) - 1 && !is_freed(handle, left, &failed) && !failed) {
-        const int merged_right = try_merge(handle, left, node_child(pd.data, c + 1));
+    if (!failed && right != 0 && !is_freed(handle, left, &failed) && !failed) {
+        const int merged_right = try_merge(handle, left, right);
         if (merged_right == -1) failed = 1;
         if (merged_right == FREED) merged = true;
     }
-    return pd.finish(failed ? -1 : merged ? FREED : REMOVED);
+    return failed ? -1 : merged ? FREED : REMOVED;
 }
 
 int delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t parent, int c) {
@@ -148,15 +153,14 @@ int delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t paren
     xd.changed = true;
     const bool last_entry = node_count(xd.data) == 1;
     if (leaf_remove(handle, xd.data, p) != 1) return -1;
-    int result = REMOVED;
-    if (last_entry) {
-        if (free_block(handle, x, xd.data) != 1) return -1;
-        result = FREED;
-    } else if (node_bytes_used(xd.data, handle->file->block_size) < merge_threshold(handle->file->block_size)) {
-        const int merged = merge_neighbours(handle, parent, c);
-        if (merged == FREED || merged == -1) result = merged;
-    }
-    return xd.finish(result);
+    if (last_entry) return xd.finish(free_block(handle, x, xd.data) == 1 ? FREED : -1);
+    const bool under_filled =
+        node_bytes_used(xd.data, handle->file->block_size) < merge_threshold(handle->file->block_size);
+    // X is written back before it is merged: the merge pins it again.
+    if (xd.finish(REMOVED) != REMOVED) return -1;
+    if (!under_filled) return REMOVED;
+    const int merged = merge_neighbours(handle, parent, c);
+    return merged == FREED || merged == -1 ? merged : REMOVED;
 }
 
 // The block that must now stand at child index i of N: for -1, entry 0's

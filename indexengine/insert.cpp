@@ -242,8 +242,12 @@ int restore_separators(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int
     }
     if (stop_block(handle, nd.data, i, &stop) != 1) return -1;
     int result = PLACED;
+    // The walk passes each node of the level once; the nodes that it adds to
+    // N's level do not count, so that a level that links into N's cannot
+    // keep it going.
+    const int32_t blocks = handle->file->last_block;
     for (int32_t steps = 0; s != stop && s != 0; ++steps) {
-        if (steps > handle->file->last_block) return ix_fail(IXE_DAMAGED, IXS_RESTORE, n);
+        if (steps > blocks) return ix_fail(IXE_DAMAGED, IXS_RESTORE, n);
         int position = 0;
         const int added = add_separator(handle, n, nd.data, s, g_parent, g, IXS_RESTORE, &position);
         if (added < 0) return -1;
@@ -282,8 +286,9 @@ int grow_root(IXHANDLE* handle) {
         ++file->height;
         int32_t s, r = fresh;
         if (read_level_link(handle, old_root, LEVEL_SIDE::RIGHT, IXS_GROW_ROOT, &s) != 1) return -1;
+        const int32_t blocks = file->last_block;
         for (int32_t steps = 0; s != 0; ++steps) {
-            if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT, s);
+            if (steps > blocks) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT, s);
             const int added = add_separator(handle, r, nullptr, s, 0, -1, IXS_GROW_ROOT, nullptr);
             if (added < 0) return -1;
             if (added == SPLIT && read_level_link(handle, r, LEVEL_SIDE::RIGHT, IXS_GROW_ROOT, &r) != 1) return -1;
@@ -331,5 +336,6 @@ int ix_insert(IXHANDLE* handle, const void* key, int16_t length, int32_t positio
     if (!handle_writable(handle)) return -1;
     if (!key_fits_file(handle, length)) return -1;
     IXKEY entry{static_cast<const uint8_t*>(key), length, position, static_cast<uint16_t>(duplicates != 0), 0};
+    begin_change(handle);
     return insert_entry(handle, &entry);
 }

@@ -22,6 +22,7 @@ struct IXFILE {
     uint16_t check;
     int open_count;
     bool read_only;  // opened for reading only: nothing is ever written to it
+    int32_t blocks_to_add;  // blocks the running insertion may still allocate (begin_change)
     uint8_t stored_header[HEADER_BYTES];  // block 0's header as the file holds it
     BLOCKFILE* blocks;
     char* name;  // stored in the same allocation, after the record
@@ -139,9 +140,16 @@ struct LEAFENTRY {
 // 1, or -1 with class 6 or 20 (an empty leaf there is damage) at `site`.
 int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out);
 
-// Blocks (ix_file.cpp). allocate_block returns the pinned data and the block
+// Blocks (blocks.cpp). allocate_block returns the pinned data and the block
 // number in *block; the caller initialises and puts it.
 uint8_t* allocate_block(IXHANDLE* handle, int32_t* block);
+// Starts an insertion (or a replacement) of one entry: it may allocate a
+// few blocks per level of the tree and no more. A sound tree needs at most
+// three per level (a split of the node and of its neighbours' parent
+// entries) and two for new root levels; past 4 * (height + 2) the walks of a
+// damaged file are going round levels that they make grow, and the
+// allocation is refused as damage (class 20) instead of filling the disk.
+void begin_change(IXHANDLE* handle);
 int free_block(IXHANDLE* handle, int32_t block, uint8_t* data);
 
 // Comparison (compare.cpp).

@@ -58,6 +58,7 @@ int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_
     IXKEY old_pair{static_cast<const uint8_t*>(old_key), old_length, old_position, 0, 0};
     IXKEY new_pair{static_cast<const uint8_t*>(new_key), new_length, new_position,
                    static_cast<uint16_t>(duplicates != 0), 0};
+    begin_change(handle);
     int result = replace_entry(handle, &old_pair, &new_pair);
     ix_last_op = IXOP_REPLACE;
     return result;

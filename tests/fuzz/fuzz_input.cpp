@@ -62,10 +62,13 @@ void remove_folder() {
 
 const std::string& fuzz_folder() {
     if (folder.empty()) {
-        // A memory file system where there is one: the targets write their
-        // files on every input.
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        // TMPDIR when it is set (tests/fuzz/run-fuzzers gives each run one and
+        // removes it, with what killed processes left there), else a memory
+        // file system where there is one: the targets write their files on
+        // every input.
+        const std::filesystem::path base = std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         std::string pattern = (base / "trivia-fuzz-XXXXXX").string();
         fuzz_require(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch folder");
         folder = pattern;

@@ -10,14 +10,16 @@
 //
 // Properties: no crash and no sanitizer report; no buffer pinned after an
 // operation; every walk ends within the entries the file's blocks can hold;
-// an operation on a file that the check finds sound leaves it sound, with an
-// entry that was inserted found, one that was deleted gone, and every other
-// entry still there (the entries are counted).
+// an insertion adds a few blocks per level of the tree at most, whatever the
+// file holds; an operation on a file that the check finds sound leaves it
+// sound, with an entry that was inserted found, one that was deleted gone,
+// and every other entry still there (the entries are counted).
 #include <filesystem>
 #include <string>
 
 #include "indexengine/cache.h"
 #include "indexengine/ix.h"
+#include "indexengine/ix_internal.h"
 #include "tablestore/db_internal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -125,8 +127,24 @@ bool stored(SESSION* s, const std::string& key, int32_t position) {
     return ix_find_exact(s->probe, key.data(), length_of(key), &found) == IX_FOUND;
 }
 
+// The blocks of the file and the height of its tree before a change, to
+// bound what the change adds.
+struct GROWTH {
+    int32_t last_block;
+    int height;
+};
+
+GROWTH growth_before(const SESSION* s) { return {s->handle->file->last_block, s->handle->file->height}; }
+
+void check_growth(const SESSION* s, const GROWTH& before) {
+    fuzz_require(s->handle->file->last_block - before.last_block <= 4 * (before.height + 2),
+                 "one change added more blocks than the tree has levels for");
+}
+
 void insert(SESSION* s, const std::string& key, int32_t position, int duplicates) {
+    const GROWTH before = growth_before(s);
     const int rc = ix_insert(s->handle, key.data(), length_of(key), position, duplicates);
+    check_growth(s, before);
     if (rc == 1) ++s->entries;
     after_operation(s);
     if (s->sound && rc == 1) fuzz_require(stored(s, key, position), "an inserted entry is not found");
@@ -140,8 +158,10 @@ void remove(SESSION* s, const std::string& key, int32_t position) {
 }
 
 void replace(SESSION* s, const ENTRY& old_entry, const std::string& key, int32_t position) {
+    const GROWTH before = growth_before(s);
     const int rc = ix_replace(s->handle, old_entry.key.data(), length_of(old_entry.key), old_entry.position,
                               key.data(), length_of(key), position, 1);
+    check_growth(s, before);
     after_operation(s);
     // Replacing a pair by itself changes nothing, stored or not.
     const IXCOMPARE compare = s->compare ? s->compare : ix_default_compare;

@@ -265,8 +265,8 @@ public:
         ASSERT_EQ(seen, entries_.size());
     }
 
-    void run(int steps, int handles) {
-        ASSERT_EQ(ix_init(5, 512), 1);
+    void run(int steps, int handles, int buffers = 5) {
+        ASSERT_EQ(ix_init(buffers, 512), 1);
         IXHANDLE* main = ix_create("R.IDX", default_compare_ ? nullptr : compare_, block_size_);
         ASSERT_NE(main, nullptr);
         walkers_.push_back({main, IX_BEFORE_FIRST, {}});
@@ -305,6 +305,7 @@ struct RandomCase {
     bool default_compare;
     uint32_t seed;
     int steps;
+    int buffers = 5;
 };
 
 class RandomTest : public IxTest, public ::testing::WithParamInterface<RandomCase> {};
@@ -313,7 +314,7 @@ TEST_P(RandomTest, MatchesModel) {
     const RandomCase& c = GetParam();
     SCOPED_TRACE("seed " + std::to_string(c.seed) + ", block size " + std::to_string(c.block_size));
     Differential d(c.seed, c.block_size, c.default_compare ? ix_default_compare : byte_compare, c.default_compare);
-    d.run(c.steps, 3);
+    d.run(c.steps, 3, c.buffers);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
@@ -322,12 +323,15 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, RandomTest,
                                            RandomCase{128, true, 5, 100000}, RandomCase{128, false, 6, 100000},
                                            RandomCase{512, true, 7, 100000}, RandomCase{512, false, 8, 100000},
                                            // a replacement whose deletion merges leaves next to an equal key
-                                           RandomCase{33, true, 102, 100000}),
+                                           RandomCase{33, true, 102, 100000},
+                                           // deep trees in the smallest pool: every merge finds its buffers
+                                           RandomCase{33, true, 11, 100000, 4}, RandomCase{64, false, 12, 100000, 4}),
                          [](const ::testing::TestParamInfo<RandomCase>& case_info) {
                              std::string name(1, 'B');
                              name += std::to_string(case_info.param.block_size);
                              name += case_info.param.default_compare ? "_default_seed" : "_bytes_seed";
                              name += std::to_string(case_info.param.seed);
+                             if (case_info.param.buffers != 5) name += "_" + std::to_string(case_info.param.buffers) + "buffers";
                              return name;
                          });
 
