@@ -137,14 +137,20 @@ TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
 
 TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {
     // A zeroed index file is refused at opening, so the table is opened
-    // without it, yet the file is still there and takes room.
+    // without it, yet the file is still there and takes room; the table is
+    // damaged, as check says, so stats fails as check does.
     write_file(folder / "QVX.IDX", std::string(1024, '\0'));
     const RUN_RESULT result = run({"stats"});
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "trivia-db: qvx: damaged: index file: missing or unusable, table opened without it; run: trivia-db "
+              "repair qvx\n");
     const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
     EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "0", data_size, "1024", "0"}));
     fs::remove(folder / "QVX.IDX");
-    EXPECT_EQ(stats_row(run({"stats"}).out, "qvx")[3], "-");
+    const RUN_RESULT missing = run({"stats"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(stats_row(missing.out, "qvx")[3], "-");
 }
 
 TEST_F(TablesTest, StatsRefusesFiguresForACutDataFile) {
