@@ -167,15 +167,20 @@ void report(const std::string& name, const DBFILES& files, const ORIGINALS& orig
         out << name << ": " << originals.files.data_name << ": " << layout.header_note << "\n";
     out << name << ": kept " << counted(salvage.records.size(), "record", "records");
     if (salvage.free_blocks > 0) out << ", left out " << counted(salvage.free_blocks, "free block", "free blocks");
-    out << ", skipped " << counted(salvage.skipped.size(), "damaged stretch", "damaged stretches")
-        << (salvage.skipped.empty() ? "\n" : ":\n");
+    if (salvage.skipped.empty()) {
+        out << "; nothing in " << originals.files.data_name << " was damaged\n";
+    } else {
+        out << "; " << counted(salvage.skipped.size(), "problem", "problems") << " in " << originals.files.data_name
+            << ":\n";
+    }
     for (size_t i = 0; i < salvage.skipped.size() && i < LISTED_AT_MOST; i++) {
         const SKIPPED_STRETCH& stretch = salvage.skipped[i];
-        out << name << ":   offset " << stretch.offset << ", " << counted(stretch.length, "byte", "bytes") << ": "
-            << stretch.why << "\n";
+        out << name << ":   offset " << stretch.offset;
+        if (stretch.length > 0) out << ", " << counted(stretch.length, "byte", "bytes") << " skipped";
+        out << ": " << stretch.why << "\n";
     }
     if (salvage.skipped.size() > LISTED_AT_MOST)
-        out << name << ":   " << counted(salvage.skipped.size() - LISTED_AT_MOST, "more stretch", "more stretches")
+        out << name << ":   " << counted(salvage.skipped.size() - LISTED_AT_MOST, "more problem", "more problems")
             << " not listed\n";
     for (const std::string& note : rebuilt.notes) out << name << ": " << note << "\n";
     out << name << ": rebuilt " << originals.files.data_name << " and " << originals.files.index_name

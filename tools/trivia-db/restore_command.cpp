@@ -36,7 +36,8 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     const TABLE_HEALTH health =
         table != nullptr ? check_table_health(table, schema.name) : unopened_table_health(schema.name);
     if (table != nullptr) db_close_table(table);
-    if (health.state != HEALTH::SOUND) return "its copy " + health_text(health, schema.name);
+    if (health.state == HEALTH::DAMAGED) return "its copy is damaged: " + health.problem;
+    if (health.state == HEALTH::UNCHECKED) return "its copy cannot be checked: " + health.problem;
     DBFILES files;
     dos_error_clear();
     if (db_hold_table_files(schema.name, DB_HOLD_SHARED, &files) != 1) return open_failure_text(schema.name);

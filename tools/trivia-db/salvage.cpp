@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/ascii_case.h"
-#include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/input_file.h"
 
 namespace {
@@ -61,7 +60,7 @@ DATA_LAYOUT known_table_layout(std::string_view bytes, const TABLE_SCHEMA& schem
         if (!ascii_same_ignoring_case((*stored)[f], schema.fields[f])) {
             return {data_start, count, schema_names(schema),
                     "its field " + std::to_string(f + 1) + " was named " +
-                        quoted_for_message(cp437_to_utf8((*stored)[f])) + "; the field names of " + schema.name +
+                        quoted_for_message((*stored)[f]) + "; the field names of " + schema.name +
                         " were written",
                     ""};
         }
@@ -122,14 +121,15 @@ struct WALK {
 
     bool followed_soundly(uint32_t at) const { return at == size() || (at < size() && entry_at(at).sound); }
 
-    // The next offset from `from` where a strict entry starts that is
-    // followed by a sound one or by the end of the file; the end when none.
-    uint32_t next_sound_start(uint32_t from) const {
-        for (uint32_t at = from; at + 2 <= size(); at++) {
+    // The next offset from `from`, below `limit`, where a strict entry starts
+    // that is followed by a sound one or by the end of the file; `limit` when
+    // there is none.
+    uint32_t next_sound_start(uint32_t from, uint32_t limit) const {
+        for (uint32_t at = from; at < limit && at + 2 <= size(); at++) {
             const ENTRY entry = entry_at(at);
             if (entry.sound && entry.strict && followed_soundly(entry.end)) return at;
         }
-        return size();
+        return limit;
     }
 
     // A record at `at` whose length word is wrong, when its fields end
@@ -164,20 +164,34 @@ SALVAGE salvage_records(std::string_view bytes, const DATA_LAYOUT& layout) {
         if (bytes[at] == '\0') walk.ends.nuls.push_back(at);
     uint32_t at = layout.data_start;
     while (at < walk.size()) {
-        const ENTRY entry = walk.entry_at(at);
+        ENTRY entry = walk.entry_at(at);
+        // A slot far longer than its fields is taken as the table store takes
+        // it only when a sound entry follows; else its length word is wrong.
+        if (entry.sound && entry.record && !entry.strict && entry.fields < entry.end &&
+            !walk.followed_soundly(entry.end)) {
+            entry = {false, false, false, 0, 0,
+                     "a length word of " + std::to_string(entry.end - at - 2) + " bytes for fields of " +
+                         std::to_string(entry.fields - at - 2)};
+        }
         if (entry.sound) {
             if (entry.record) salvage.records.push_back({at, at + 2, entry.fields});
             if (!entry.record) salvage.free_blocks++;
             at = entry.end;
             continue;
         }
-        if (const auto kept = walk.fields_despite_length_word(at)) {
+        // The fields after a wrong length word are kept as a record unless a
+        // sound entry starts among them: then they are the remains of damaged
+        // records before it, and the walk goes on there. (Each offset is
+        // searched once: the search ends at those fields, or covers the
+        // stretch that is skipped.)
+        const auto kept = walk.fields_despite_length_word(at);
+        if (kept && walk.next_sound_start(at + 1, kept->first) == kept->first) {
             salvage.records.push_back({at, at + 2, kept->first});
-            salvage.skipped.push_back({at, 0, entry.why + "; the record's fields are whole and were kept"});
+            salvage.skipped.push_back({at, 0, entry.why + "; the fields after it read as a whole record and were kept"});
             at = kept->second;
             continue;
         }
-        const uint32_t next = walk.next_sound_start(at + 1);
+        const uint32_t next = walk.next_sound_start(at + 1, walk.size());
         salvage.skipped.push_back({at, next - at, entry.why});
         at = next;
     }

@@ -48,7 +48,7 @@ std::string field_name_problem(const std::string& name, const std::vector<std::s
     for (size_t i = 0; i < field_names.size(); i++) {
         if (!ascii_same_ignoring_case(field_names[i], schema->fields[i])) {
             return "data file header: field " + std::to_string(i + 1) + " is " +
-                   quoted_for_message(cp437_to_utf8(field_names[i])) + ", not \"" + schema->fields[i] + "\"";
+                   quoted_for_message(field_names[i]) + ", not \"" + schema->fields[i] + "\"";
         }
     }
     return "";

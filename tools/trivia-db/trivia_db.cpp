@@ -135,7 +135,7 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
         "repair", "Rebuild damaged tables from the records their data files hold, keeping the old files in backup/.");
     c.repair_cmd
         ->add_option("TABLE", line.tables, "tables to rebuild (default: each of the four that check finds damaged)")
-        ->check(table_name);
+        ->transform(table_name);
 
     c.delete_cmd = app.add_subcommand("delete", "Delete questions by number, as one change.");
     c.delete_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
