@@ -280,7 +280,8 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
     damages[1].index[24] ^= 0x55;
     for (const char* fixture : {"SELFLINK.IDX", "HUGELAST.IDX", "INSCRASH.IDX"}) {
         std::ifstream in(std::string(SOURCE_DIR "/tests/tools/damaged/") + fixture, std::ios::binary);
-        if (in) damages.push_back({fixture, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+        if (in)
+            damages.push_back({fixture, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
     }
     for (const DAMAGE& damage : damages) {
         SCOPED_TRACE(damage.what);

@@ -55,6 +55,13 @@ const DAMAGE_CASE damage_cases[] = {
     {"index file cut to one block", [](const fs::path& dir) { fs::resize_file(dir / "QVX.IDX", 512); }},
     {"index file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.IDX"); }},
     {"data file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.DB"); }},
+    {"a field name overwritten", [](const fs::path& dir) { replace_bytes(dir / "QVX.DB", "Number", "Numbxr"); }},
+    {"the field count overwritten",
+     [](const fs::path& dir) {
+         std::string bytes = read_file(dir / "QVX.DB");
+         bytes[2] = 3;
+         write_file(dir / "QVX.DB", bytes);
+     }},
 };
 
 TEST_F(TablesTest, CheckFindsDamageInACopyOfTheFiles) {
@@ -81,6 +88,26 @@ TEST_F(TablesTest, CheckFindsDamageInACopyOfTheFiles) {
         remove_folder(copy);
     }
     EXPECT_EQ(run({"check"}).out, all_sound) << "the original files are untouched";
+}
+
+TEST_F(TablesTest, CheckNamesTheDamageAndWhatToRun) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A")});
+    // Four bytes of a field that no index uses: the table store finds
+    // nothing wrong, the schema does.
+    replace_bytes(folder / "QVX.DB", "Question3", "Quxxxxon3");
+    EXPECT_EQ(run({"check", "qvx"}).out,
+              "qvx: damaged: data file header: field 11 is \"Quxxxxon3\", not \"Question3\"; run: trivia-db repair "
+              "qvx\n");
+    replace_bytes(folder / "QVX.DB", "Quxxxxon3", "Question3");
+    replace_bytes(folder / "QVX.DB", "Number", "Numbxr");
+    const RUN_RESULT stats = run({"stats"});
+    EXPECT_EQ(stats.status, 1);
+    EXPECT_EQ(stats.err,
+              "trivia-db: qvx: damaged: data file header: field 5 is \"Numbxr\", not \"Number\"; run: trivia-db "
+              "repair qvx\n");
+    write_file(folder / "QVX.DB", std::string("\xFF\xFF\x11\x00", 4));
+    EXPECT_EQ(run({"check", "qvx"}).out,
+              "qvx: damaged: data file header: the field names cannot be read; run: trivia-db repair qvx\n");
 }
 
 // The figures of one table's row of `stats`.

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         add_records("qvx", {qvx_record("10000001", "Question one", "A"), qvx_record("10000002", "Question two", "B"),
-                            qvx_record("10000003", "Question three", "C"), qvx_record("10000005", "Question five", "E")});
+                            qvx_record("10000003", "Question three", "C"),
+                            qvx_record("10000005", "Question five", "E")});
     }
 
     RUN_RESULT import_text(const std::string& text, std::vector<std::string> options = {}) {

@@ -58,7 +58,8 @@ struct DAMAGE_CASE {
 };
 
 const DAMAGE_CASE damage_cases[] = {
-    {"index file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.IDX"); }, {}, "nothing in QVX.DB was damaged"},
+    {"index file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.IDX"); }, {},
+     "nothing in QVX.DB was damaged"},
     {"index file with a block cut out",
      [](const fs::path& dir) {
          change_file(dir / "QVX.IDX", [](std::string& bytes) { bytes.erase(1024, 512); });
@@ -79,7 +80,8 @@ const DAMAGE_CASE damage_cases[] = {
      "runs past the end of the file"},
     {"a field name overwritten",
      [](const fs::path& dir) {
-         change_file(dir / "QVX.DB", [](std::string& bytes) { bytes.replace(bytes.find("Number"), 6, "Nu\xFF\xFFr!"); });
+         change_file(dir / "QVX.DB",
+                     [](std::string& bytes) { bytes.replace(bytes.find("Number"), 6, "Nu\xFF\xFFr!"); });
      },
      {}, "QVX.DB: its field 5 was named \"Nu\\xFF\\xFFr!\"; the field names of qvx were written"},
     {"the data header's names size overwritten",

@@ -150,6 +150,23 @@ TEST_F(SafeWritesTest, ATerminationSignalRollsTheImportBack) {
     }
 }
 
+TEST_F(SafeWritesTest, ATerminationSignalRollsTheRepairBack) {
+    ASSERT_EQ(run(import_args()).status, 0);
+    std::filesystem::remove(folder / "QVX.IDX");
+    const std::string data = read_file(folder / "QVX.DB");
+    const PROCESS repairing = start_trivia_db(folder, {"repair", "qvx"});
+    ASSERT_TRUE(wait_for_journal(folder, repairing.pid));
+    kill(repairing.pid, SIGTERM);
+    const RUN_RESULT result = finish(repairing);
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    EXPECT_NE(result.err.find("interrupted by SIGTERM; the repair was undone, nothing was written"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QVX.IDX"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+    EXPECT_EQ(run({"repair", "qvx"}).status, 0) << "and it can be run again";
+}
+
 TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
     use_folder(folder);
     DBTABLE* held = db_open_table("qvx");

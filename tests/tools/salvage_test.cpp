@@ -103,7 +103,10 @@ const SALVAGE_CASE salvage_cases[] = {
      {1, 3, 4},
      {"a free block of 32384 bytes runs past the end of the file"}},
     {"a stretch of zeros between records",
-     [] { return header(names) + record(question(1)) + std::string(40, '\0') + record(question(2)) + record(question(3)); },
+     [] {
+         return header(names) + record(question(1)) + std::string(40, '\0') + record(question(2)) +
+                record(question(3));
+     },
      {1, 2, 3},
      {"length word 0"}},
 };

@@ -187,7 +187,8 @@ SALVAGE salvage_records(std::string_view bytes, const DATA_LAYOUT& layout) {
         const auto kept = walk.fields_despite_length_word(at);
         if (kept && walk.next_sound_start(at + 1, kept->first) == kept->first) {
             salvage.records.push_back({at, at + 2, kept->first});
-            salvage.skipped.push_back({at, 0, entry.why + "; the fields after it read as a whole record and were kept"});
+            salvage.skipped.push_back(
+                {at, 0, entry.why + "; the fields after it read as a whole record and were kept"});
             at = kept->second;
             continue;
         }

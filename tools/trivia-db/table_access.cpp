@@ -7,9 +7,6 @@
 #include "platform/dos_file.h"
 #include "tools/trivia-db/wording.h"
 
-const TABLE_SCHEMA* const all_tables[4] = {&userfile_schema, &config_schema, &qvx_schema,
-                                           &advanced_schema};
-
 bool use_as_drive_c(const std::string& folder) {
     return dos_set_drive_root(folder.c_str()) == 0 && dos_set_current_directory("\\") == 0;
 }

@@ -9,9 +9,6 @@
 #include "schema/schemas.h"
 #include "tablestore/db.h"
 
-// The four tables, in the order in which initialisation creates them.
-extern const TABLE_SCHEMA* const all_tables[4];
-
 // Makes the host folder drive C: with C:\ as its current directory, where
 // the table store looks for the tables. False when it cannot be used.
 bool use_as_drive_c(const std::string& folder);

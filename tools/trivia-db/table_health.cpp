@@ -70,14 +70,16 @@ int shared_numbers(DBTABLE* table, SHARED_NUMBERS& shared) {
     return 1;
 }
 
+// The field names first: a key field renamed also makes the index file
+// unusable, and the name says more.
 TABLE_HEALTH check_table_health(DBTABLE* table, const std::string& name) {
+    const std::string names = field_name_problem(name, table_field_names(table));
+    if (!names.empty()) return {HEALTH::DAMAGED, names, {}};
     char message[MESSAGE_BYTES] = "";
     dos_error_clear();
     const int rc = db_check_table(name.c_str(), message, sizeof message);
     if (rc < 0) return {HEALTH::UNCHECKED, failure_text(db_errno), {}};
     if (rc == 0) return {HEALTH::DAMAGED, cp437_to_utf8(message), {}};
-    const std::string names = field_name_problem(name, table_field_names(table));
-    if (!names.empty()) return {HEALTH::DAMAGED, names, {}};
     return {HEALTH::SOUND, "", shared_number_warnings(table)};
 }
 
