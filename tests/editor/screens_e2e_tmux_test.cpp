@@ -286,8 +286,9 @@ TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
     ASSERT_TRUE(shows(" Delete question 17? ")) << screen();
     type("yes");
     keys("Enter");
+    // The list is drawn again without the deleted question.
+    EXPECT_TRUE(tmux_wait_for([&] { return screen().find("Question 17 line 1") == std::string::npos; })) << screen();
     ASSERT_TRUE(shows("      16  Question 16 line 1")) << screen();
-    EXPECT_EQ(screen().find("Question 17 line 1"), std::string::npos) << screen();
     keys("Escape");
     ASSERT_TRUE(shows("Which Question do you wish to modify ??")) << screen();
     keys("Escape");
