@@ -107,6 +107,9 @@ inline void set_entry_key(uint8_t* n, int i, int offset, int length) {
 inline void set_entry_position(uint8_t* n, int i, int32_t v) { put32(entry_at(n, i) + 4, v); }
 inline void set_entry_child(uint8_t* n, int i, int32_t v) { put32(entry_at(n, i) + 8, v); }
 
+// Where entry i's key bytes end.
+inline int entry_key_end(const uint8_t* n, int i) { return entry_key_offset(n, i) + entry_key_length(n, i); }
+
 // Entries i and j use the same key bytes. The length is compared too: an
 // empty key sits at the offset of the key after it without sharing it.
 inline bool entries_share_bytes(const uint8_t* n, int i, int j) {
@@ -128,6 +131,12 @@ inline int entries_bytes(const uint8_t* n, int s, int e) {
            entry_key_offset(n, s);
 }
 
+// The gap between the entry table and the key area.
+inline int node_free_space(const uint8_t* n) {
+    const int count = node_count(n) > 0 ? node_count(n) : 0;
+    return node_key_start(n) - NODE_HEADER - count * node_entry_size(n);
+}
+
 // Bytes used by a node: header, entry table and key area.
 inline int node_bytes_used(const uint8_t* n, int block_size) {
     int count = node_count(n) > 0 ? node_count(n) : 0;
@@ -140,6 +149,48 @@ inline int node_bytes_used(const uint8_t* n, int block_size) {
 inline int merge_threshold(int block_size) {
     auto product = static_cast<uint16_t>(3 * static_cast<uint16_t>(block_size - NODE_HEADER));
     return product / 4;
+}
+
+// Key area surgery. The keys of entries 0..entries-1 lie from the key area
+// start up to `end`; they move by `delta` bytes together with the key area
+// start and their key offsets. A negative delta moves them towards the entry
+// table and opens a gap of -delta bytes that ends at `end`, for new key
+// bytes; a positive one moves them towards the block's end over `delta`
+// bytes that are no longer used, and zero-fills what they leave behind.
+// The caller has checked that the key area has room for the move.
+inline void move_front_keys(uint8_t* n, int entries, int end, int delta) {
+    const int start = node_key_start(n);
+    std::memmove(n + start + delta, n + start, static_cast<size_t>(end - start));
+    if (delta > 0) std::memset(n + start, 0, static_cast<size_t>(delta));
+    set_key_start(n, start + delta);
+    for (int i = 0; i < entries; ++i) set_entry_key(n, i, entry_key_offset(n, i) + delta, entry_key_length(n, i));
+}
+
+// Entry table surgery: entries p..count-1 move up one slot, leaving slot p
+// free for a new entry (the count is the caller's).
+inline void open_entry_slot(uint8_t* n, int p) {
+    uint8_t* slot = entry_at(n, p);
+    const int size = node_entry_size(n);
+    std::memmove(slot + size, slot, static_cast<size_t>((node_count(n) - p) * size));
+}
+
+// Slot `index` goes: the entries after it move down one slot, the freed last
+// slot is zero-filled and the count drops by 1.
+inline void close_entry_slot(uint8_t* n, int index) {
+    const int count = node_count(n), size = node_entry_size(n);
+    uint8_t* slot = entry_at(n, index);
+    std::memmove(slot, slot + size, static_cast<size_t>((count - 1 - index) * size));
+    std::memset(entry_at(n, count - 1), 0, static_cast<size_t>(size));
+    set_count(n, count - 1);
+}
+
+// The node keeps entries 0..k-1 only: their keys move to the end of the
+// block, the slots of the others are zero-filled and the count becomes k.
+inline void keep_first_entries(uint8_t* n, int k, int block_size) {
+    const int kept_end = k > 0 ? entry_key_end(n, k - 1) : node_key_start(n);
+    move_front_keys(n, k, kept_end, block_size - kept_end);
+    std::memset(entry_at(n, k), 0, static_cast<size_t>((node_count(n) - k) * node_entry_size(n)));
+    set_count(n, k);
 }
 
 inline void init_leaf(uint8_t* n, int block_size, int32_t left, int32_t right) {

@@ -32,15 +32,15 @@ bool node_fits_block(const uint8_t* node, int block_size) {
 
 uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be_node) {
     IXFILE* file = handle->file;
-    if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site), nullptr;
+    if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site, block), nullptr;
     uint8_t* data = cache_get(file->blocks, block);
-    if (!data) return ix_fail(IXE_READ, site), nullptr;
+    if (!data) return ix_fail(IXE_READ, site, block), nullptr;
     if (!must_be_node) return data;
     // The layout is checked once per taking of the block; a block freed since
     // then is refused every time.
     if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, file->block_size))) {
         cache_release(file->blocks, data);
-        return ix_fail(IXE_DAMAGED, site), nullptr;
+        return ix_fail(IXE_DAMAGED, site, block), nullptr;
     }
     cache_mark_verified(data);
     return data;
@@ -56,14 +56,53 @@ uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site) {
     return get_checked(handle, block, site, false);
 }
 
+uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site) {
+    const int32_t self = cache_block_of(node);
+    const int32_t block = side == LEVEL_SIDE::LEFT ? node_left(node) : node_right(node);
+    if (block == self) return ix_fail(IXE_DAMAGED, site, block), nullptr;
+    uint8_t* neighbour = node_get(handle, block, site);
+    if (!neighbour) return nullptr;
+    const int32_t back = side == LEVEL_SIDE::LEFT ? node_right(neighbour) : node_left(neighbour);
+    if (back != self || node_is_leaf(neighbour) != node_is_leaf(node)) {
+        cache_release(handle->file->blocks, neighbour);
+        return ix_fail(IXE_DAMAGED, site, block), nullptr;
+    }
+    return neighbour;
+}
+
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site) {
-    if (cache_put(handle->file->blocks, node, 0) != 1) return ix_fail(IXE_WRITE, site);
+    if (cache_put(handle->file->blocks, node, 0) != 1) return ix_fail(IXE_WRITE, site, cache_block_of(node));
     return 1;
 }
 
 int node_release(IXHANDLE* handle, uint8_t* node, int16_t site) {
-    if (cache_release(handle->file->blocks, node) != 1) return ix_fail(IXE_RELEASE, site);
+    if (cache_release(handle->file->blocks, node) != 1) return ix_fail(IXE_RELEASE, site, cache_block_of(node));
     return 1;
+}
+
+int PINNED_NODE::finish(int result) {
+    if (!data) return result;
+    uint8_t* node = data;
+    const bool write_back = changed;
+    data = nullptr;
+    changed = false;
+    const int given_back = write_back ? cache_put(handle->file->blocks, node, 0) : cache_release(handle->file->blocks, node);
+    if (given_back == 1) return result;
+    if (result != -1) ix_fail(write_back ? IXE_WRITE : IXE_RELEASE, site, cache_block_of(node));
+    return -1;
+}
+
+int PINNED_NODE::move_to(int32_t block) {
+    if (finish(1) != 1) return -1;
+    data = node_get(handle, block, site);
+    return data ? 1 : -1;
+}
+
+int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link) {
+    PINNED_NODE node = pin_node(handle, block, site);
+    if (!node) return -1;
+    *link = side == LEVEL_SIDE::LEFT ? node_left(node.data) : node_right(node.data);
+    return node.finish(1);
 }
 
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link) {
@@ -86,13 +125,13 @@ int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out
                 out->position = entry_position(node, 0);
             }
             if (node_release(handle, node, site) != 1) return -1;
-            return empty ? ix_fail(IXE_DAMAGED, site) : 1;
+            return empty ? ix_fail(IXE_DAMAGED, site, block) : 1;
         }
         int32_t child = node_first_link(node);
         if (node_release(handle, node, site) != 1) return -1;
         block = child;
     }
-    return ix_fail(IXE_DAMAGED, site);
+    return ix_fail(IXE_DAMAGED, site, block);
 }
 
 uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {
@@ -103,20 +142,27 @@ uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {
         int32_t next = node_left(data);
         if (!node_is_free(data) || next < 0 || next > file->last_block) {
             cache_release(file->blocks, data);
-            return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK), nullptr;
+            return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK, file->free_head), nullptr;
         }
         *block = file->free_head;
         file->free_head = next;
         return data;
     }
+    // A new block is always the one right after the last, and the file must
+    // hold the last one already: the file grows by this one block, never by
+    // a gap that a damaged or shortened file would open before it.
     int32_t fresh = file->last_block + 1;
+    const int32_t length = cache_file_length(file->blocks);
+    if (length < 0) return ix_fail(IXE_READ, IXS_ALLOC_BLOCK, fresh), nullptr;
+    if (length / file->block_size < fresh)
+        return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK, fresh), nullptr;
     uint8_t* data = cache_get_new(file->blocks, fresh);
-    if (!data) return ix_fail(IXE_NEW_BLOCK, IXS_ALLOC_BLOCK), nullptr;
+    if (!data) return ix_fail(IXE_NEW_BLOCK, IXS_ALLOC_BLOCK, fresh), nullptr;
     // The header counts the block only once the file has grown by it.
-    if (cache_put(file->blocks, data, 1) != 1) return ix_fail(IXE_WRITE, IXS_ALLOC_BLOCK), nullptr;
+    if (cache_put(file->blocks, data, 1) != 1) return ix_fail(IXE_WRITE, IXS_ALLOC_BLOCK, fresh), nullptr;
     file->last_block = fresh;
     data = cache_get(file->blocks, fresh);
-    if (!data) return ix_fail(IXE_READ, IXS_ALLOC_BLOCK), nullptr;
+    if (!data) return ix_fail(IXE_READ, IXS_ALLOC_BLOCK, fresh), nullptr;
     *block = fresh;
     return data;
 }

@@ -422,6 +422,14 @@ int cache_pinned_count() {
     return pins;
 }
 
+int32_t cache_file_length(BLOCKFILE* file) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return -1;
+    const int32_t length = dos_length(file->file);
+    if (length < 0) cache_error = CACHE_IO;
+    return length;
+}
+
 int32_t cache_block_of(const uint8_t* data) {
     return buffer_of(const_cast<uint8_t*>(data))->block;
 }

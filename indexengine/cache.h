@@ -84,6 +84,9 @@ int cache_flush(BLOCKFILE* file);
 // a buffer of the file is pinned (it is left alone).
 int cache_discard(BLOCKFILE* file);
 
+// The length in bytes of the file as the DOS file layer reports it, or -1.
+int32_t cache_file_length(BLOCKFILE* file);
+
 int block_read(int16_t file, int32_t block, int16_t block_size, uint8_t* data);
 int block_write(int16_t file, int32_t block, int16_t block_size, const uint8_t* data);
 

@@ -177,7 +177,7 @@ int ix_check(IXHANDLE* handle, char* message, size_t size) {
         if (size > 0) std::snprintf(message, size, "handle not open");
         return -1;
     }
-    int16_t saved_class = ix_error, saved_site = ix_error_site;
+    const IX_FAILURE saved = ix_failure();
     IXFILE* file = handle->file;
     CHECK ck{handle, message, size, false, std::vector<uint8_t>(static_cast<size_t>(file->last_block) + 1, 0),
              std::vector<std::vector<int32_t>>(static_cast<size_t>(file->height > 0 ? file->height : 0)),
@@ -192,8 +192,7 @@ int ix_check(IXHANDLE* handle, char* message, size_t size) {
     if (!ck.failed) check_free_list(ck);
     for (int32_t block = 1; !ck.failed && block <= file->last_block; ++block)
         if (!ck.seen[static_cast<size_t>(block)]) violation(ck, "block %d: neither in the tree nor free", block);
-    ix_error = saved_class;
-    ix_error_site = saved_site;
+    ix_restore_failure(saved);
     if (ck.failed) return 0;
     if (size > 0) std::snprintf(message, size, "ok");
     return 1;

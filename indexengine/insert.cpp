@@ -1,24 +1,21 @@
 // Insertion: placing an entry in its leaf, pushing entries into the
 // neighbours under the same parent, restoring the parent's separators and
-// growing the root.
-//
-// Results of placing an entry into a node:
-//   1  placed; no other node changed
-//   2  the node was split; the new node to its right needs a separator
-//   4  entries moved to a neighbour and the parent's separator of the changed
-//      node removed; the entry was then placed in the node
-//   5  as 4, the entry being placed as part of the move
-//  -1  failure
-#include <cstdlib>
-
+// growing the root. The results passed between the steps are PLACED, SPLIT,
+// SHIFTED and SHIFTED_AND_PLACED (ix_internal.h), or -1.
 #include "indexengine/ix_internal.h"
 
 namespace {
 
-bool level_changed(int result) { return result == 2 || result == 4 || result == 5; }
+bool level_changed(int result) { return result == SPLIT || result == SHIFTED || result == SHIFTED_AND_PLACED; }
 
+// Placement and removal as a node of its kind needs them: in a leaf with
+// every cursor of the file following its entry.
 int place_in(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     return node_is_leaf(node) ? leaf_place(handle, node, key, p) : place_entry(handle, node, key, p);
+}
+
+int remove_from(IXHANDLE* handle, uint8_t* node, int index) {
+    return node_is_leaf(node) ? leaf_remove(handle, node, index) : remove_entry(node, index);
 }
 
 // Places the entry at p when the node has room: 1 placed, 0 no room, -1 failure.
@@ -37,18 +34,19 @@ int child_index_of(const uint8_t* parent, int32_t block) {
 
 // Reads P and tells whether its child at index `c` is `block`.
 int is_child_at(IXHANDLE* handle, int32_t parent, int c, int32_t block, int16_t site, bool* yes) {
-    uint8_t* p = node_get(handle, parent, site);
+    PINNED_NODE p = pin_node(handle, parent, site);
     if (!p) return -1;
-    *yes = c >= -1 && c < node_count(p) && node_child(p, c) == block;
-    return node_release(handle, p, site);
+    *yes = c >= -1 && c < node_count(p.data) && node_child(p.data, c) == block;
+    return p.finish(1);
 }
 
 // Removes P's entry `index` (a separator whose node's first entry changed).
 int drop_separator(IXHANDLE* handle, int32_t parent, int index, int16_t site) {
-    uint8_t* p = node_get(handle, parent, site);
+    PINNED_NODE p = pin_node(handle, parent, site);
     if (!p) return -1;
-    remove_entry(p, index);
-    return node_put(handle, p, site);
+    const int removed = remove_entry(p.data, index);
+    p.changed = removed == 1;
+    return p.finish(removed);
 }
 
 // In an inner node a pair that sorts before entry 0 belongs either before
@@ -66,7 +64,7 @@ int resolve_inner_front(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int* p) 
     IXKEY first = front.descriptor(0, 0);
     int r = handle->compare(key->key, key->length, first.key, first.length);
     if (r == 0) r = key->position == first.position ? 0 : (key->position < first.position ? -1 : 1);
-    if (r == 0) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
+    if (r == 0) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE, cache_block_of(x));
     if (r < 0) *p = -1;
     return 1;
 }
@@ -75,60 +73,63 @@ int resolve_inner_front(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int* p) 
 // under the same parent, until the new entry fits in X at p or goes to the
 // neighbour itself.
 int shift_to_right(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
-    if (parent == 0) return 1;
-    uint8_t* pd = node_get(handle, parent, IXS_SHIFT_RIGHT);
-    if (!pd) return -1;
-    int parent_count = node_count(pd);
+    if (parent == 0) return PLACED;
+    int parent_count;
     // The separator of X's right neighbour is removed below only when it is
     // really that node's: after an earlier shift on this level it may be gone.
-    bool right_known = c + 1 >= 0 && c + 1 < parent_count && node_child(pd, c + 1) == node_right(x);
-    if (node_release(handle, pd, IXS_SHIFT_RIGHT) != 1) return -1;
-    if (!(c < parent_count - 1)) return 1;
-    uint8_t* r = node_get(handle, node_right(x), IXS_SHIFT_RIGHT);
+    bool right_known;
+    {
+        PINNED_NODE pd = pin_node(handle, parent, IXS_SHIFT_RIGHT);
+        if (!pd) return -1;
+        parent_count = node_count(pd.data);
+        right_known = c + 1 >= 0 && c + 1 < parent_count && node_child(pd.data, c + 1) == node_right(x);
+        if (pd.finish(1) != 1) return -1;
+    }
+    if (!(c < parent_count - 1)) return PLACED;
+    PINNED_NODE r(handle, neighbour_get(handle, x, LEVEL_SIDE::RIGHT, IXS_SHIFT_RIGHT), IXS_SHIFT_RIGHT);
     if (!r) return -1;
-    bool leaf = node_is_leaf(x);
-    int to = leaf ? 0 : -1;  // where moved entries go in R
-    int from = p > 0 ? p : 0;
-    int result = 1;
-    for (int i = node_count(x) - 1; i >= from; --i) {
+    r.changed = true;
+    const bool leaf = node_is_leaf(x);
+    const int to = leaf ? 0 : -1;  // where moved entries go in R
+    int result = PLACED;
+    for (int i = node_count(x) - 1; i >= (p > 0 ? p : 0); --i) {
         IXKEY moved = entry_descriptor(x, i, key->duplicates, leaf ? 0 : entry_child(x, i));
-        int fits = entry_fits(handle, r, &moved, to);
-        if (fits < 0) result = -1;
-        if (fits != 1) break;
-        if (place_in(handle, r, &moved, to) != 1) {
-            result = -1;
+        const int placed = place_if_fits(handle, r.data, &moved, to);
+        if (placed != 1 || remove_from(handle, x, i) != 1) {
+            if (placed != 0) result = -1;
             break;
         }
-        if (leaf) leaf_remove(handle, x, i);
-        else remove_entry(x, i);
-        result = 4;
+        result = SHIFTED;
         const int placed_in_x = place_if_fits(handle, x, key, p);
         if (placed_in_x != 0) {
-            result = placed_in_x == 1 ? 5 : -1;
+            result = placed_in_x == 1 ? SHIFTED_AND_PLACED : -1;
             break;
         }
     }
-    if (result != 5 && result != -1 && p >= 0 && node_count(x) == p) {
-        const int placed = place_if_fits(handle, r, key, to);
-        if (placed != 0) result = placed == 1 ? 5 : -1;
+    if (result != SHIFTED_AND_PLACED && result != -1 && p >= 0 && node_count(x) == p) {
+        const int placed = place_if_fits(handle, r.data, key, to);
+        if (placed != 0) result = placed == 1 ? SHIFTED_AND_PLACED : -1;
     }
-    if ((result == 4 || result == 5) && right_known && drop_separator(handle, parent, c + 1, IXS_SHIFT_RIGHT) != 1)
+    if ((result == SHIFTED || result == SHIFTED_AND_PLACED) && right_known &&
+        drop_separator(handle, parent, c + 1, IXS_SHIFT_RIGHT) != 1)
         result = -1;
-    if (node_put(handle, r, IXS_SHIFT_RIGHT) != 1) result = -1;
-    return result;
+    return r.finish(result);
 }
 
 // Moves entries from the front of X to the end of its left neighbour under
 // the same parent, until the new entry fits in X or goes to the neighbour.
 int shift_to_left(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
-    if (parent == 0 || c < 0) return 1;
+    if (parent == 0 || c < 0) return PLACED;
+    // X's separator goes only when X still has one: after an earlier shift on
+    // this level entry c may belong to another node.
     bool x_known;
     if (is_child_at(handle, parent, c, cache_block_of(x), IXS_SHIFT_LEFT, &x_known) != 1) return -1;
-    uint8_t* l = node_get(handle, node_left(x), IXS_SHIFT_LEFT);
+    PINNED_NODE l(handle, neighbour_get(handle, x, LEVEL_SIDE::LEFT, IXS_SHIFT_LEFT), IXS_SHIFT_LEFT);
     if (!l) return -1;
-    bool leaf = node_is_leaf(x);
-    int result = 1;
-    int last = leaf ? 0 : -1;  // the lowest position that still lies in X
+    l.changed = true;
+    const bool leaf = node_is_leaf(x);
+    const int last = leaf ? 0 : -1;  // the lowest position that still lies in X
+    int result = PLACED;
     while (p > last) {
         IXKEY moved;
         LEAFENTRY front;
@@ -141,48 +142,44 @@ int shift_to_left(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t
             }
             moved = front.descriptor(key->duplicates, node_first_link(x));
         }
-        int end = node_count(l) > 0 ? node_count(l) : 0;
-        int fits = entry_fits(handle, l, &moved, end);
-        int placed = fits == 1 ? place_in(handle, l, &moved, end) : 0;
-        if (fits < 0 || placed < 0) result = -1;
-        if (fits != 1 || placed != 1) break;
-        if (leaf) leaf_remove(handle, x, 0);
-        else remove_entry(x, -1);
+        const int end = node_count(l.data) > 0 ? node_count(l.data) : 0;
+        const int placed = place_if_fits(handle, l.data, &moved, end);
+        if (placed != 1 || remove_from(handle, x, leaf ? 0 : -1) != 1) {
+            if (placed != 0) result = -1;
+            break;
+        }
         --p;
-        result = 4;
+        result = SHIFTED;
         const int placed_in_x = place_if_fits(handle, x, key, p);
         if (placed_in_x != 0) {
-            result = placed_in_x == 1 ? 5 : -1;
+            result = placed_in_x == 1 ? SHIFTED_AND_PLACED : -1;
             break;
         }
     }
-    if (result != 5 && result != -1 && p == last) {
-        int end = node_count(l) > 0 ? node_count(l) : 0;
-        const int placed = place_if_fits(handle, l, key, end);
-        if (placed != 0) result = placed == 1 ? 5 : -1;
+    if (result != SHIFTED_AND_PLACED && result != -1 && p == last) {
+        const int end = node_count(l.data) > 0 ? node_count(l.data) : 0;
+        const int placed = place_if_fits(handle, l.data, key, end);
+        if (placed != 0) result = placed == 1 ? SHIFTED_AND_PLACED : -1;
     }
-    // X's separator goes only when X still has one: after an earlier shift on
-    // this level entry c may belong to another node.
-    if ((result == 4 || result == 5) && x_known && drop_separator(handle, parent, c, IXS_SHIFT_LEFT) != 1)
+    if ((result == SHIFTED || result == SHIFTED_AND_PLACED) && x_known &&
+        drop_separator(handle, parent, c, IXS_SHIFT_LEFT) != 1)
         result = -1;
-    if (node_put(handle, l, IXS_SHIFT_LEFT) != 1) result = -1;
-    return result;
+    return l.finish(result);
 }
 
 int make_room(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
-    int right = shift_to_right(handle, x, key, p, parent, c);
-    if (right == -1 || right == 5) return right;
-    int left = shift_to_left(handle, x, key, p, parent, c);
-    if (left == -1 || left == 5) return left;
+    const int right = shift_to_right(handle, x, key, p, parent, c);
+    if (right == -1 || right == SHIFTED_AND_PLACED) return right;
+    const int left = shift_to_left(handle, x, key, p, parent, c);
+    if (left == -1 || left == SHIFTED_AND_PLACED) return left;
     // The entries have changed: search again, and in an inner node decide
     // again whether the entry goes before the leftmost child.
     node_search(handle, x, key, &p);
     if (resolve_inner_front(handle, x, key, &p) != 1) return -1;
-    int fits = entry_fits(handle, x, key, p);
-    if (fits < 0) return -1;
-    if (fits == 0) return split_node(handle, x, key, p, parent, c);
-    if (place_in(handle, x, key, p) != 1) return -1;
-    return right == 4 || left == 4 ? 4 : 1;
+    const int placed = place_if_fits(handle, x, key, p);
+    if (placed < 0) return -1;
+    if (placed == 0) return split_node(handle, x, key, p, parent, c);
+    return right == SHIFTED || left == SHIFTED ? SHIFTED : PLACED;
 }
 
 // Places a separator for S (from the first entry of its leftmost leaf) into
@@ -193,93 +190,83 @@ int add_separator(IXHANDLE* handle, int32_t n, uint8_t* nd, int32_t s, int32_t g
     LEAFENTRY front;
     if (leftmost_entry(handle, s, site, &front) != 1) return -1;
     IXKEY separator = front.descriptor(1, s);
-    int result = insert_into_node(handle, n, &separator, g_parent, g);
+    const int result = insert_into_node(handle, n, &separator, g_parent, g);
     if (result >= 0 && nd) node_search(handle, nd, &separator, position);
     return result;
-}
-
-int right_link_of(IXHANDLE* handle, int32_t block, int16_t site, int32_t* right) {
-    uint8_t* node = node_get(handle, block, site);
-    if (!node) return -1;
-    *right = node_right(node);
-    return node_release(handle, node, site);
 }
 
 // The child index of N in G, found again after N's level changed: N itself,
 // or, when N has lost its separator, the nearest known child to its left.
 int place_in_parent(IXHANDLE* handle, int32_t g_parent, int32_t n, int* g) {
     if (g_parent == 0) return 1;
-    uint8_t* gd = node_get(handle, g_parent, IXS_RESTORE);
+    PINNED_NODE gd = pin_node(handle, g_parent, IXS_RESTORE);
     if (!gd) return -1;
-    int found = child_index_of(gd, n);
-    int32_t at = n;
-    for (int steps = 0; found == -2 && steps <= handle->file->last_block; ++steps) {
-        uint8_t* node = node_get(handle, at, IXS_READ_LEFT);
-        if (!node) break;
-        at = node_left(node);
-        cache_release(handle->file->blocks, node);
-        if (at == 0) break;
-        found = child_index_of(gd, at);
+    int found = child_index_of(gd.data, n);
+    for (int32_t at = n, steps = 0; found == -2 && at != 0 && steps <= handle->file->last_block; ++steps) {
+        if (read_level_link(handle, at, LEVEL_SIDE::LEFT, IXS_READ_LEFT, &at) != 1) return -1;
+        if (at != 0) found = child_index_of(gd.data, at);
     }
-    cache_release(handle->file->blocks, gd);
-    if (found == -2) return ix_fail(IXE_DAMAGED, IXS_RESTORE);
+    if (found == -2) return gd.finish(ix_fail(IXE_DAMAGED, IXS_RESTORE, g_parent));
     *g = found;
-    return 1;
+    return gd.finish(1);
+}
+
+// Where the children that N already knows end, after child index i: entry
+// i's child, or the first child of N's right neighbour, or 0 at the end of
+// the level.
+int stop_block(IXHANDLE* handle, const uint8_t* nd, int i, int32_t* stop) {
+    *stop = 0;
+    if (i < node_count(nd)) {
+        *stop = node_child(nd, i);
+        return 1;
+    }
+    if (node_right(nd) == 0) return 1;
+    PINNED_NODE right = pin_node(handle, node_right(nd), IXS_RESTORE);
+    if (!right) return -1;
+    *stop = node_first_link(right.data);
+    return right.finish(1);
 }
 
 // After a split or shift below N: gives every node of the child level
 // between N's known children a separator in N.
 int restore_separators(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g) {
-    uint8_t* nd = node_get(handle, n, IXS_RESTORE);
+    PINNED_NODE nd = pin_node(handle, n, IXS_RESTORE);
     if (!nd) return -1;
-    int result = 1;
     int i = c - 1 < -1 ? -1 : c - 1;
     int32_t s = 0, stop = 0;
-    if (right_link_of(handle, node_child(nd, i), IXS_READ_RIGHT, &s) != 1) result = -1;
+    if (read_level_link(handle, node_child(nd.data, i), LEVEL_SIDE::RIGHT, IXS_READ_RIGHT, &s) != 1) return -1;
     ++i;
-    if (result == 1 && i < node_count(nd) && s == node_child(nd, i)) {
-        if (right_link_of(handle, s, IXS_READ_RIGHT, &s) != 1) result = -1;
+    if (i < node_count(nd.data) && s == node_child(nd.data, i)) {
+        if (read_level_link(handle, s, LEVEL_SIDE::RIGHT, IXS_READ_RIGHT, &s) != 1) return -1;
         ++i;
     }
-    if (result == 1) {
-        if (i < node_count(nd)) {
-            stop = node_child(nd, i);
-        } else if (node_right(nd) != 0) {
-            uint8_t* right = node_get(handle, node_right(nd), IXS_RESTORE);
-            if (!right) result = -1;
-            else stop = node_first_link(right), cache_release(handle->file->blocks, right);
-        }
-    }
-    for (int32_t steps = 0; result != -1 && s != stop && s != 0; ++steps) {
-        if (steps > handle->file->last_block) {
-            result = ix_fail(IXE_DAMAGED, IXS_RESTORE);
-            break;
-        }
+    if (stop_block(handle, nd.data, i, &stop) != 1) return -1;
+    int result = PLACED;
+    for (int32_t steps = 0; s != stop && s != 0; ++steps) {
+        if (steps > handle->file->last_block) return ix_fail(IXE_DAMAGED, IXS_RESTORE, n);
         int position = 0;
-        int added = add_separator(handle, n, nd, s, g_parent, g, IXS_RESTORE, &position);
-        if (added < 0) {
-            result = -1;
-            break;
-        }
+        const int added = add_separator(handle, n, nd.data, s, g_parent, g, IXS_RESTORE, &position);
+        if (added < 0) return -1;
         if (level_changed(added)) {
             result = added;
-            if (position >= node_count(nd)) {
-                int32_t next = node_right(nd);
-                cache_release(handle->file->blocks, nd);
-                n = next;
-                nd = node_get(handle, n, IXS_RESTORE);
-                if (!nd) return -1;
+            // The separator went to N's new right neighbour: continue there.
+            if (position >= node_count(nd.data)) {
+                n = node_right(nd.data);
+                if (nd.move_to(n) != 1) return -1;
             }
-            if (place_in_parent(handle, g_parent, n, &g) != 1) {
-                result = -1;
-                break;
-            }
+            if (place_in_parent(handle, g_parent, n, &g) != 1) return -1;
         }
-        if (right_link_of(handle, s, IXS_READ_RIGHT, &s) != 1) result = -1;
+        if (read_level_link(handle, s, LEVEL_SIDE::RIGHT, IXS_READ_RIGHT, &s) != 1) return -1;
     }
-    if (node_release(handle, nd, IXS_RESTORE) != 1) result = -1;
-    return result;
+    return nd.finish(result);
 }
+
+// The answer of an inner node to its child's insertion result.
+int after_insertion_below(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, int result) {
+    return level_changed(result) ? restore_separators(handle, n, c, g_parent, g) : result;
+}
+
+constexpr DESCENT INSERTION = {insert_into_node, after_insertion_below, IXS_INSERT_NODE, IXS_INSERT_NODE};
 
 // Adds root levels until the root level is a single node.
 int grow_root(IXHANDLE* handle) {
@@ -294,76 +281,49 @@ int grow_root(IXHANDLE* handle) {
         file->root = fresh;
         ++file->height;
         int32_t s, r = fresh;
-        if (right_link_of(handle, old_root, IXS_GROW_ROOT, &s) != 1) return -1;
+        if (read_level_link(handle, old_root, LEVEL_SIDE::RIGHT, IXS_GROW_ROOT, &s) != 1) return -1;
         for (int32_t steps = 0; s != 0; ++steps) {
-            if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT);
-            int added = add_separator(handle, r, nullptr, s, 0, -1, IXS_GROW_ROOT, nullptr);
+            if (steps > file->last_block) return ix_fail(IXE_DAMAGED, IXS_GROW_ROOT, s);
+            const int added = add_separator(handle, r, nullptr, s, 0, -1, IXS_GROW_ROOT, nullptr);
             if (added < 0) return -1;
-            if (added == 2 && right_link_of(handle, r, IXS_GROW_ROOT, &r) != 1) return -1;
-            if (right_link_of(handle, s, IXS_GROW_ROOT, &s) != 1) return -1;
+            if (added == SPLIT && read_level_link(handle, r, LEVEL_SIDE::RIGHT, IXS_GROW_ROOT, &r) != 1) return -1;
+            if (read_level_link(handle, s, LEVEL_SIDE::RIGHT, IXS_GROW_ROOT, &s) != 1) return -1;
         }
         if (file->root == r) return 1;
     }
 }
 
-int descend(IXHANDLE* handle, int32_t n, const IXKEY* key, int32_t g_parent, int g, int depth) {
-    if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
-    int32_t k, first;
-    int c;
-    if (choose_child(handle, n, key, &k, &c) != 1) return -1;
-    if (read_first_link(handle, k, IXS_FIRST_LINK, &first) != 1) return -1;
-    int result;
-    if (first == LEAF_MARK) result = insert_into_node(handle, k, key, n, c);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
-    else result = descend(handle, k, key, n, c, depth + 1);
-    if (level_changed(result)) return restore_separators(handle, n, c, g_parent, g);
-    return result;
-}
-
 }  // namespace
 
 int insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c) {
-    uint8_t* xd = node_get(handle, x, IXS_INSERT_NODE);
+    PINNED_NODE xd = pin_node(handle, x, IXS_INSERT_NODE);
     if (!xd) return -1;
+    xd.changed = true;
     int p;
-    int result;
-    if (node_search(handle, xd, key, &p) == 0) {
-        result = ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
-    } else if (resolve_inner_front(handle, xd, key, &p) != 1) {
-        result = -1;
-    } else if (node_is_leaf(xd) && duplicate_refused(handle, key, xd, p)) {
-        result = ix_fail(IXE_DUPLICATE, IXS_INSERT_NODE);
-    } else {
-        int fits = entry_fits(handle, xd, key, p);
-        if (fits < 0) result = -1;
-        else if (fits == 1) result = place_in(handle, xd, key, p);
-        else result = make_room(handle, xd, key, p, parent, c);
-    }
-    if (node_put(handle, xd, IXS_INSERT_NODE) != 1) result = -1;
-    return result;
+    if (node_search(handle, xd.data, key, &p) == 0) return xd.finish(ix_fail(IXE_EXISTS, IXS_INSERT_NODE, x));
+    if (resolve_inner_front(handle, xd.data, key, &p) != 1) return xd.finish(-1);
+    if (node_is_leaf(xd.data) && duplicate_refused(handle, key, xd.data, p))
+        return xd.finish(ix_fail(IXE_DUPLICATE, IXS_INSERT_NODE, x));
+    const int placed = place_if_fits(handle, xd.data, key, p);
+    if (placed != 0) return xd.finish(placed == 1 ? PLACED : -1);
+    return xd.finish(make_room(handle, xd.data, key, p, parent, c));
 }
 
 int insert_entry(IXHANDLE* handle, const IXKEY* key) {
     IXFILE* file = handle->file;
-    int result;
     if (file->root == 0) {
         int32_t block;
         uint8_t* leaf = allocate_block(handle, &block);
-        if (!leaf) return ix_fail(ix_error, IXS_FIRST_INSERT);
+        if (!leaf) return ix_fail(ix_error, IXS_FIRST_INSERT, ix_error_block);
         init_leaf(leaf, file->block_size, 0, 0);
         if (node_put(handle, leaf, IXS_FIRST_INSERT) != 1) return -1;
         file->root = file->first_leaf = file->last_leaf = block;
         file->height = 1;
-        return insert_into_node(handle, block, key, 0, -1) == 1 ? 1 : -1;
+        return insert_into_node(handle, block, key, 0, -1) == PLACED ? 1 : -1;
     }
-    int32_t first;
-    if (read_first_link(handle, file->root, IXS_FIRST_LINK, &first) != 1) return -1;
-    if (first == LEAF_MARK) result = insert_into_node(handle, file->root, key, 0, -1);
-    else if (first == 0) return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE);
-    else result = descend(handle, file->root, key, 0, -1, 2);
+    const int result = descend_from_root(handle, INSERTION, key);
     if (result < 0) return -1;
-    if (level_changed(result)) return grow_root(handle);
-    return 1;
+    return level_changed(result) ? grow_root(handle) : 1;
 }
 
 int ix_insert(IXHANDLE* handle, const void* key, int16_t length, int32_t position, int duplicates) {

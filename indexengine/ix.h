@@ -25,10 +25,13 @@ using IXCOMPARE = int (*)(const uint8_t* a, int16_t a_length, const uint8_t* b, 
 struct IXHANDLE;
 
 // Code of the last public operation entered, class and step of the last
-// failure (see the tables in indexengine/ix_errors.h).
+// failure (see the tables in indexengine/ix_errors.h), and the block that
+// failure concerns: the one that could not be read, written or used, or
+// -1 when none is involved (a handle, memory, the engine's sizing).
 extern int16_t ix_last_op;
 extern int16_t ix_error;
 extern int16_t ix_error_site;
+extern int32_t ix_error_block;
 
 // Engine and cache sizing.
 int ix_init(int count, int size);  // 0 count -> 5, below 4 -> 4; size 0 or below 26 -> 512

@@ -9,6 +9,7 @@
 int16_t ix_last_op = 0;
 int16_t ix_error = 0;
 int16_t ix_error_site = 0;
+int32_t ix_error_block = NO_BLOCK;
 
 BLOCKCACHE* ix_cache = nullptr;
 void* ix_open_handles = nullptr;
@@ -27,8 +28,7 @@ void* open_files = nullptr;
 
 void start_operation(int16_t op) {
     ix_last_op = op;
-    ix_error = IXE_NONE;
-    ix_error_site = 0;
+    ix_restore_failure({IXE_NONE, 0, NO_BLOCK});
 }
 
 IXFILE* find_file(const char* name) {
@@ -69,9 +69,12 @@ void header_to_image(const IXFILE* file, uint8_t* image) {
 }
 
 // A header is accepted when its check word matches (class 12 otherwise) and
-// its fields describe a possible tree (class 20 otherwise), so that nothing
-// read later can send the engine outside the file's blocks.
-int16_t header_from_image(IXFILE* file, const uint8_t* image, int16_t attached_size) {
+// its fields describe a possible tree in the blocks the file really holds
+// (class 20 otherwise), so that nothing read later can send the engine
+// outside the file's blocks, and no block number taken from it can make
+// the engine allocate or write far beyond the file's end. A file holds
+// block n when it is at least (n + 1) * B bytes long.
+int16_t header_from_image(IXFILE* file, const uint8_t* image, int16_t attached_size, int32_t file_length) {
     if (static_cast<uint16_t>(get16(image + 24)) != header_check_word(image)) return IXE_CHECK_WORD;
     file->block_size = get16(image + 0);
     file->root = get32(image + 2);
@@ -83,7 +86,7 @@ int16_t header_from_image(IXFILE* file, const uint8_t* image, int16_t attached_s
     file->check = static_cast<uint16_t>(get16(image + 24));
     auto in_file = [file](int32_t block) { return block >= 0 && block <= file->last_block; };
     bool sound = file->block_size == attached_size && file->block_size >= MIN_BLOCK_SIZE &&
-                 file->last_block >= 0 && in_file(file->root) && in_file(file->first_leaf) &&
+                 file->last_block >= 0 && file->last_block < file_length / file->block_size && in_file(file->root) && in_file(file->first_leaf) &&
                  in_file(file->last_leaf) && in_file(file->free_head) && file->height >= 0 &&
                  file->height <= file->last_block && (file->root == 0) == (file->height == 0) &&
                  (file->root == 0) == (file->first_leaf == 0) && (file->root == 0) == (file->last_leaf == 0);
@@ -98,10 +101,10 @@ int write_header(IXHANDLE* handle) {
     header_to_image(file, image);
     if (std::memcmp(image, file->stored_header, HEADER_BYTES) == 0) return 1;
     uint8_t* block = cache_get(file->blocks, 0);
-    if (!block) return ix_fail(IXE_READ, IXS_WRITE_HEADER);
+    if (!block) return ix_fail(IXE_READ, IXS_WRITE_HEADER, 0);
     std::memcpy(block, image, HEADER_BYTES);
     file->check = static_cast<uint16_t>(get16(block + 24));
-    if (cache_put(file->blocks, block, 1) != 1) return ix_fail(IXE_WRITE, IXS_WRITE_HEADER);
+    if (cache_put(file->blocks, block, 1) != 1) return ix_fail(IXE_WRITE, IXS_WRITE_HEADER, 0);
     std::memcpy(file->stored_header, image, HEADER_BYTES);
     return 1;
 }
@@ -133,22 +136,25 @@ void abandon(IXHANDLE* handle, IXFILE* file, bool file_is_new) {
 int close_handle(IXHANDLE* handle, bool even_if_flush_fails) {
     int result = ix_flush(handle);
     if (result != 1 && !even_if_flush_fails) return -1;
-    int16_t error_class = ix_error, site = ix_error_site;
-    if (release_handle(handle) != 1 && error_class == IXE_NONE) {
-        error_class = IXE_DETACH;
-        site = IXS_DETACH;
-    }
-    ix_error = error_class;
-    ix_error_site = site;
+    const IX_FAILURE flushed = ix_failure();
+    if (release_handle(handle) != 1 && flushed.error_class == IXE_NONE) return ix_fail(IXE_DETACH, IXS_DETACH, NO_BLOCK);
+    ix_restore_failure(flushed);
     return ix_error == IXE_NONE ? 1 : -1;
 }
 
 }  // namespace
 
-int ix_fail(int16_t error_class, int16_t site) {
-    ix_error = error_class;
-    ix_error_site = site;
+int ix_fail(int16_t error_class, int16_t site, int32_t block) {
+    ix_restore_failure({error_class, site, block});
     return -1;
+}
+
+IX_FAILURE ix_failure() { return {ix_error, ix_error_site, ix_error_block}; }
+
+void ix_restore_failure(const IX_FAILURE& failure) {
+    ix_error = failure.error_class;
+    ix_error_site = failure.site;
+    ix_error_block = failure.block;
 }
 
 bool list_contains_handle(IXHANDLE* handle) {
@@ -156,26 +162,26 @@ bool list_contains_handle(IXHANDLE* handle) {
 }
 
 bool handle_usable(IXHANDLE* handle) {
-    if (!list_contains(ix_open_handles, handle)) return ix_fail(IXE_BAD_HANDLE, IXS_UNKNOWN), false;
-    if (!list_contains(open_files, handle->file)) return ix_fail(IXE_BAD_FILE, IXS_UNKNOWN), false;
+    if (!list_contains(ix_open_handles, handle)) return ix_fail(IXE_BAD_HANDLE, IXS_UNKNOWN, NO_BLOCK), false;
+    if (!list_contains(open_files, handle->file)) return ix_fail(IXE_BAD_FILE, IXS_UNKNOWN, NO_BLOCK), false;
     return true;
 }
 
 bool handle_writable(IXHANDLE* handle) {
     if (!handle_usable(handle)) return false;
-    if (handle->file->read_only) return ix_fail(IXE_READ_ONLY, IXS_READ_ONLY), false;
+    if (handle->file->read_only) return ix_fail(IXE_READ_ONLY, IXS_READ_ONLY, NO_BLOCK), false;
     return true;
 }
 
 int ix_init(int count, int size) {
     ix_last_op = IXOP_INIT;
-    if (ix_cache) return ix_fail(IXE_ALREADY_INIT, IXS_SIZING);
+    if (ix_cache) return ix_fail(IXE_ALREADY_INIT, IXS_SIZING, NO_BLOCK);
     if (count == 0) count = DEFAULT_BUFFERS;
     if (count < MIN_BUFFERS) count = MIN_BUFFERS;
     if (size == 0 || size < MIN_BUFFER_SIZE) size = DEFAULT_SIZE;
-    if (size > MAX_SIZE) return ix_fail(IXE_MEMORY, IXS_SIZING);
+    if (size > MAX_SIZE) return ix_fail(IXE_MEMORY, IXS_SIZING, NO_BLOCK);
     ix_cache = cache_create(static_cast<int16_t>(size), count);
-    if (!ix_cache) return ix_fail(IXE_MEMORY, IXS_SIZING);
+    if (!ix_cache) return ix_fail(IXE_MEMORY, IXS_SIZING, NO_BLOCK);
     buffer_size = size;
     buffer_count = count;
     return 1;
@@ -193,16 +199,16 @@ int ix_buffer_count() {
 
 int ix_add_buffers(int count) {
     ix_last_op = IXOP_ADD_BUFFERS;
-    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SIZING), 0;
+    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SIZING, NO_BLOCK), 0;
     int added = cache_add_buffers(ix_cache, count);
     buffer_count += added;
-    if (added < count) ix_fail(IXE_MEMORY, IXS_SIZING);
+    if (added < count) ix_fail(IXE_MEMORY, IXS_SIZING, NO_BLOCK);
     return added;
 }
 
 int ix_remove_buffers(int count) {
     ix_last_op = IXOP_REMOVE_BUFFERS;
-    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SIZING), 0;
+    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SIZING, NO_BLOCK), 0;
     if (buffer_count - count < MIN_BUFFERS) count = buffer_count - MIN_BUFFERS;
     int removed = cache_remove_buffers(ix_cache, count);
     buffer_count -= removed;
@@ -223,22 +229,22 @@ IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {
     start_operation(IXOP_CREATE);
     if (block_size == 0) block_size = DEFAULT_SIZE;
     if (block_size < MIN_BLOCK_SIZE) block_size = MIN_BLOCK_SIZE;
-    if (buffer_size < block_size) return ix_fail(IXE_BLOCK_SIZE, IXS_HEADER_CREATE), nullptr;
-    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_CREATE), nullptr;
+    if (buffer_size < block_size) return ix_fail(IXE_BLOCK_SIZE, IXS_HEADER_CREATE, NO_BLOCK), nullptr;
+    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_CREATE, NO_BLOCK), nullptr;
     // Re-creating a file under its open handles would pull the tree from
     // under their cursors and cached blocks.
-    if (find_file(name)) return ix_fail(IXE_OPEN, IXS_CREATE), nullptr;
+    if (find_file(name)) return ix_fail(IXE_OPEN, IXS_CREATE, NO_BLOCK), nullptr;
     IXFILE* file = new_file(name);
-    if (!file) return ix_fail(IXE_MEMORY, IXS_ALLOC_FILE), nullptr;
+    if (!file) return ix_fail(IXE_MEMORY, IXS_ALLOC_FILE, NO_BLOCK), nullptr;
     IXHANDLE* handle = new_handle(file, compare);
     if (!handle) {
         std::free(file);
-        return ix_fail(IXE_MEMORY, IXS_ALLOC_HANDLE), nullptr;
+        return ix_fail(IXE_MEMORY, IXS_ALLOC_HANDLE, NO_BLOCK), nullptr;
     }
     int dos = dos_create(name);
     if (dos < 0) {
         abandon(handle, file, true);
-        return ix_fail(IXE_CREATE, IXS_CREATE), nullptr;
+        return ix_fail(IXE_CREATE, IXS_CREATE, NO_BLOCK), nullptr;
     }
     uint8_t size_bytes[2];
     put16(size_bytes, block_size);
@@ -246,25 +252,25 @@ IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {
     dos_close(dos);
     if (written != 2) {
         abandon(handle, file, true);
-        return ix_fail(IXE_WRITE, IXS_CREATE), nullptr;
+        return ix_fail(IXE_WRITE, IXS_CREATE, 0), nullptr;
     }
     file->blocks = cache_attach(name, ix_cache);
     if (!file->blocks) {
         abandon(handle, file, true);
-        return ix_fail(IXE_OPEN, IXS_OPEN), nullptr;
+        return ix_fail(IXE_OPEN, IXS_OPEN, NO_BLOCK), nullptr;
     }
     file->block_size = static_cast<int16_t>(block_size);
     uint8_t* header = cache_get_new(file->blocks, 0);
     if (!header) {
         abandon(handle, file, true);
-        return ix_fail(IXE_NEW_BLOCK, IXS_HEADER_CREATE), nullptr;
+        return ix_fail(IXE_NEW_BLOCK, IXS_HEADER_CREATE, 0), nullptr;
     }
     header_to_image(file, header);
     file->check = static_cast<uint16_t>(get16(header + 24));
     std::memcpy(file->stored_header, header, HEADER_BYTES);
     if (cache_put(file->blocks, header, 1) != 1) {
         abandon(handle, file, true);
-        return ix_fail(IXE_WRITE, IXS_HEADER_CREATE), nullptr;
+        return ix_fail(IXE_WRITE, IXS_HEADER_CREATE, 0), nullptr;
     }
     file->open_count = 1;
     list_push(&open_files, file);
@@ -277,9 +283,11 @@ namespace {
 // Reads the header from block 0 into the file record. IXE_NONE, or the
 // class of what went wrong.
 int16_t read_header(IXFILE* file) {
+    const int32_t length = cache_file_length(file->blocks);
+    if (length < 0) return IXE_READ;
     uint8_t* header = cache_get(file->blocks, 0);
     if (!header) return IXE_READ;
-    int16_t verdict = header_from_image(file, header, file->blocks->block_size);
+    int16_t verdict = header_from_image(file, header, file->blocks->block_size, length);
     std::memcpy(file->stored_header, header, HEADER_BYTES);
     if (cache_release(file->blocks, header) != 1 && verdict == IXE_NONE) verdict = IXE_RELEASE;
     return verdict;
@@ -287,17 +295,17 @@ int16_t read_header(IXFILE* file) {
 
 IXHANDLE* open_index(const char* name, IXCOMPARE compare, bool read_only) {
     start_operation(IXOP_OPEN);
-    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_OPEN), nullptr;
+    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_OPEN, NO_BLOCK), nullptr;
     IXFILE* file = find_file(name);
     // A file opened for reading only has no descriptor to write with.
-    if (file && file->read_only && !read_only) return ix_fail(IXE_OPEN, IXS_OPEN), nullptr;
+    if (file && file->read_only && !read_only) return ix_fail(IXE_OPEN, IXS_OPEN, NO_BLOCK), nullptr;
     bool file_is_new = file == nullptr;
     if (file_is_new) file = new_file(name);
-    if (!file) return ix_fail(IXE_MEMORY, IXS_ALLOC_FILE), nullptr;
+    if (!file) return ix_fail(IXE_MEMORY, IXS_ALLOC_FILE, NO_BLOCK), nullptr;
     IXHANDLE* handle = new_handle(file, compare);
     if (!handle) {
         if (file_is_new) std::free(file);
-        return ix_fail(IXE_MEMORY, IXS_ALLOC_HANDLE), nullptr;
+        return ix_fail(IXE_MEMORY, IXS_ALLOC_HANDLE, NO_BLOCK), nullptr;
     }
     if (file_is_new) {
         file->read_only = read_only;
@@ -305,12 +313,12 @@ IXHANDLE* open_index(const char* name, IXCOMPARE compare, bool read_only) {
         if (!file->blocks) {
             int16_t error_class = cache_error == CACHE_BLOCK_TOO_BIG ? int16_t{IXE_BLOCK_SIZE} : int16_t{IXE_OPEN};
             abandon(handle, file, true);
-            return ix_fail(error_class, IXS_OPEN), nullptr;
+            return ix_fail(error_class, IXS_OPEN, NO_BLOCK), nullptr;
         }
         const int16_t verdict = read_header(file);
         if (verdict != IXE_NONE) {
             abandon(handle, file, true);
-            return ix_fail(verdict, IXS_READ_HEADER), nullptr;
+            return ix_fail(verdict, IXS_READ_HEADER, 0), nullptr;
         }
         list_push(&open_files, file);
     }
@@ -329,7 +337,7 @@ int ix_discard(IXHANDLE* handle) {
     start_operation(IXOP_DISCARD);
     if (!handle_usable(handle)) return -1;
     IXFILE* file = handle->file;
-    if (cache_discard(file->blocks) != 1) return ix_fail(IXE_RELEASE, IXS_DISCARD);
+    if (cache_discard(file->blocks) != 1) return ix_fail(IXE_RELEASE, IXS_DISCARD, NO_BLOCK);
     for (void* h = ix_open_handles; h; h = *static_cast<void**>(h)) {
         auto* other = static_cast<IXHANDLE*>(h);
         if (other->file != file) continue;
@@ -338,7 +346,7 @@ int ix_discard(IXHANDLE* handle) {
         other->cursor_index = -1;
     }
     const int16_t verdict = read_header(file);
-    return verdict == IXE_NONE ? 1 : ix_fail(verdict, IXS_DISCARD);
+    return verdict == IXE_NONE ? 1 : ix_fail(verdict, IXS_DISCARD, 0);
 }
 
 // Writes back the file's dirty blocks and then its header, whatever the
@@ -349,7 +357,7 @@ int ix_flush(IXHANDLE* handle) {
     if (handle->file->read_only) return 1;
     int blocks = cache_flush(handle->file->blocks);
     int header = write_header(handle);
-    if (blocks != 1) return ix_fail(IXE_FLUSH, IXS_FLUSH);
+    if (blocks != 1) return ix_fail(IXE_FLUSH, IXS_FLUSH, NO_BLOCK);
     return header;
 }
 
@@ -361,24 +369,17 @@ int ix_close(IXHANDLE* handle) {
 
 int ix_shutdown() {
     start_operation(IXOP_SHUTDOWN);
-    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SHUTDOWN);
-    int16_t first_class = IXE_NONE, first_site = 0;
+    if (!ix_cache) return ix_fail(IXE_NOT_INIT, IXS_SHUTDOWN, NO_BLOCK);
+    IX_FAILURE first = {IXE_NONE, 0, NO_BLOCK};
     while (ix_open_handles) {
-        ix_error = IXE_NONE;
-        ix_error_site = 0;
-        if (close_handle(static_cast<IXHANDLE*>(ix_open_handles), true) != 1 && first_class == IXE_NONE) {
-            first_class = ix_error;
-            first_site = ix_error_site;
-        }
+        ix_restore_failure({IXE_NONE, 0, NO_BLOCK});
+        if (close_handle(static_cast<IXHANDLE*>(ix_open_handles), true) != 1 && first.error_class == IXE_NONE)
+            first = ix_failure();
     }
-    if (cache_destroy(ix_cache) != 1 && first_class == IXE_NONE) {
-        first_class = IXE_ALREADY_INIT;
-        first_site = IXS_DESTROY;
-    }
+    if (cache_destroy(ix_cache) != 1 && first.error_class == IXE_NONE) first = {IXE_ALREADY_INIT, IXS_DESTROY, NO_BLOCK};
     ix_cache = nullptr;
     buffer_size = 0;
     buffer_count = 0;
-    ix_error = first_class;
-    ix_error_site = first_site;
-    return first_class == IXE_NONE ? 1 : -1;
+    ix_restore_failure(first);
+    return first.error_class == IXE_NONE ? 1 : -1;
 }

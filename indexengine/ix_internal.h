@@ -50,8 +50,20 @@ struct IXKEY {
 extern BLOCKCACHE* ix_cache;
 extern void* ix_open_handles;
 
-// Sets ix_error and ix_error_site; returns -1.
-int ix_fail(int16_t error_class, int16_t site);
+// The block of a failure that concerns none (ix_error_block).
+constexpr int32_t NO_BLOCK = -1;
+
+// Sets ix_error, ix_error_site and ix_error_block; returns -1.
+int ix_fail(int16_t error_class, int16_t site, int32_t block);
+// The three error variables together, for the steps that keep an earlier
+// failure across later calls (close, shutdown, the integrity check).
+struct IX_FAILURE {
+    int16_t error_class;
+    int16_t site;
+    int32_t block;
+};
+IX_FAILURE ix_failure();
+void ix_restore_failure(const IX_FAILURE& failure);
 // Checks that the handle and its file are open (class 15 or 14, site 10).
 bool handle_usable(IXHANDLE* handle);
 // handle_usable, and the file may be changed (class 22 otherwise).
@@ -70,13 +82,50 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
 // null with class 20 or 6 at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
+// The two neighbours of a node on its level.
+enum class LEVEL_SIDE { LEFT, RIGHT };
+// Reads the neighbour of a pinned node on its level and checks that it is
+// one: a node of the same kind (leaf or inner) that links back to this one.
+// Entries move between neighbours by the geometry of their own kind, so a
+// leaf beside an inner node, or a link that does not come back, is damage:
+// null with class 20 (or 6) at `site`.
+uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site);
 // cache_put(..., 0): class 8 at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
 // cache_release: class 9 at `site` on failure.
 int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
+
+// A node pinned for the length of one step. finish() gives it back (written
+// back with cache_put when the step marked it changed, else released) and
+// folds the outcome into the step's result: that result, or -1 when giving
+// it back failed (class 8 or 9 at the node's site, unless the step had
+// already failed, whose error then stands). A node not finished is given
+// back, without a report, when the guard goes out of scope.
+struct PINNED_NODE {
+    IXHANDLE* handle;
+    uint8_t* data;
+    int16_t site;
+    bool changed;
+
+    PINNED_NODE(IXHANDLE* owner, uint8_t* pinned, int16_t at) : handle(owner), data(pinned), site(at), changed(false) {}
+    PINNED_NODE(const PINNED_NODE&) = delete;
+    PINNED_NODE& operator=(const PINNED_NODE&) = delete;
+    ~PINNED_NODE() { finish(-1); }
+    explicit operator bool() const { return data != nullptr; }
+    int finish(int result);
+    // Gives this node back (reporting as finish does) and pins `block`
+    // instead, with node_get at the same site. 1 or -1.
+    int move_to(int32_t block);
+};
+// A node read with node_get (or a neighbour with neighbour_get) into a guard.
+inline PINNED_NODE pin_node(IXHANDLE* handle, int32_t block, int16_t site) {
+    return PINNED_NODE(handle, node_get(handle, block, site), site);
+}
 // The first link of a block (-1 leaf, 0 free, else inner): read and
 // released. 1, or -1 (class 6, 9 or 20 at `site`).
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link);
+// The left or right link of a node: read and released. 1, or -1.
+int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link);
 // The first entry of the leftmost leaf below a block (which may itself be
 // a leaf), copied out so that no buffer stays pinned while it is placed:
 // the deepest insertion paths already hold every buffer of a small pool.
@@ -103,18 +152,29 @@ bool entries_share_key(IXHANDLE* handle, const uint8_t* a, int i, const uint8_t*
 // must be refused.
 bool duplicate_refused(IXHANDLE* handle, const IXKEY* key, const uint8_t* leaf, int p);
 
+// Results passed upwards between the levels of an insertion (-1: failure).
+constexpr int PLACED = 1;              // the entry is placed; no other node changed
+constexpr int SPLIT = 2;               // the node was split: its new right neighbour needs a separator
+constexpr int SHIFTED = 4;             // entries moved to a neighbour and the parent's separator of the
+                                       // node that changed was removed; the entry was then placed
+constexpr int SHIFTED_AND_PLACED = 5;  // as SHIFTED, the entry being placed as part of the move
+// ... and of a deletion.
+constexpr int REMOVED = 1;  // done; nothing changed above this level
+constexpr int FREED = 3;    // a node at this level was freed: the parent must drop its entry
+
 // Node primitives (node.cpp).
 // Binary search: returns r (-1, 0, 1) and the position in *p.
 int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p);
 // The child to follow for a pair after node_search gave (r, p).
 int child_index_for(int r, int p);
 int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
-void remove_entry(uint8_t* node, int index);
+// 1, or -1 (class 20) for an index outside the node.
+int remove_entry(uint8_t* node, int index);
 // 1 fits, 0 does not, -1 failure (only for an inner node at p = -1).
 int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
 // Leaf placement and removal with every cursor of the file adjusted.
 int leaf_place(IXHANDLE* handle, uint8_t* leaf, const IXKEY* key, int p);
-void leaf_remove(IXHANDLE* handle, uint8_t* leaf, int index);
+int leaf_remove(IXHANDLE* handle, uint8_t* leaf, int index);
 // A descriptor for entry i of a node, with the given flag and child.
 IXKEY entry_descriptor(const uint8_t* node, int i, uint16_t duplicates, int32_t child);
 
@@ -127,13 +187,34 @@ void cursors_after_merge(IXFILE* file, int32_t leaf, int moved, int32_t left, in
 // Search (search.cpp). Reads a node, binary-searches it for the pair and
 // gives the child to follow and its child index; 1 or -1 (site 30).
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c);
+// Moves a cursor that is on an entry to the next one: within its leaf, onto
+// the right neighbour (a step that must be sound, class 20 otherwise) or
+// past the end. 1, or -1 with the cursor where it was.
+int step_forward(IXHANDLE* handle);
 // Search (search.cpp). Locates the leaf and position of an exact pair:
 // 2 found, 3 not found (class 21, site 20), -1 failure.
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 
+// The descent that insertion and deletion share (descent.cpp): from the root
+// down to the leaf of the pair, each inner node choosing its child as the
+// search does. `at_leaf` acts at that leaf, given its parent and child index
+// (no parent, 0, for a root leaf); on the way back up `after_child` lets each
+// inner node N (parent G, child index g in G) answer the result of its child
+// at index c. A free block where a node belongs is class 20 at `root_site` for
+// the root and `node_site` below it, and so is a path longer than the tree's
+// height.
+struct DESCENT {
+    int (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);
+    int (*after_child)(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, int result);
+    int16_t root_site;
+    int16_t node_site;
+};
+int descend_from_root(IXHANDLE* handle, const DESCENT& steps, const IXKEY* pair);
+
 // Insertion (insert.cpp, split.cpp).
 int insert_entry(IXHANDLE* handle, const IXKEY* key);
 int insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c);
+// SPLIT, or -1.
 int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c);
 
 // Deletion (delete.cpp).

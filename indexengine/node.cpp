@@ -1,5 +1,9 @@
 // Node primitives: binary search, placing and removing an entry with key
 // sharing, and the fit test.
+//
+// Placing and removing refuse, as damage (class 20), a position outside the
+// node or a key that the node has no room for: whatever a damaged file makes
+// the steps above ask, no byte moves outside the block.
 #include <cstring>
 
 #include "indexengine/ix_internal.h"
@@ -42,36 +46,44 @@ int first_link_separator(IXHANDLE* handle, const uint8_t* node, LEAFENTRY* out) 
     return leftmost_entry(handle, node_first_link(node), IXS_INSERT_NODE, out);
 }
 
-void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
-    int block_size = handle->file->block_size;
-    int count = node_count(node);
-    int entry_size = node_entry_size(node);
+// The neighbour of position p whose key equals the key (entry p first, then
+// entry p - 1), whose bytes a new entry there shares; -1 when none.
+int sharing_neighbour(IXHANDLE* handle, const uint8_t* node, const IXKEY* key, int p) {
+    const int count = node_count(node);
+    if (p < count && key_equals_entry(handle, key->key, key->length, node, p)) return p;
+    if (p > 0 && key_equals_entry(handle, key->key, key->length, node, p - 1)) return p - 1;
+    return -1;
+}
+
+int damaged(const uint8_t* node) { return ix_fail(IXE_DAMAGED, IXS_INSERT_NODE, cache_block_of(node)); }
+
+int place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
+    const int count = node_count(node);
+    if (p < 0 || p > count || key->length < 0) return damaged(node);
     // A key equal to a neighbour's takes that entry's bytes, offset and
     // length alike: under a comparison of the caller's, equal keys may
     // differ in length.
-    int shared = -1;
-    if (p < count && key_equals_entry(handle, key->key, key->length, node, p)) shared = p;
-    else if (p > 0 && key_equals_entry(handle, key->key, key->length, node, p - 1)) shared = p - 1;
-    int offset, length = key->length;
+    const int shared = sharing_neighbour(handle, node, key, p);
+    const int added = shared >= 0 ? 0 : key->length;
+    if (node_free_space(node) < node_entry_size(node) + added) return damaged(node);
+    int offset, length;
     if (shared >= 0) {
         offset = entry_key_offset(node, shared);
         length = entry_key_length(node, shared);
     } else {
-        int point = p == count ? block_size : entry_key_offset(node, p);
-        int start = node_key_start(node);
+        // The new key goes right before the key of the entry now at p.
+        const int point = p == count ? handle->file->block_size : entry_key_offset(node, p);
+        move_front_keys(node, p, point, -key->length);
         offset = point - key->length;
-        std::memmove(node + start - key->length, node + start, static_cast<size_t>(point - start));
-        if (key->length > 0) std::memcpy(node + offset, key->key, static_cast<size_t>(key->length));
-        set_key_start(node, start - key->length);
-        for (int i = 0; i < p; ++i)
-            set_entry_key(node, i, entry_key_offset(node, i) - key->length, entry_key_length(node, i));
+        length = key->length;
+        if (length > 0) std::memcpy(node + offset, key->key, static_cast<size_t>(length));
     }
-    uint8_t* slot = entry_at(node, p);
-    std::memmove(slot + entry_size, slot, static_cast<size_t>((count - p) * entry_size));
+    open_entry_slot(node, p);
     set_entry_key(node, p, offset, length);
     set_entry_position(node, p, key->position);
     if (!node_is_leaf(node)) set_entry_child(node, p, key->child);
     set_count(node, count + 1);
+    return 1;
 }
 
 }  // namespace
@@ -79,12 +91,10 @@ void place_at(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
 // Puts an entry at index p of a pinned node; in an inner node p = -1 makes
 // the descriptor's child the leftmost child, the old leftmost child getting
 // a separator from the first entry of its leftmost leaf. 1, or -1 when that
-// leaf cannot be read.
+// leaf cannot be read or the node cannot take the entry there.
 int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
-    if (node_is_leaf(node) || p >= 0) {
-        place_at(handle, node, key, p);
-        return 1;
-    }
+    if (node_is_leaf(node) || p >= 0) return place_at(handle, node, key, p);
+    if (p != -1) return damaged(node);
     if (node_count(node) == -1) {
         set_first_link(node, key->child);
         set_count(node, 0);
@@ -93,36 +103,32 @@ int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
     LEAFENTRY front;
     if (first_link_separator(handle, node, &front) != 1) return -1;
     IXKEY replacement = front.descriptor(key->duplicates, node_first_link(node));
+    const int32_t old_first = node_first_link(node);
     set_first_link(node, key->child);
-    place_at(handle, node, &replacement, 0);
-    return 1;
+    if (place_at(handle, node, &replacement, 0) == 1) return 1;
+    set_first_link(node, old_first);
+    return -1;
 }
 
-void remove_entry(uint8_t* node, int index) {
+int remove_entry(uint8_t* node, int index) {
     if (!node_is_leaf(node) && index == -1) {
         if (node_count(node) == 0) {
             set_count(node, -1);
-            return;
+            return 1;
         }
+        if (node_count(node) < 0) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, cache_block_of(node));
         set_first_link(node, entry_child(node, 0));
         index = 0;
     }
-    int count = node_count(node);
-    if (count < 1) return;
-    int entry_size = node_entry_size(node);
-    bool shared = (index > 0 && entries_share_bytes(node, index, index - 1)) ||
-                  (index < count - 1 && entries_share_bytes(node, index, index + 1));
-    int offset = entry_key_offset(node, index), length = entry_key_length(node, index);
-    uint8_t* slot = entry_at(node, index);
-    std::memmove(slot, slot + entry_size, static_cast<size_t>((count - 1 - index) * entry_size));
-    std::memset(entry_at(node, count - 1), 0, static_cast<size_t>(entry_size));
-    set_count(node, count - 1);
-    if (shared || length == 0) return;
-    int start = node_key_start(node);
-    std::memmove(node + start + length, node + start, static_cast<size_t>(offset - start));
-    std::memset(node + start, 0, static_cast<size_t>(length));
-    set_key_start(node, start + length);
-    for (int i = 0; i < index; ++i) set_entry_key(node, i, entry_key_offset(node, i) + length, entry_key_length(node, i));
+    const int count = node_count(node);
+    if (index < 0 || index >= count) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, cache_block_of(node));
+    const bool shared = (index > 0 && entries_share_bytes(node, index, index - 1)) ||
+                        (index < count - 1 && entries_share_bytes(node, index, index + 1));
+    const int offset = entry_key_offset(node, index), length = entry_key_length(node, index);
+    close_entry_slot(node, index);
+    // The key's own bytes leave the key area; those before them close up.
+    if (!shared && length > 0) move_front_keys(node, index, offset, length);
+    return 1;
 }
 
 int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
@@ -144,12 +150,13 @@ int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p) {
 }
 
 int leaf_place(IXHANDLE* handle, uint8_t* leaf, const IXKEY* key, int p) {
-    place_at(handle, leaf, key, p);
+    if (place_at(handle, leaf, key, p) != 1) return -1;
     cursors_after_insert(handle->file, cache_block_of(leaf), p);
     return 1;
 }
 
-void leaf_remove(IXHANDLE* handle, uint8_t* leaf, int index) {
-    remove_entry(leaf, index);
+int leaf_remove(IXHANDLE* handle, uint8_t* leaf, int index) {
+    if (remove_entry(leaf, index) != 1) return -1;
     cursors_after_remove(handle->file, cache_block_of(leaf), index, node_count(leaf), node_right(leaf));
+    return 1;
 }

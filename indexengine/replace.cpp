@@ -4,25 +4,6 @@
 
 namespace {
 
-// Steps a cursor on an entry forward as ix_next does, without fetching.
-int step_forward(IXHANDLE* handle) {
-    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
-    if (!leaf) return -1;
-    if (handle->cursor_index == node_count(leaf) - 1) {
-        handle->cursor_block = node_right(leaf);
-        handle->cursor_index = 0;
-    } else {
-        ++handle->cursor_index;
-    }
-    cache_release(handle->file->blocks, leaf);
-    if (handle->cursor_block == 0) {
-        handle->cursor_state = IX_PAST_END;
-        handle->cursor_block = -1;
-        handle->cursor_index = -1;
-    }
-    return 1;
-}
-
 bool same_pair(IXHANDLE* handle, const IXKEY* a, const IXKEY* b) {
     return handle->compare(a->key, a->length, b->key, b->length) == 0 && a->position == b->position;
 }
@@ -40,25 +21,20 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
     // A read failure or a damaged block keeps its own class; an empty index
     // and a stored pair are both refused as a present entry.
     if (located == -1 && ix_error != IXE_EMPTY) return -1;
-    if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE);
-    uint8_t* ln = node_get(handle, leaf, IXS_SEARCH);
+    if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE, located == IX_FOUND ? leaf : NO_BLOCK);
+    PINNED_NODE ln = pin_node(handle, leaf, IXS_SEARCH);
     if (!ln) return -1;
-    if (!node_is_leaf(ln) || duplicate_refused(handle, new_pair, ln, p)) {
-        cache_release(handle->file->blocks, ln);
-        return ix_fail(node_is_leaf(ln) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE);
-    }
+    if (!node_is_leaf(ln.data) || duplicate_refused(handle, new_pair, ln.data, p))
+        return ix_fail(node_is_leaf(ln.data) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE, leaf);
     int32_t old_leaf;
     int old_p;
-    if (locate_exact(handle, old_pair, &old_leaf, &old_p) != IX_FOUND) {
-        cache_release(handle->file->blocks, ln);
-        return -1;
-    }
-    bool in_place = old_leaf == leaf;
+    if (locate_exact(handle, old_pair, &old_leaf, &old_p) != IX_FOUND) return -1;
+    const bool in_place = old_leaf == leaf;
     if (in_place) {
-        leaf_remove(handle, ln, old_p);
+        ln.changed = true;
+        if (leaf_remove(handle, ln.data, old_p) != 1) return -1;
         if (old_p < p) --p;
     } else if (delete_entry(handle, old_pair) != 1) {
-        cache_release(handle->file->blocks, ln);
         return -1;
     }
     // The duplicate rule was applied above, where the new entry belongs
@@ -67,14 +43,9 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
     // is already gone.
     IXKEY accepted = *new_pair;
     accepted.duplicates = 1;
-    int fits = in_place ? entry_fits(handle, ln, &accepted, p) : 0;
-    int result = fits == 1 ? leaf_place(handle, ln, &accepted, p) : insert_entry(handle, &accepted);
-    if (in_place) {
-        if (node_put(handle, ln, IXS_INSERT_NODE) != 1) result = -1;
-    } else {
-        cache_release(handle->file->blocks, ln);
-    }
-    return result == 1 ? 1 : -1;
+    const int fits = in_place ? entry_fits(handle, ln.data, &accepted, p) : 0;
+    const int result = fits == 1 ? leaf_place(handle, ln.data, &accepted, p) : insert_entry(handle, &accepted);
+    return ln.finish(result == 1 ? 1 : -1);
 }
 
 }  // namespace

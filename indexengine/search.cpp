@@ -18,7 +18,7 @@ void set_cursor(IXHANDLE* handle, int16_t state, int32_t block, int index) {
 uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int* r, int* p) {
     int32_t block = handle->file->root;
     for (int depth = 1;; ++depth) {
-        if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, site), nullptr;
+        if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, site, block), nullptr;
         uint8_t* node = node_get(handle, block, site);
         if (!node) return nullptr;
         *r = node_search(handle, node, pair, p);
@@ -56,7 +56,7 @@ uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
     if (!leaf) return nullptr;
     if (!node_is_leaf(leaf) || handle->cursor_index < 0 || handle->cursor_index >= node_count(leaf)) {
         cache_release(handle->file->blocks, leaf);
-        return ix_fail(IXE_CURSOR, site), nullptr;
+        return ix_fail(IXE_CURSOR, site, handle->cursor_block), nullptr;
     }
     return leaf;
 }
@@ -124,11 +124,33 @@ bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int
         cache_release(handle->file->blocks, b);
     }
     cache_release(handle->file->blocks, a);
-    if (!sound) ix_fail(IXE_DAMAGED, site);
+    if (!sound) ix_fail(IXE_DAMAGED, site, block);
     return sound;
 }
 
 }  // namespace
+
+int step_forward(IXHANDLE* handle) {
+    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
+    if (!leaf) return -1;
+    const int32_t here = handle->cursor_block;
+    const int here_index = handle->cursor_index;
+    // Every step onto the right neighbour is checked, also one whose link
+    // names this very leaf: the walk would go round it for ever.
+    const bool to_neighbour = here_index == node_count(leaf) - 1;
+    if (to_neighbour) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
+    else ++handle->cursor_index;
+    cache_release(handle->file->blocks, leaf);
+    if (handle->cursor_block == 0) {
+        set_cursor(handle, IX_PAST_END, -1, -1);
+        return 1;
+    }
+    if (to_neighbour && !sound_step(handle, here, handle->cursor_block, true, IXS_NEXT)) {
+        set_cursor(handle, IX_ON_ENTRY, here, here_index);
+        return -1;
+    }
+    return 1;
+}
 
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
     uint8_t* node = node_get(handle, node_block, IXS_CHOOSE_CHILD);
@@ -141,14 +163,14 @@ int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_
 }
 
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p) {
-    if (handle->file->root == 0) return ix_fail(IXE_EMPTY, IXS_SEARCH);
+    if (handle->file->root == 0) return ix_fail(IXE_EMPTY, IXS_SEARCH, NO_BLOCK);
     int r;
     uint8_t* node = descend_to_leaf(handle, pair, IXS_SEARCH, &r, p);
     if (!node) return -1;
     *leaf = cache_block_of(node);
     cache_release(handle->file->blocks, node);
     if (r == 0) return IX_FOUND;
-    ix_fail(IXE_NOT_FOUND, IXS_SEARCH);
+    ix_fail(IXE_NOT_FOUND, IXS_SEARCH, *leaf);
     return IX_NOT_FOUND;
 }
 
@@ -185,21 +207,8 @@ int ix_next(IXHANDLE* handle, int32_t* position) {
         }
         set_cursor(handle, IX_ON_ENTRY, handle->file->first_leaf, 0);
     } else {
-        uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
-        if (!leaf) return -1;
-        int32_t here = handle->cursor_block;
-        int here_index = handle->cursor_index;
-        if (handle->cursor_index == node_count(leaf) - 1) set_cursor(handle, IX_ON_ENTRY, node_right(leaf), 0);
-        else ++handle->cursor_index;
-        cache_release(handle->file->blocks, leaf);
-        if (handle->cursor_block == 0) {
-            set_cursor(handle, IX_PAST_END, -1, -1);
-            return IX_PAST_END;
-        }
-        if (handle->cursor_block != here && !sound_step(handle, here, handle->cursor_block, true, IXS_NEXT)) {
-            set_cursor(handle, IX_ON_ENTRY, here, here_index);
-            return -1;
-        }
+        if (step_forward(handle) != 1) return -1;
+        if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     }
     return fetch_current(handle, position);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // The node being split and the pending entry, as the sizing steps see them.
-struct SPLIT {
+struct SPLITTING {
     IXHANDLE* handle;
     uint8_t* x;
     IXKEY pending;  // in an inner node at position -1: the entry that takes
@@ -20,28 +20,28 @@ struct SPLIT {
     bool leaf;
 };
 
-int bytes(const SPLIT& sp, int from, int to) { return entries_bytes(sp.x, from, to); }
+int bytes(const SPLITTING& sp, int from, int to) { return entries_bytes(sp.x, from, to); }
 
-bool pending_equals(const SPLIT& sp, int i) {
+bool pending_equals(const SPLITTING& sp, int i) {
     return key_equals_entry(sp.handle, sp.pending.key, sp.pending.length, sp.x, i);
 }
 
 // Bytes of the pending entry on the left side: its slot, and its key unless
 // it shares the key of entry p - 1.
-int pending_left_size(const SPLIT& sp) {
+int pending_left_size(const SPLITTING& sp) {
     return sp.s + (sp.p > 0 && pending_equals(sp, sp.p - 1) ? 0 : sp.pending.length);
 }
 
-int right_part(const SPLIT& sp, int k) { return sp.leaf ? bytes(sp, k, sp.n - 1) : bytes(sp, k + 1, sp.n - 1); }
+int right_part(const SPLITTING& sp, int k) { return sp.leaf ? bytes(sp, k, sp.n - 1) : bytes(sp, k + 1, sp.n - 1); }
 
 // What entry k adds when it joins the left part.
-int unit_left(const SPLIT& sp, int k) {
+int unit_left(const SPLITTING& sp, int k) {
     bool shared = k == sp.p ? pending_equals(sp, k) : k > 0 && entries_share_bytes(sp.x, k - 1, k);
     return sp.s + (shared ? 0 : entry_key_length(sp.x, k));
 }
 
 // What entry k - 1 adds when it joins the right part.
-int unit_right(const SPLIT& sp, int k) {
+int unit_right(const SPLITTING& sp, int k) {
     const uint8_t* x = sp.x;
     if (sp.leaf) {
         bool shared = k == sp.p ? pending_equals(sp, k - 1) : k < sp.n && entries_share_bytes(x, k - 1, k);
@@ -53,7 +53,7 @@ int unit_right(const SPLIT& sp, int k) {
     return INNER_ENTRY + (shared ? 0 : entry_key_length(x, k - 1));
 }
 
-int split_index_right(const SPLIT& sp, int usable) {
+int split_index_right(const SPLITTING& sp, int usable) {
     int k = sp.p;
     int left = bytes(sp, 0, sp.p - 1);
     int right = bytes(sp, sp.p, sp.n - 1);
@@ -69,7 +69,7 @@ int split_index_right(const SPLIT& sp, int usable) {
     return k;
 }
 
-int split_index_left(const SPLIT& sp, int usable) {
+int split_index_left(const SPLITTING& sp, int usable) {
     int k = sp.p;
     int left = bytes(sp, 0, sp.p - 1) + LEAF_ENTRY + (sp.p > 0 && pending_equals(sp, sp.p - 1) ? 0 : sp.pending.length);
     int right = right_part(sp, sp.p);
@@ -84,20 +84,27 @@ int split_index_left(const SPLIT& sp, int usable) {
     return k;
 }
 
-// Allocates the new node and links it in directly to the right of X.
+// Allocates the new node and links it in directly to the right of X. X's
+// old right neighbour is checked first (a node of X's kind that links back),
+// so that a damaged level fails before anything is allocated or changed.
 int create_right_node(IXHANDLE* handle, uint8_t* x, int32_t* fresh) {
     IXFILE* file = handle->file;
-    int32_t xb = cache_block_of(x), right = node_right(x);
+    const int32_t xb = cache_block_of(x), right = node_right(x);
+    if (right != 0) {
+        PINNED_NODE checked(handle, neighbour_get(handle, x, LEVEL_SIDE::RIGHT, IXS_SET_LEFT_LINK), IXS_SET_LEFT_LINK);
+        if (!checked || checked.finish(1) != 1) return -1;
+    }
     uint8_t* data = allocate_block(handle, fresh);
     if (!data) return -1;
     if (node_is_leaf(x)) init_leaf(data, file->block_size, xb, right);
     else init_inner(data, file->block_size, node_first_link(x), xb, right);
     if (node_put(handle, data, IXS_MOVE_ENTRIES) != 1) return -1;
     if (right != 0) {
-        uint8_t* neighbour = node_get(handle, right, IXS_SET_LEFT_LINK);
+        PINNED_NODE neighbour = pin_node(handle, right, IXS_SET_LEFT_LINK);
         if (!neighbour) return -1;
-        set_left(neighbour, *fresh);
-        if (node_put(handle, neighbour, IXS_SET_LEFT_LINK) != 1) return -1;
+        set_left(neighbour.data, *fresh);
+        neighbour.changed = true;
+        if (neighbour.finish(1) != 1) return -1;
     } else if (node_is_leaf(x)) {
         file->last_leaf = *fresh;
     }
@@ -109,41 +116,35 @@ int create_right_node(IXHANDLE* handle, uint8_t* x, int32_t* fresh) {
 // link and entries k+1..n-1) into the new node, which gets its own copy of
 // their key bytes; X keeps entries 0..k-1, packed at the end of the block.
 int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
-    int n = node_count(x);
+    const int n = node_count(x);
     if (n - k <= 0) return 1;
-    int block_size = handle->file->block_size;
-    bool leaf = node_is_leaf(x);
-    int s = node_entry_size(x);
-    uint8_t* nd = node_get(handle, fresh, IXS_MOVE_ENTRIES);
+    const int block_size = handle->file->block_size;
+    const bool leaf = node_is_leaf(x);
+    PINNED_NODE nd = pin_node(handle, fresh, IXS_MOVE_ENTRIES);
     if (!nd) return -1;
-    int first_with_key = leaf ? k : k + 1;
-    if (!leaf) set_first_link(nd, entry_child(x, k));
-    int moved = n - first_with_key;
+    nd.changed = true;
+    const int first_with_key = leaf ? k : k + 1;
+    if (!leaf) set_first_link(nd.data, entry_child(x, k));
+    const int moved = n - first_with_key;
     if (moved > 0) {
-        int f = entry_key_offset(x, first_with_key);
-        std::memcpy(nd + f, x + f, static_cast<size_t>(block_size - f));
-        std::memcpy(entry_at(nd, 0), entry_at(x, first_with_key), static_cast<size_t>(moved * s));
-        set_key_start(nd, f);
+        // The moved keys are packed from the first one's offset to the end
+        // of the block: the same bytes at the same place in N keep their
+        // offsets valid.
+        const int f = entry_key_offset(x, first_with_key);
+        std::memcpy(nd.data + f, x + f, static_cast<size_t>(block_size - f));
+        std::memcpy(entry_at(nd.data, 0), entry_at(x, first_with_key), static_cast<size_t>(moved * node_entry_size(x)));
+        set_key_start(nd.data, f);
     }
-    set_count(nd, moved);
-    // X keeps 0..k-1: their keys move to the end of the block.
-    int start = node_key_start(x);
-    int kept_end = k > 0 ? entry_key_offset(x, k - 1) + entry_key_length(x, k - 1) : start;
-    int shift = block_size - kept_end;
-    std::memmove(x + start + shift, x + start, static_cast<size_t>(kept_end - start));
-    std::memset(x + start, 0, static_cast<size_t>(shift));
-    set_key_start(x, start + shift);
-    for (int i = 0; i < k; ++i) set_entry_key(x, i, entry_key_offset(x, i) + shift, entry_key_length(x, i));
-    std::memset(entry_at(x, k), 0, static_cast<size_t>((n - k) * s));
-    set_count(x, k);
+    set_count(nd.data, moved);
+    keep_first_entries(x, k, block_size);
     if (leaf) cursors_after_split(handle->file, cache_block_of(x), k, fresh);
-    return node_put(handle, nd, IXS_MOVE_ENTRIES);
+    return nd.finish(1);
 }
 
 }  // namespace
 
 int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
-    SPLIT sp{handle, x, *key, p, node_count(x), node_entry_size(x), node_is_leaf(x)};
+    SPLITTING sp{handle, x, *key, p, node_count(x), node_entry_size(x), node_is_leaf(x)};
     LEAFENTRY front;
     if (!sp.leaf && p == -1) {
         // Sized as the entry that the leftmost child's separator becomes.
@@ -164,5 +165,5 @@ int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t pa
     if (move_entries(handle, x, k, fresh) != 1) return -1;
     int32_t target = pending_right ? fresh : cache_block_of(x);
     if (insert_into_node(handle, target, key, parent, c) < 0) return -1;
-    return 2;
+    return SPLIT;
 }

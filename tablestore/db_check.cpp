@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "indexengine/ix_errors.h"
 #include "platform/dos_file.h"
 #include "tablestore/db_internal.h"
 
@@ -49,6 +50,22 @@ int report(CHECK* check, const char* format, ...) {
         va_end(arguments);
     }
     return 0;
+}
+
+// The index engine's last failure as the messages give it: its class, and
+// the block when it concerns one.
+struct ENGINE_FAILURE {
+    char text[48];
+};
+
+ENGINE_FAILURE engine_failure() {
+    ENGINE_FAILURE failure;
+    if (ix_error_block >= 0)
+        std::snprintf(failure.text, sizeof failure.text, "engine error %d at block %ld", ix_error,
+                      static_cast<long>(ix_error_block));
+    else
+        std::snprintf(failure.text, sizeof failure.text, "engine error %d", ix_error);
+    return failure;
 }
 
 int slot_of_number(const CHECK* check, int number) {
@@ -140,7 +157,7 @@ int check_free_entry(CHECK* check, const uint8_t* key, int16_t length, int32_t v
 
 int check_index_file(CHECK* check) {
     IXHANDLE* walker = ix_open_read_only(check->table->index_path, table_key_compare);
-    if (walker == nullptr) return report(check, "index file: cannot be opened (engine error %d)", ix_error);
+    if (walker == nullptr) return report(check, "index file: cannot be opened (%s)", engine_failure().text);
     std::vector<uint8_t> key(key_buffer.capacity + 1u);
     int result = 1;
     for (long ordinal = 0; result == 1; ++ordinal) {
@@ -150,7 +167,7 @@ int check_index_file(CHECK* check) {
         int16_t length = 0;
         if (rc != IX_ON_ENTRY || ix_key_length(walker, &length) != 1 || length <= 0 || length > key_buffer.capacity ||
             ix_read_key(walker, key.data(), key_buffer.capacity) != 1) {
-            result = report(check, "index entry %ld: cannot be read (engine error %d)", ordinal, ix_error);
+            result = report(check, "index entry %ld: cannot be read (%s)", ordinal, engine_failure().text);
             break;
         }
         if (key[0] == KEY_DIRECTORY) continue;
@@ -176,9 +193,27 @@ int check_counts(CHECK* check) {
     return 1;
 }
 
-int check_open_table(CHECK* check) {
+// A table opened without its index file: why the file cannot be used, as
+// a second look at it through a handle of the check's own finds it.
+int report_unusable_index(CHECK* check, const char* name) {
+    char data_path[PATH_BUFFER_SIZE], index_path[PATH_BUFFER_SIZE];
+    if (table_paths(name, data_path, index_path) != 1)
+        return report(check, "index file: missing or unusable, table opened without it");
+    IXHANDLE* probe = ix_open_read_only(index_path, table_key_compare);
+    if (probe == nullptr) {
+        if (ix_error == IXE_OPEN) return report(check, "index file: missing or cannot be opened, table opened without it");
+        return report(check, "index file: damaged (%s), table opened without it", engine_failure().text);
+    }
+    const int result = ix_check(probe, check->message, check->size) != 1
+                           ? 0
+                           : report(check, "index file: its directory does not fit the table, table opened without it");
+    ix_close(probe);
+    return result;
+}
+
+int check_open_table(CHECK* check, const char* name) {
     DBTABLE* table = check->table;
-    if (table->index_path == nullptr) return report(check, "index file: missing or unusable, table opened without it");
+    if (table->index_path == nullptr) return report_unusable_index(check, name);
     for (DBINDEX* index = table->indexes; index != nullptr; index = index->next)
         if (index->number != 0) check->named.push_back(index);
     if (ix_check(table->dir_handle, check->message, check->size) != 1) return 0;
@@ -198,7 +233,7 @@ int db_check_table(const char* name, char* message, uint32_t size) {
         if (table == nullptr) return -1;
     }
     CHECK check = {table, {}, {}, message, size};
-    const int result = check_open_table(&check);
+    const int result = check_open_table(&check, name);
     if (result == 1 && size > 0) message[0] = '\0';
     if (opened_here) db_close_table(table);
     db_errno = DBE_NONE;

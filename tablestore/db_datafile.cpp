@@ -12,6 +12,7 @@
 // length word. The file's contents are outside input: every count read from
 // it is checked against the bytes that are really there.
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos_file.h"
@@ -23,8 +24,12 @@ constexpr uint32_t HEADER_SIZE = 4;
 // Records up to this size (length word included) are gathered on the stack.
 constexpr size_t RECORD_WRITE_BUFFER_SIZE = 1024;
 
+// Positions are unsigned 32-bit and DOS offsets signed: one above 2^31 - 1
+// is beyond any file, and its cast would read as the seek's failure (-1) or
+// as a position before the file's start.
 bool seek_to(int file, uint32_t position) {
-    return dos_seek(file, static_cast<int32_t>(position), DOS_SEEK_SET) == static_cast<int32_t>(position);
+    return position <= INT32_MAX &&
+           dos_seek(file, static_cast<int32_t>(position), DOS_SEEK_SET) == static_cast<int32_t>(position);
 }
 
 bool write_exactly(int file, const void* bytes, uint32_t count) {

@@ -8,6 +8,7 @@
 // the largest free block (the one at the highest position among equals).
 // A record always goes into the largest free block (worst fit) or at the end
 // of the file; released space merges with free neighbours on both sides.
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/dos_file.h"
@@ -79,6 +80,20 @@ int mark_free(DBTABLE* table, uint32_t position, int32_t size) {
 
 bool mergeable(int64_t size) { return size > 0 && size <= MAX_SLOT_SIZE; }
 
+// A free-space entry is trusted only where the data file agrees with it: the
+// block lies among the entries, at or after the first record and at an
+// offset a DOS file can have, and the length word there marks a free block
+// of that size. Any other entry is damage of the index file, refused
+// (db_errno 9; 7 when the length word cannot be read) before a byte is
+// written: a record or a merged free block put there would overwrite the
+// field names or a live record.
+int confirm_free_block(const DBTABLE* table, uint32_t position, int32_t size) {
+    if (position < table->data_start || position > INT32_MAX) return db_fail(DBE_INDEX_ENGINE);
+    int16_t length = 0;
+    if (read_length_word(table->data_fd, position, &length) != 1) return -1;
+    return length == -size ? 1 : db_fail(DBE_INDEX_ENGINE);
+}
+
 }  // namespace
 
 void size_key(uint8_t* key, int32_t size) {
@@ -126,6 +141,7 @@ uint32_t allocate_space(DBTABLE* table, int32_t* need) {
         if (found == -1) return 0;
     }
     if (found == 1 && *need <= size) {
+        if (confirm_free_block(table, position, size) != 1) return 0;
         if (*need + WHOLE_BLOCK_SLACK >= size) {
             *need = size;
             return remove_entries(table->free_handle, position, size) == 1 ? position : 0;
@@ -168,6 +184,8 @@ int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     const int64_t both = int64_t{previous.size} + size + next.size + 4;
     const int64_t with_previous = int64_t{previous.size} + size + 2;
     const int64_t with_next = int64_t{size} + next.size + 2;
+    if (previous_adjacent && confirm_free_block(table, previous.position, previous.size) != 1) return -1;
+    if (next_adjacent && confirm_free_block(table, next.position, next.size) != 1) return -1;
 
     if (previous_adjacent && next_adjacent && mergeable(both)) {
         const int32_t merged = static_cast<int32_t>(both);

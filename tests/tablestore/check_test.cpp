@@ -1,5 +1,6 @@
 // The integrity check: a sound table passes; each kind of damage is reported
 // in words, and the check changes nothing.
+#include <filesystem>
 #include <functional>
 
 #include "tests/tablestore/table_fixture.h"
@@ -36,12 +37,8 @@ protected:
         good_index = file_bytes("C.IDX");
     }
 
-    // Changes the index file through a handle of its own.
     void on_index(IXCOMPARE compare, const std::function<void(IXHANDLE*)>& change) {
-        IXHANDLE* handle = ix_open("C.IDX", compare);
-        ASSERT_NE(handle, nullptr);
-        change(handle);
-        ASSERT_EQ(ix_close(handle), 1);
+        on_index_file("C.IDX", compare, change);
     }
 };
 
@@ -151,6 +148,28 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
              write_file("C.IDX", index);
          },
          "index file"},
+        {"index file whose check word is altered",
+         [&] {
+             Bytes index = good_index;
+             index[24] ^= 1;
+             write_file("C.IDX", index);
+         },
+         "index file: damaged (engine error 12 at block 0), table opened without it"},
+        // A table opened without its index file: the message says why,
+        // naming the block of the damage.
+        {"index file missing", [&] { std::filesystem::remove(root / "C.IDX"); },
+         "index file: missing or cannot be opened, table opened without it"},
+        {"index file whose last block is beyond its end",
+         [&] { write_file("C.IDX", Bytes(good_index.begin(), good_index.end() - 512)); },
+         "index file: damaged (engine error 20 at block 0), table opened without it"},
+        {"directory entry naming no field of the table",
+         [&] {
+             const std::string entry("\0Bad\0nosuchfield\0", 17);
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_insert(h, entry.data(), static_cast<int16_t>(entry.size()), 5, 0), 1);
+             });
+         },
+         "index file: its directory does not fit the table, table opened without it"},
     };
     for (const auto& c : cases) {
         write_file("C.DB", good_data);

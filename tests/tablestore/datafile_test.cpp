@@ -280,6 +280,21 @@ TEST_F(DamagedDataFileTest, LengthWordPastTheEndFailsTheRead) {
     EXPECT_EQ(db_errno, DBE_DATA_IO);
 }
 
+// Found by fuzzing: a position of 2^32 - 1 (an index entry of -1, a
+// free-space key) cast to a DOS offset reads as the seek's own failure
+// value, and the read went on wherever the file stood.
+TEST_F(DamagedDataFileTest, PositionsNoFileCanHoldFailTheRead) {
+    table = db_open_table("t");
+    ASSERT_NE(table, nullptr);
+    for (const uint32_t position : {0xFFFFFFFFu, 0x80000000u}) {
+        ASSERT_EQ(dos_seek(table->data_fd, 0, DOS_SEEK_SET), 0);
+        int16_t length = 1;
+        EXPECT_EQ(read_length_word(table->data_fd, position, &length), -1) << position;
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(db_errno, DBE_DATA_IO);
+    }
+}
+
 TEST_F(DamagedDataFileTest, RecordWithoutEnoughNulsIsNotTakenApart) {
     Bytes bytes = good;
     for (size_t i = 21 + 2; i < bytes.size(); ++i)

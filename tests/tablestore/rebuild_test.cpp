@@ -279,7 +279,7 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
     std::vector<DAMAGE> damages = {{"missing", {}}, {"header check word", sound}, {"zeroed", Bytes(sound.size(), 0)}};
     damages[1].index[24] ^= 0x55;
     for (const char* fixture : {"SELFLINK.IDX", "HUGELAST.IDX", "INSCRASH.IDX"}) {
-        std::ifstream in(std::string(SOURCE_DIR "/tests/tools/damaged/") + fixture, std::ios::binary);
+        std::ifstream in(std::string(SOURCE_DIR "/tests/fuzz/damaged/") + fixture, std::ios::binary);
         if (in)
             damages.push_back({fixture, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ protected:
     }
 
     bool file_exists(const std::string& host_name) const { return std::filesystem::exists(root / host_name); }
+
+    // Changes an index file behind the table store's back, through a handle
+    // of its own.
+    void on_index_file(const char* name, IXCOMPARE compare, const std::function<void(IXHANDLE*)>& change) {
+        IXHANDLE* handle = ix_open(name, compare);
+        ASSERT_NE(handle, nullptr);
+        change(handle);
+        ASSERT_EQ(ix_close(handle), 1);
+    }
 
     // db_check_table must find the table sound; the message says why not.
     void expect_sound(const char* name) const {

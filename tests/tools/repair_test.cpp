@@ -235,7 +235,7 @@ TEST_F(RepairTest, AnotherTableKeepsItsFieldsAndIndexes) {
 // The project's damaged fixtures: index files that once hung or crashed the
 // engine, as the index of a sound data file, and two damaged tables.
 TEST_F(RepairTest, TheDamagedFixturesEndInASoundTable) {
-    const fs::path fixtures = fs::path(SOURCE_DIR) / "tests/tools/damaged";
+    const fs::path fixtures = fs::path(SOURCE_DIR) / "tests/fuzz/damaged";
     const std::string sound_data = read_file(folder / "QVX.DB");
     const struct {
         const char* data;  // null: the sound data file

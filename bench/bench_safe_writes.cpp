@@ -1,0 +1,161 @@
+// What safe writes cost: an import of questions with the journal and its
+// syncs against the same import without them, and an editor-style save (one
+// question added as one transaction, with its syncs) into tables of several
+// sizes.
+//
+// import/N/journal: N questions imported by trivia-db as it runs for an
+//   operator (one transaction: journal, syncs, commit).
+// import/N/unsafe:  the same with safe writes switched off (no journal, no
+//   syncs), the figure the first is held against.
+// save/N: one question added to a table of N questions as one transaction
+//   (begin, add, commit with its syncs), the table held open as the editor's
+//   add screen holds it.
+// Counters: syncs and host calls per import or per save.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/dos_journal.h"
+#include "platform/host_io.h"
+#include "schema/schemas.h"
+#include "schema/schemas_create.h"
+#include "tablestore/db.h"
+#include "tools/trivia-db/trivia_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t SEED = 20261218;
+
+std::string question_csv(int64_t count) {
+    std::mt19937 random(SEED);
+    std::ostringstream csv;
+    csv << "Question1,Question2,Answer1,hint1,keyw1,retries,difflevel\n";
+    for (int64_t i = 0; i < count; ++i)
+        csv << "Which city on the river number " << random() % 100000 << " was founded first,"
+            << "and in which year was it " << i << ",ANSWER " << random() % 1000 << ",Think of the sea,"
+            << "CITY," << 1 + random() % 20 << ',' << 1 + random() % 3 << '\n';
+    return csv.str();
+}
+
+fs::path fresh_folder() {
+    std::string pattern = (fs::temp_directory_path() / "bench-safe-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+}
+
+void create_empty_qvx(const fs::path& folder) {
+    dos_set_drive_root(folder.c_str());
+    dos_set_current_directory("\\");
+    DBTABLE* table = nullptr;
+    if (create_schema_table(qvx_schema, &table) != SCHEMA_CREATED) std::abort();
+    db_close_table(table);
+    db_shutdown();
+}
+
+bool import(const fs::path& folder, const fs::path& file) {
+    std::string args[] = {"trivia-db", "--dir", folder.string(), "import", "qvx", file.string()};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data(), nullptr};
+    std::ostringstream out, err;
+    return trivia_db_main(6, argv, out, err) == 0;
+}
+
+// Seconds of the last import of each kind, by question count.
+std::map<std::pair<int64_t, bool>, double> import_seconds;
+
+void put_host_counters(benchmark::State& state, const HOST_CALL_COUNTS& before, double operations) {
+    const HOST_CALL_COUNTS after = host_call_counts();
+    const auto total = [](const HOST_CALL_COUNTS& c) { return c.reads + c.writes + c.syncs + c.truncates + c.stats + c.others; };
+    state.counters["syncs/op"] = static_cast<double>(after.syncs - before.syncs) / operations;
+    state.counters["host_calls/op"] = static_cast<double>(total(after) - total(before)) / operations;
+}
+
+void BM_Import(benchmark::State& state, bool journal) {
+    const int64_t rows = state.range(0);
+    const fs::path folder = fresh_folder();
+    const fs::path file = folder / "rows.csv";
+    std::ofstream(file, std::ios::binary) << question_csv(rows);
+    dos_set_safe_writes(journal);
+    double seconds = 0;
+    HOST_CALL_COUNTS before{};
+    for (auto _ : state) {
+        create_empty_qvx(folder);
+        before = host_call_counts();
+        const auto start = std::chrono::steady_clock::now();
+        if (!import(folder, file)) state.SkipWithError("the import failed");
+        const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(taken);
+        seconds += taken;
+    }
+    put_host_counters(state, before, 1);
+    import_seconds[{rows, journal}] = seconds / static_cast<double>(state.iterations());
+    dos_set_safe_writes(true);
+    fs::remove_all(folder);
+}
+
+void BM_Save(benchmark::State& state) {
+    const int64_t rows = state.range(0);
+    const fs::path folder = fresh_folder();
+    create_empty_qvx(folder);
+    if (rows > 0) {
+        const fs::path file = folder / "rows.csv";
+        std::ofstream(file, std::ios::binary) << question_csv(rows);
+        if (!import(folder, file)) state.SkipWithError("the import failed");
+    }
+    dos_set_drive_root(folder.c_str());
+    DBTABLE* table = db_open_table(qvx_schema.name);
+    std::vector<std::string> record(QVX_FIELD_COUNT);
+    record[QVX_QUESTION1] = std::string("A question saved with F10 in the add screen");
+    record[QVX_ANSWER1] = std::string("ANSWER");
+    record[QVX_RETRIES] = std::string("3");
+    record[QVX_DIFFLEVEL] = std::string("2");
+    int64_t number = 50000000;
+    const HOST_CALL_COUNTS before = host_call_counts();
+    for (auto _ : state) {
+        record[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(number++)));
+        std::vector<const char*> values;
+        for (const std::string& value : record) values.push_back(value.c_str());
+        values.push_back(nullptr);
+        if (db_begin(table) != 1 || db_add_record(table, nullptr, values.data()) != 1 || db_commit(table) != 1)
+            state.SkipWithError("the save failed");
+    }
+    put_host_counters(state, before, static_cast<double>(state.iterations()));
+    db_close_table(table);
+    db_shutdown();
+    fs::remove_all(folder);
+}
+
+BENCHMARK_CAPTURE(BM_Import, unsafe, false)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Import, journal, true)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Save)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void print_ratios() {
+    std::printf("\nimport with journal and syncs / without them\n");
+    for (const auto& [key, seconds] : import_seconds) {
+        if (!key.second) continue;
+        const auto unsafe = import_seconds.find({key.first, false});
+        if (unsafe == import_seconds.end()) continue;
+        std::printf("  %7lld questions: %8.3f s / %8.3f s = %5.2f\n", static_cast<long long>(key.first), seconds,
+                    unsafe->second, seconds / unsafe->second);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_ratios();
+    return 0;
+}
