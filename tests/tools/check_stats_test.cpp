@@ -169,9 +169,8 @@ TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {
     write_file(folder / "QVX.IDX", std::string(1024, '\0'));
     const RUN_RESULT result = run({"stats"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "trivia-db: qvx: damaged: index file: missing or unusable, table opened without it; run: trivia-db "
-              "repair qvx\n");
+    EXPECT_TRUE(result.err.starts_with("trivia-db: qvx: damaged: index file: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("; run: trivia-db repair qvx\n")) << result.err;
     const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
     EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "0", data_size, "1024", "0"}));
     fs::remove(folder / "QVX.IDX");

@@ -1,7 +1,6 @@
 // trivia-db repair on damaged copies of a sound table: what each repair keeps,
 // that the files as they were are in the backup folder, and that check finds
 // the table sound afterwards.
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,7 +210,12 @@ TEST_F(RepairTest, AnotherTableKeepsItsFieldsAndIndexes) {
         ASSERT_EQ(db_add_record(table, nullptr, values), 1);
     }
     ASSERT_EQ(db_close_table(table), 1);
-    change_file(folder / "SCORES.IDX", [](std::string& bytes) { bytes.resize(bytes.size() - 512); });
+    // A record's length word lost: the index file no longer matches the
+    // data file, but its directory still reads.
+    change_file(folder / "SCORES.DB", [](std::string& bytes) {
+        const size_t at = bytes.find("player 3") - 2;
+        bytes[at] = bytes[at + 1] = 0;
+    });
     RUN_RESULT repaired = run({"repair", "scores"});
     EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
     EXPECT_NE(repaired.out.find("rebuilt SCORES.DB and SCORES.IDX with the indexes ByScore"), std::string::npos)
@@ -223,13 +227,20 @@ TEST_F(RepairTest, AnotherTableKeepsItsFieldsAndIndexes) {
     EXPECT_NE(db_get_index(table, "ByScore"), nullptr);
     db_close_table(table);
 
-    fs::remove(folder / "SCORES.IDX");
-    repaired = run({"repair", "scores"});
-    EXPECT_EQ(repaired.status, 0) << repaired.err;
-    EXPECT_NE(repaired.out.find("its index definitions cannot be read from SCORES.IDX, so it has no named index now"),
-              std::string::npos)
-        << repaired.out;
-    EXPECT_EQ(read_records("scores").size(), 30u);
+    for (const bool cut : {true, false}) {
+        if (cut) {
+            change_file(folder / "SCORES.IDX", [](std::string& bytes) { bytes.resize(bytes.size() - 512); });
+        } else {
+            fs::remove(folder / "SCORES.IDX");
+        }
+        repaired = run({"repair", "scores"});
+        EXPECT_EQ(repaired.status, 0) << repaired.err;
+        EXPECT_NE(
+            repaired.out.find("its index definitions cannot be read from SCORES.IDX, so it has no named index now"),
+            std::string::npos)
+            << repaired.out;
+        EXPECT_EQ(read_records("scores").size(), 30u);
+    }
 }
 
 // The project's damaged fixtures: index files that once hung or crashed the
@@ -246,7 +257,8 @@ TEST_F(RepairTest, TheDamagedFixturesEndInASoundTable) {
         SCOPED_TRACE(c.index);
         write_file(folder / "QVX.DB", c.data != nullptr ? read_file(fixtures / c.data) : sound_data);
         write_file(folder / "QVX.IDX", read_file(fixtures / c.index));
-        const RUN_RESULT repaired = run({"repair", "qvx"});
+        // Without a name, check decides first what needs repairing.
+        const RUN_RESULT repaired = run({"repair"});
         EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
         EXPECT_NE(repaired.out.find("\nqvx: sound\n"), std::string::npos) << repaired.out;
         if (c.data == nullptr) {
@@ -254,32 +266,6 @@ TEST_F(RepairTest, TheDamagedFixturesEndInASoundTable) {
         }
         EXPECT_EQ(run({"check", "qvx"}).status, 0);
     }
-}
-
-TEST_F(RepairTest, ATableInUseIsNotTouched) {
-    fs::remove(folder / "QVX.IDX");
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        DBTABLE* other = db_open_table("qvx");
-        char byte = other != nullptr ? 'y' : 'n';
-        if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(2);
-        _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
-    const std::string data = read_file(folder / "QVX.DB");
-    const RUN_RESULT repaired = run({"repair", "qvx"});
-    EXPECT_EQ(repaired.status, 1);
-    EXPECT_EQ(repaired.err, "trivia-db: cannot repair qvx: qvx is in use by another program\n");
-    ASSERT_EQ(write(done[1], "x", 1), 1);
-    waitpid(child, nullptr, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
-    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
-    EXPECT_FALSE(fs::exists(folder / "backup"));
 }
 
 // A journal whose files were changed since it was written is never played

@@ -171,8 +171,10 @@ TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
     use_folder(folder);
     DBTABLE* held = db_open_table("qvx");
     ASSERT_NE(held, nullptr);
-    for (const std::vector<std::string>& args : {import_args(), std::vector<std::string>{"export", "qvx"},
-                                                 std::vector<std::string>{"check", "qvx"}}) {
+    const std::vector<std::string> commands[] = {
+        import_args(),       {"export", "qvx"}, {"check", "qvx"}, {"repair", "qvx"},
+        {"delete", "qvx", "1"}, {"find", "question"}, {"backup"}};
+    for (const std::vector<std::string>& args : commands) {
         SCOPED_TRACE(args[0]);
         const RUN_RESULT result = run_program(folder, args);
         EXPECT_EQ(result.status, 1);
@@ -182,6 +184,10 @@ TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
     ASSERT_EQ(db_close_table(held), 1);
     db_shutdown();
     EXPECT_EQ(export_qvx(), export_before);
+    // The backup took the tables it could, without qvx; the repair made none.
+    std::error_code none;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "backup", none))
+        EXPECT_NE(entry.path().filename(), "QVX.DB") << entry.path();
 }
 
 TEST_F(SafeWritesTest, AReaderBesideAReaderWorks) {
