@@ -5,12 +5,12 @@
 // whole table as one transaction, with journal and syncs).
 // import/N: the same rows, exported to CSV, imported into an empty table.
 // find/N: `trivia-db find` of a word over the table, the files in the cache.
-// After the runs the ratio of repair to import is printed.
+// The import's counter repair_over_import is the ratio of the two times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,8 +56,12 @@ std::string sentence(std::mt19937& random, int words) {
     return text.substr(0, 60);
 }
 
-// Folders of filled tables, by question count.
+// Folders of filled tables, by question count; removed at exit.
 std::map<int64_t, fs::path> filled_folders;
+
+void remove_filled_folders() {
+    for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
+}
 
 // A folder holding the four tables, `count` standard questions in qvx, made
 // once for every benchmark (without journal and syncs: making it is not
@@ -65,6 +69,7 @@ std::map<int64_t, fs::path> filled_folders;
 const fs::path& filled_folder(int64_t count) {
     fs::path& folder = filled_folders[count];
     if (!folder.empty()) return folder;
+    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
     folder = fresh_folder("bench-repair-table");
     dos_set_drive_root(folder.c_str());
     dos_set_current_directory("\\");
@@ -143,6 +148,8 @@ void import(benchmark::State& state) {
         trivia_db(state, folder, {"import", "qvx", rows.string()});
         report(state, "import", since(start));
     }
+    if (seconds_of.count("repair") != 0)
+        state.counters["repair_over_import"] = seconds_of["repair"] / seconds_of["import"];
     fs::remove(rows);
     fs::remove_all(folder);
 }
@@ -166,15 +173,4 @@ BENCHMARK(find)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (seconds_of.count("repair") != 0 && seconds_of.count("import") != 0) {
-        std::printf("\nrepair / import of the same rows: %.3f s / %.3f s = %.2f\n", seconds_of["repair"],
-                    seconds_of["import"], seconds_of["repair"] / seconds_of["import"]);
-    }
-    for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,6 +1,5 @@
 #include "tools/trivia-db/table_access.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "platform/ascii_case.h"
