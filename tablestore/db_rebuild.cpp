@@ -37,19 +37,6 @@ bool file_exists(const char* path) {
     return true;
 }
 
-// Exclusive locks on files whose journal is to be kept, not played back: the
-// index file may be missing.
-int lock_keeping_journal(const DBFILES* files) {
-    const char* data_path = files->paths[DB_DATA_FILE];
-    const char* index_path = files->paths[DB_INDEX_FILE];
-    if (dos_lock(data_path, DOS_LOCK_EXCLUSIVE, false, lock_wait_ms) != 0)
-        return db_fail(dos_error_code() == EAGAIN ? DBE_BUSY : DBE_DATA_OPEN);
-    if (dos_lock(index_path, DOS_LOCK_EXCLUSIVE, false, lock_wait_ms) == 0 || dos_error_code() == ENOENT) return 1;
-    const int16_t code = dos_error_code() == EAGAIN ? DBE_BUSY : DBE_DATA_OPEN;
-    dos_unlock(data_path);
-    return db_fail(code);
-}
-
 // True when the files may be replaced; else db_errno says why.
 bool held_exclusively(const DBFILES* files) {
     if (!files->held || !files->exclusive) {
@@ -148,7 +135,9 @@ int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
                                         creating, &files->recovered);
     if (locked != 1 && !(db_errno == DBE_NEEDS_REPAIR && files->exclusive)) return -1;
     if (locked != 1) {
-        if (lock_keeping_journal(files) != 1) return -1;
+        // The journal is kept for the caller, not played back.
+        if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, false) != 1)
+            return -1;
         files->journal_kept = true;
     }
     files->held = true;
