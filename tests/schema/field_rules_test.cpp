@@ -8,7 +8,6 @@
 
 namespace {
 
-
 const FIELD_RULE& rule_of(const TABLE_SCHEMA& schema, const std::string& name) {
     for (int f = 0; f < schema.field_count; ++f)
         if (name == schema.fields[f]) return schema.rules[f];
