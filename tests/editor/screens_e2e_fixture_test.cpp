@@ -18,7 +18,6 @@
 
 namespace {
 
-
 void push_script(const KEYS& keys) {
     for (const KEYS::STEP& step : keys.steps) {
         if (!step.keys.empty()) headless_push_keys(step.keys);
