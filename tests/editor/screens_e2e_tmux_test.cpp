@@ -53,6 +53,16 @@ protected:
         ASSERT_TRUE(shows("Your Choice ??")) << screen();
     }
 
+    // From the answer field of a question form: retry limit 3, difficulty 2,
+    // and F10.
+    void save_with_retries_and_difficulty() {
+        keys("Tab Tab Tab");
+        type("3");
+        keys("Tab");
+        type("2");
+        keys("F10");
+    }
+
     // True once the program has beeped (it beeps only for keys it drops).
     bool beeped() {
         return tmux_wait_for([&] { return session.tmux("display-message -p -t 0 '#{window_bell_flag}'") == "1\n"; });
@@ -73,21 +83,13 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
     type("What is two plus two?");
     keys("Tab Tab Tab Tab Tab");
     type("four");
-    keys("Tab Tab Tab");
-    type("3");
-    keys("Tab");
-    type("2");
-    keys("F10");
+    save_with_retries_and_difficulty();
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Tab");
     type("Which planet is called the Red Planet?");
     keys("Tab Tab Tab Tab Tab");
     type("mars");
-    keys("Tab Tab Tab");
-    type("3");
-    keys("Tab");
-    type("2");
-    keys("F10");
+    save_with_retries_and_difficulty();
     ASSERT_TRUE(shows("Question Number :3")) << screen();
     keys("Escape");
     ASSERT_TRUE(shows("Your Choice ??")) << screen();
@@ -174,11 +176,7 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
     session.bytes("1b 5d 30 3b 74 69 74 6c 65 07");  // ESC ] 0;title BEL
     session.bytes("1b 5b 4d 20 21 21");              // an X10 mouse report
     type("four");
-    keys("Tab Tab Tab");
-    type("3");
-    keys("Tab");
-    type("2");
-    keys("F10");
+    save_with_retries_and_difficulty();
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Escape");
     ASSERT_TRUE(shows("Your Choice ??")) << screen();
@@ -244,11 +242,7 @@ TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     type(" Hamlet?");
     keys("Tab Tab Tab Tab Tab");
     type("shakespeare");
-    keys("Tab Tab Tab");
-    type("3");
-    keys("Tab");
-    type("2");
-    keys("F10");
+    save_with_retries_and_difficulty();
     ASSERT_TRUE(shows("Question Number :2")) << screen();
     keys("Escape");
     ASSERT_TRUE(shows("Your Choice ??")) << screen();
@@ -286,8 +280,9 @@ TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
     ASSERT_TRUE(shows(" Delete question 17? ")) << screen();
     type("yes");
     keys("Enter");
+    // The list is drawn again without the deleted question.
+    EXPECT_TRUE(tmux_wait_for([&] { return screen().find("Question 17 line 1") == std::string::npos; })) << screen();
     ASSERT_TRUE(shows("      16  Question 16 line 1")) << screen();
-    EXPECT_EQ(screen().find("Question 17 line 1"), std::string::npos) << screen();
     keys("Escape");
     ASSERT_TRUE(shows("Which Question do you wish to modify ??")) << screen();
     keys("Escape");
