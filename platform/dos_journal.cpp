@@ -323,9 +323,8 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
             ++number;
             continue;
         }
-        auto cached = file->pages.find(number);
-        if (cached != file->pages.end()) {
-            if (append_original(transaction, slot, number, cached->second->data, original_bytes(entry, number)) != 0)
+        if (const PAGE* cached = file_state_cached(file, number)) {
+            if (append_original(transaction, slot, number, cached->data, original_bytes(entry, number)) != 0)
                 return -1;
             ++number;
             continue;
@@ -334,7 +333,7 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
         // on disk: read a run of them at once.
         uint32_t count = 1;
         while (count < TRUNCATION_READ_PAGES && number + count < end && !entry.journalled.count(number + count) &&
-               !file->pages.count(number + count))
+               file_state_cached(file, number + count) == nullptr)
             ++count;
         const int64_t wanted = std::min<int64_t>(page_start(number + count), entry.original_length) - page_start(number);
         run.assign(static_cast<size_t>(wanted), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/host_io.h"
 
@@ -20,16 +21,38 @@ constexpr uint32_t READ_AHEAD_PAGES = 32;
 // Adjacent dirty pages go to the file in runs of at most this many pages.
 constexpr uint32_t WRITE_RUN_PAGES = 64;
 constexpr uint64_t MIN_POOL_PAGES = 4;
-constexpr uint64_t DEFAULT_POOL_BYTES = 16ull << 20;
+constexpr uint64_t DEFAULT_POOL_BYTES = 64ull << 20;
 constexpr int64_t NO_STALE_BYTES = INT64_MAX;
+
+uint64_t pages_for(uint64_t bytes) { return std::max<uint64_t>(bytes / PAGE_SIZE, MIN_POOL_PAGES); }
+
+// The pool's size at start: DEFAULT_POOL_BYTES, unless the environment
+// variable DOS_PAGE_CACHE_BYTES gives another (0 for the smallest pool, as
+// the second run of the tests uses it). Read once, before main.
+uint64_t starting_capacity() {
+    const char* bytes = std::getenv("DOS_PAGE_CACHE_BYTES");
+    if (bytes == nullptr || *bytes == '\0') return pages_for(DEFAULT_POOL_BYTES);
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(bytes, &end, 10);
+    return *end == '\0' ? pages_for(value) : pages_for(DEFAULT_POOL_BYTES);
+}
+
+// Pages are allocated PAGES_PER_CHUNK at a time: their bookkeeping side by
+// side, their bytes in one block of their own.
+constexpr uint32_t PAGES_PER_CHUNK = 256;
+struct PAGE_CHUNK {
+    PAGE pages[PAGES_PER_CHUNK];
+    std::unique_ptr<uint8_t[]> bytes;
+};
 
 struct PAGE_POOL {
     PAGE* oldest = nullptr;
     PAGE* newest = nullptr;
     uint64_t count = 0;
-    uint64_t capacity = DEFAULT_POOL_BYTES / PAGE_SIZE;
-    std::vector<PAGE*> spare;  // pages kept for reuse
-    std::vector<std::unique_ptr<PAGE>> owned;  // every page allocated
+    uint64_t capacity = starting_capacity();
+    std::vector<PAGE*> spare;  // pages allocated and unused
+    std::vector<std::unique_ptr<PAGE_CHUNK>> chunks;
+    std::vector<uint8_t> run;  // the bytes of a read of several pages
 };
 
 PAGE_POOL pool;
@@ -56,10 +79,18 @@ void make_newest(PAGE* page) {
 
 void forget_page(PAGE* page) {
     unlink_page(page);
-    page->file->pages.erase(page->number);
+    FILE_STATE* file = page->file;
+    file->pages[page->number] = nullptr;
+    --file->cached_pages;
+    while (!file->pages.empty() && file->pages.back() == nullptr) file->pages.pop_back();
     page->file = nullptr;
     --pool.count;
     pool.spare.push_back(page);
+}
+
+void forget_every_page(FILE_STATE* file) {
+    for (size_t number = file->pages.size(); number-- > 0;)
+        if (PAGE* page = file->pages[number]) forget_page(page);
 }
 
 // A page to fill, taken from the spares, newly allocated, or freed from the
@@ -74,23 +105,33 @@ PAGE* free_page() {
         }
         forget_page(victim);
     }
-    PAGE* page;
-    if (!pool.spare.empty()) {
-        page = pool.spare.back();
-        pool.spare.pop_back();
-    } else {
-        pool.owned.push_back(std::make_unique<PAGE>());
-        page = pool.owned.back().get();
+    if (pool.spare.empty()) {
+        auto chunk = std::make_unique<PAGE_CHUNK>();
+        chunk->bytes = std::make_unique<uint8_t[]>(size_t{PAGES_PER_CHUNK} * PAGE_SIZE);
+        for (uint32_t i = PAGES_PER_CHUNK; i-- > 0;) {
+            chunk->pages[i] = PAGE{nullptr, nullptr, nullptr, 0, false, chunk->bytes.get() + size_t{i} * PAGE_SIZE};
+            pool.spare.push_back(&chunk->pages[i]);
+        }
+        pool.chunks.push_back(std::move(chunk));
     }
+    PAGE* page = pool.spare.back();
+    pool.spare.pop_back();
     ++pool.count;
     return page;
+}
+
+void give_back(PAGE* page) {
+    --pool.count;
+    pool.spare.push_back(page);
 }
 
 PAGE* adopt(FILE_STATE* file, PAGE* page, uint32_t number) {
     page->file = file;
     page->number = number;
     page->dirty = false;
+    if (file->pages.size() <= number) file->pages.resize(size_t{number} + 1, nullptr);
     file->pages[number] = page;
+    ++file->cached_pages;
     make_newest(page);
     return page;
 }
@@ -101,30 +142,49 @@ uint32_t disk_bytes_of(const FILE_STATE* file, uint32_t number) {
     return static_cast<uint32_t>(std::clamp<int64_t>(valid, 0, PAGE_SIZE));
 }
 
-// Reads pages first .. first + count - 1 (none of them cached) in one call.
+// Reads pages first .. first + count - 1 (none of them cached) in one call:
+// a single page straight into its bytes, a run through the pool's buffer.
 int load_pages(FILE_STATE* file, uint32_t first, uint32_t count) {
-    uint32_t on_disk = 0;
-    while (on_disk < count && disk_bytes_of(file, first + on_disk) > 0) ++on_disk;
-    std::vector<uint8_t> run;
-    if (on_disk > 0) {
-        const uint64_t bytes = uint64_t{on_disk - 1} * PAGE_SIZE + disk_bytes_of(file, first + on_disk - 1);
-        run.assign(static_cast<size_t>(bytes), 0);
-        const int64_t got = host_pread(file->fd, run.data(), bytes, page_start(first));
-        if (got < 0) {
-            file_layer_fail(host_last_error(), file->host_path);
-            return -1;
-        }
-        run.resize(static_cast<size_t>(got));
-    }
+    std::vector<PAGE*> loaded;
+    PAGE* single = nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         PAGE* page = free_page();
         if (page == nullptr) {
             file_layer_fail(errno, file->host_path);
+            for (PAGE* taken : loaded) give_back(taken);
+            if (single != nullptr) give_back(single);
             return -1;
         }
-        std::memset(page->data, 0, PAGE_SIZE);
-        const size_t at = size_t{i} * PAGE_SIZE;
-        if (at < run.size()) std::memcpy(page->data, run.data() + at, std::min<size_t>(PAGE_SIZE, run.size() - at));
+        if (count == 1) single = page;
+        else loaded.push_back(page);
+    }
+    uint32_t on_disk = 0;
+    while (on_disk < count && disk_bytes_of(file, first + on_disk) > 0) ++on_disk;
+    const uint64_t bytes = on_disk == 0 ? 0 : uint64_t{on_disk - 1} * PAGE_SIZE + disk_bytes_of(file, first + on_disk - 1);
+    uint8_t* target = single != nullptr ? single->data : nullptr;
+    if (single == nullptr && bytes > 0) {
+        pool.run.resize(static_cast<size_t>(bytes));
+        target = pool.run.data();
+    }
+    int64_t got = 0;
+    if (bytes > 0) got = host_pread(file->fd, target, bytes, page_start(first));
+    if (got < 0) {
+        file_layer_fail(host_last_error(), file->host_path);
+        for (PAGE* taken : loaded) give_back(taken);
+        if (single != nullptr) give_back(single);
+        return -1;
+    }
+    if (single != nullptr) {
+        std::memset(single->data + got, 0, PAGE_SIZE - static_cast<size_t>(got));
+        adopt(file, single, first);
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PAGE* page = loaded[i];
+        const int64_t at = int64_t{i} * PAGE_SIZE;
+        const auto held = static_cast<size_t>(std::clamp<int64_t>(got - at, 0, PAGE_SIZE));
+        if (held > 0) std::memcpy(page->data, pool.run.data() + at, held);
+        std::memset(page->data + held, 0, PAGE_SIZE - held);
         adopt(file, page, first + i);
     }
     return 0;
@@ -133,32 +193,29 @@ int load_pages(FILE_STATE* file, uint32_t first, uint32_t count) {
 // The cached page, loaded when missing (reading ahead when `sequential` and
 // the miss continues the last load). Null on failure.
 PAGE* page_of(FILE_STATE* file, uint32_t number, bool sequential) {
-    auto found = file->pages.find(number);
-    if (found != file->pages.end()) {
-        make_newest(found->second);
-        return found->second;
+    if (PAGE* cached = file_state_cached(file, number)) {
+        make_newest(cached);
+        return cached;
     }
     uint32_t count = 1;
     if (sequential && number == file->next_sequential_page) {
-        while (count < READ_AHEAD_PAGES && count < pool.capacity / 2 && !file->pages.count(number + count) &&
+        while (count < READ_AHEAD_PAGES && count < pool.capacity / 2 && file_state_cached(file, number + count) == nullptr &&
                disk_bytes_of(file, number + count) > 0)
             ++count;
     }
     if (load_pages(file, number, count) != 0) return nullptr;
     file->next_sequential_page = number + count;
-    return file->pages.at(number);
+    return file->pages[number];
 }
 
 void drop_pages_from(FILE_STATE* file, int64_t length) {
-    std::vector<PAGE*> cut;
-    for (auto& [number, page] : file->pages)
-        if (page_start(number) >= length) cut.push_back(page);
-    for (PAGE* page : cut) forget_page(page);
     const auto last = static_cast<uint32_t>(length / PAGE_SIZE);
-    auto boundary = file->pages.find(last);
-    if (boundary != file->pages.end()) {
+    const auto first_cut = static_cast<uint32_t>((length + PAGE_SIZE - 1) / PAGE_SIZE);
+    for (size_t number = file->pages.size(); number-- > first_cut;)
+        if (PAGE* page = file->pages[number]) forget_page(page);
+    if (PAGE* boundary = file_state_cached(file, last)) {
         const auto keep = static_cast<size_t>(length - page_start(last));
-        std::memset(boundary->second->data + keep, 0, PAGE_SIZE - keep);
+        std::memset(boundary->data + keep, 0, PAGE_SIZE - keep);
     }
 }
 
@@ -202,7 +259,7 @@ int file_state_open(FILE_STATE* file, bool writable, bool create) {
     if (file->fd >= 0) host_close(file->fd);  // a lock held on it goes with it
     file->fd = fd;
     file->writable = writable;
-    if (file->pages.empty()) file->length = file->disk_length = status.st_size;
+    if (file->cached_pages == 0) file->length = file->disk_length = status.st_size;
     if (file->lock_type != F_UNLCK && host_lock(fd, file->lock_type) != 0) {
         file->lock_type = F_UNLCK;
         return fail_io(file);
@@ -212,7 +269,7 @@ int file_state_open(FILE_STATE* file, bool writable, bool create) {
 
 void file_state_release(FILE_STATE* file) {
     if (file->handle_count > 0 || file->lock_type != F_UNLCK || file->transaction != nullptr) return;
-    while (!file->pages.empty()) forget_page(file->pages.begin()->second);
+    forget_every_page(file);
     file->stale_from = NO_STALE_BYTES;
     if (file->fd >= 0) host_close(file->fd);
     states.erase(file->host_path);
@@ -247,8 +304,7 @@ int64_t file_state_write(FILE_STATE* file, const uint8_t* buffer, uint32_t count
             const auto number = static_cast<uint32_t>(at / PAGE_SIZE);
             const auto within = static_cast<uint32_t>(at - page_start(number));
             const auto piece = static_cast<uint32_t>(std::min<int64_t>(end - at, PAGE_SIZE - within));
-            auto found = file->pages.find(number);
-            if (found != file->pages.end()) std::memcpy(found->second->data + within, buffer + (at - offset), piece);
+            if (PAGE* cached = file_state_cached(file, number)) std::memcpy(cached->data + within, buffer + (at - offset), piece);
             at += piece;
         }
         file->length = std::max(file->length, end);
@@ -297,7 +353,7 @@ int file_state_truncate(FILE_STATE* file, int64_t length) {
 }
 
 int file_state_drop_pages(FILE_STATE* file) {
-    while (!file->pages.empty()) forget_page(file->pages.begin()->second);
+    forget_every_page(file);
     file->stale_from = NO_STALE_BYTES;
     file->next_sequential_page = 0;
     if (file->fd < 0) return 0;
@@ -309,9 +365,8 @@ int file_state_drop_pages(FILE_STATE* file) {
 
 std::vector<PAGE*> file_state_dirty_pages(FILE_STATE* file) {
     std::vector<PAGE*> dirty;
-    for (auto& [number, page] : file->pages)
-        if (page->dirty) dirty.push_back(page);
-    std::sort(dirty.begin(), dirty.end(), [](const PAGE* a, const PAGE* b) { return a->number < b->number; });
+    for (PAGE* page : file->pages)
+        if (page != nullptr && page->dirty) dirty.push_back(page);
     return dirty;
 }
 
@@ -350,14 +405,17 @@ int file_state_write_dirty(FILE_STATE* file) {
 }
 
 void page_pool_set_bytes(uint64_t bytes) {
-    pool.capacity = std::max<uint64_t>(bytes / PAGE_SIZE, MIN_POOL_PAGES);
+    pool.capacity = pages_for(bytes);
     while (pool.count > pool.capacity && pool.oldest != nullptr) {
         PAGE* victim = pool.oldest;
         if (victim->dirty && journal_spill(victim->file->transaction) != 0) break;
         forget_page(victim);
     }
-    std::erase_if(pool.owned, [](const std::unique_ptr<PAGE>& page) { return page->file == nullptr; });
-    pool.spare.clear();
+    // The memory of unused pages goes back once no page is in use.
+    if (pool.count == 0) {
+        pool.spare.clear();
+        pool.chunks.clear();
+    }
 }
 
 uint64_t page_pool_bytes() { return pool.capacity * PAGE_SIZE; }
