@@ -18,7 +18,11 @@ struct COMMAND_LINE {
     std::string file;
     std::string format = "csv";
     uint32_t wait_seconds = 0;
+    uint32_t cache_mb = 0;  // 0: the file layer's default
 };
+
+// The page cache that one program may hold over the table files.
+constexpr uint32_t MAX_CACHE_MB = 64;
 
 std::vector<std::string> table_names() {
     std::vector<std::string> names;
@@ -61,6 +65,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     app.add_option("--wait", line.wait_seconds,
                    "wait up to SECONDS for a table that another program is using (default: refuse it at once)")
         ->check(CLI::Range(0u, 86400u));
+    const uint64_t cache_bytes_before = dos_cache_bytes();
+    app.add_option("--cache-mb", line.cache_mb,
+                   "memory for pages of the table files, 1 to " + std::to_string(MAX_CACHE_MB) + " MiB (default: " +
+                       std::to_string(cache_bytes_before >> 20) + ")")
+        ->check(CLI::Range(1u, MAX_CACHE_MB));
     const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
     const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
 
@@ -91,6 +100,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     if (!use_data_folder(line.dir, err)) return EXIT_FAILED;
     db_set_lock_wait(line.wait_seconds * 1000u);
+    if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
 
     int status = EXIT_OK;
     if (export_cmd->parsed()) {
@@ -111,5 +121,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
         err << "trivia-db: the data files were not closed cleanly (" << db_error_text(db_errno) << ")\n";
         status = EXIT_FAILED;
     }
+    // Run in-process (tests, benchmarks), the next run starts as this one did.
+    dos_set_cache_bytes(cache_bytes_before);
     return status;
 }
