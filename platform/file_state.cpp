@@ -2,6 +2,7 @@
 #include "platform/file_state.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,12 +39,26 @@ uint64_t starting_capacity() {
 }
 
 // Pages are allocated PAGES_PER_CHUNK at a time: their bookkeeping side by
-// side, their bytes in one block of their own.
-constexpr uint32_t PAGES_PER_CHUNK = 256;
+// side, their bytes in one aligned block of their own that the host may back
+// with one large page (fewer page faults and TLB misses than 512 small ones).
+constexpr size_t CHUNK_BYTES = size_t{2} << 20;
+constexpr uint32_t PAGES_PER_CHUNK = CHUNK_BYTES / PAGE_SIZE;
+
+struct FREE_BYTES {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
 struct PAGE_CHUNK {
     PAGE pages[PAGES_PER_CHUNK];
-    std::unique_ptr<uint8_t[]> bytes;
+    std::unique_ptr<uint8_t, FREE_BYTES> bytes;
 };
+
+// The bytes of a chunk, or null when memory is short.
+uint8_t* chunk_bytes() {
+    auto* bytes = static_cast<uint8_t*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
+    if (bytes != nullptr) madvise(bytes, CHUNK_BYTES, MADV_HUGEPAGE);  // advice only: its failure changes nothing
+    return bytes;
+}
 
 struct PAGE_POOL {
     PAGE* oldest = nullptr;
@@ -94,7 +109,8 @@ void forget_every_page(FILE_STATE* file) {
 }
 
 // A page to fill, taken from the spares, newly allocated, or freed from the
-// least recently used end; null (host error kept) when a spill fails.
+// least recently used end; null (errno set) when a spill fails or memory is
+// short.
 PAGE* free_page() {
     while (pool.count >= pool.capacity) {
         PAGE* victim = pool.oldest;
@@ -107,7 +123,11 @@ PAGE* free_page() {
     }
     if (pool.spare.empty()) {
         auto chunk = std::make_unique<PAGE_CHUNK>();
-        chunk->bytes = std::make_unique<uint8_t[]>(size_t{PAGES_PER_CHUNK} * PAGE_SIZE);
+        chunk->bytes.reset(chunk_bytes());
+        if (!chunk->bytes) {
+            errno = ENOMEM;
+            return nullptr;
+        }
         for (uint32_t i = PAGES_PER_CHUNK; i-- > 0;) {
             chunk->pages[i] = PAGE{nullptr, nullptr, nullptr, 0, false, chunk->bytes.get() + size_t{i} * PAGE_SIZE};
             pool.spare.push_back(&chunk->pages[i]);
