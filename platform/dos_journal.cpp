@@ -126,6 +126,8 @@ int write_out(TRANSACTION* transaction) {
         FILE_STATE* file = transaction->files[slot].file;
         if (!has_changes_to_write(file)) continue;
         if (open_journal(transaction) != 0) return -1;
+        changed.push_back(&transaction->files[slot]);
+        if (!safe_writes) continue;  // no journal takes the records
         for (const PAGE* page : file_state_dirty_pages(file)) {
             const uint32_t bytes = file_state_page_bytes(file, page->number);
             journal_append_record(transaction->pending, JOURNAL_WRITTEN, static_cast<uint8_t>(slot), page->number,
@@ -139,7 +141,6 @@ int write_out(TRANSACTION* transaction) {
         journal_append_record(transaction->pending, JOURNAL_LENGTH, static_cast<uint8_t>(slot), 0, nullptr, 0,
                               static_cast<uint64_t>(file->length));
         transaction->unsynced = true;
-        changed.push_back(&transaction->files[slot]);
     }
     if (changed.empty()) return 0;
     if (sync_journal(transaction) != 0) return -1;
