@@ -22,7 +22,6 @@
 // at the end gives the ratios over every run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +32,7 @@
 
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
+#include "bench/support/timed_runs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
 #include "schema/schemas.h"
@@ -94,48 +94,18 @@ fs::path write_rows(const fs::path& folder, int64_t count, uint32_t seed) {
     return file;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// The timed runs of one benchmark.
-struct TIMED {
-    double seconds = 0;
-    double questions = 0;
-    CALL_COUNTS calls{};
-};
-
-// Times `work` (false when it failed) and adds it to `timed`.
-template <typename WORK>
-void time_run(benchmark::State& state, TIMED* timed, CALL_COUNTS (*calls_now)(), double questions, WORK work) {
-    const CALL_COUNTS before = calls_now();
-    const Clock::time_point start = Clock::now();
-    if (!work()) state.SkipWithError("the program failed");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    timed->seconds += seconds;
-    timed->questions += questions;
-    timed->calls += calls_now() - before;
-}
-
-void report(benchmark::State& state, const TIMED& timed, const std::string& case_name, const std::string& side) {
-    if (timed.seconds <= 0) return;
-    state.counters["questions_per_s"] = timed.questions / timed.seconds;
-    put_call_counters(state, timed.calls, timed.questions);
-    ratio_add(case_name, side, timed.questions, timed.seconds);
-}
-
 const char* const OURS = "trivia-db";
-const char* const SQLITE_DEFAULT = "sqlite";
-const char* const SQLITE_SAME_MEMORY = "sqlite same memory";
 
 enum class RUN { IMPORT_JOURNAL, IMPORT_NO_JOURNAL, EXPORT, THOUSAND_INTO };
 
-std::string case_of(RUN run, int64_t rows) {
-    static const char* const names[] = {"import journal/", "import no journal/", "export/", "thousand into/"};
-    return names[static_cast<int>(run)] + std::to_string(rows);
-}
-
 // What an export finds in the table: the demo questions and the rows.
 int64_t table_questions(int64_t rows) { return rows + demo_standard_count; }
+
+// "export/100030": an export is named by the questions it writes.
+std::string case_of(RUN run, int64_t rows) {
+    static const char* const names[] = {"import journal/", "import no journal/", "export/", "thousand into/"};
+    return names[static_cast<int>(run)] + std::to_string(run == RUN::EXPORT ? table_questions(rows) : rows);
+}
 
 // --- trivia-db -------------------------------------------------------------
 
@@ -173,7 +143,7 @@ void BM_TriviaDb(benchmark::State& state, RUN run) {
     dos_set_safe_writes(run == RUN::IMPORT_JOURNAL || run == RUN::EXPORT);
     const double questions = static_cast<double>(run == RUN::EXPORT ? table_questions(rows)
                                                  : run == RUN::THOUSAND_INTO ? THOUSAND : rows);
-    TIMED timed;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         make_demo_tables(folder);
         if ((run == RUN::EXPORT && !import_rows(folder, file)) || (rows > 0 && !first.empty() && !import_rows(folder, first))) {
@@ -187,9 +157,8 @@ void BM_TriviaDb(benchmark::State& state, RUN run) {
     dos_set_safe_writes(true);
     fs::remove_all(folder);
     const std::string case_name = case_of(run, rows);
-    report(state, timed, case_name, OURS);
-    ratio_counter(state, "x_sqlite", case_name, OURS, SQLITE_DEFAULT);
-    ratio_counter(state, "x_sqlite_mem", case_name, OURS, SQLITE_SAME_MEMORY);
+    report_runs(state, timed, case_name, OURS, "questions_per_s");
+    sqlite_ratio_counters(state, case_name, OURS);
 }
 
 #ifdef HAVE_SQLITE3
@@ -322,7 +291,7 @@ void BM_Sqlite(benchmark::State& state, RUN run) {
     const fs::path first = run == RUN::THOUSAND_INTO ? write_rows(folder, rows, SEED + 1) : fs::path();
     const double questions = static_cast<double>(run == RUN::EXPORT ? table_questions(rows)
                                                  : run == RUN::THOUSAND_INTO ? THOUSAND : rows);
-    TIMED timed;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         if (!make_sqlite_demo(folder) || (run == RUN::EXPORT && !sqlite_import(folder, file, fill)) ||
             (rows > 0 && !first.empty() && !sqlite_import(folder, first, fill))) {
@@ -335,7 +304,7 @@ void BM_Sqlite(benchmark::State& state, RUN run) {
         });
     }
     fs::remove_all(folder);
-    report(state, timed, case_of(run, rows), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
+    report_runs(state, timed, case_of(run, rows), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT, "questions_per_s");
 }
 
 void lite_rows(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> rows) {

@@ -30,6 +30,7 @@
 
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
+#include "bench/support/timed_runs.h"
 #include "indexengine/ix.h"
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
@@ -64,9 +65,6 @@ std::string case_of(OP op, int64_t count) {
     return std::string(names[static_cast<int>(op)]) + "/" + std::to_string(count);
 }
 
-const char* const SQLITE_DEFAULT = "sqlite";
-const char* const SQLITE_SAME_MEMORY = "sqlite same memory";
-
 std::string our_side(int buffers) { return "ours " + std::to_string(buffers) + " buffers"; }
 
 using Clock = std::chrono::steady_clock;
@@ -74,20 +72,6 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 int16_t length_of(const std::string& key) { return static_cast<int16_t>(key.size()); }
-
-// The timed operations of every iteration of one benchmark, both sides.
-struct TIMED {
-    double seconds = 0;
-    double operations = 0;
-    CALL_COUNTS calls{};
-};
-
-void report(benchmark::State& state, const TIMED& timed, const std::string& case_name, const std::string& side) {
-    state.counters["ops/s"] = timed.operations / timed.seconds;
-    state.counters["ns/op"] = timed.seconds * 1e9 / timed.operations;
-    put_call_counters(state, timed.calls, timed.operations);
-    ratio_add(case_name, side, timed.operations, timed.seconds);
-}
 
 // The height word of an index file's header.
 double tree_height(const std::filesystem::path& file) {
@@ -107,7 +91,7 @@ void run_index(benchmark::State& state, OP op) {
     const int buffers = static_cast<int>(state.range(1));
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
-    TIMED timed;
+    TIMED_RUNS timed;
     uint32_t block_reads = 0;
     double height = 0;
     for (auto _ : state) {
@@ -162,11 +146,10 @@ void run_index(benchmark::State& state, OP op) {
         state.ResumeTiming();
     }
     const std::string case_name = case_of(op, count);
-    report(state, timed, case_name, our_side(buffers));
+    report_runs(state, timed, case_name, our_side(buffers));
     state.counters["block_reads/op"] = block_reads / timed.operations;
     state.counters["height"] = height;
-    ratio_counter(state, "x_sqlite", case_name, our_side(buffers), SQLITE_DEFAULT);
-    ratio_counter(state, "x_sqlite_mem", case_name, our_side(buffers), SQLITE_SAME_MEMORY);
+    sqlite_ratio_counters(state, case_name, our_side(buffers));
 }
 
 void BM_IndexInsert(benchmark::State& s) { run_index(s, OP::INSERT); }
@@ -224,7 +207,7 @@ void run_sqlite(benchmark::State& state, OP op) {
     const SQLITE_CACHE cache{same_memory ? dos_cache_bytes() + 256 * 512 : 0};
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
-    TIMED timed;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::path dir = fresh_directory();
@@ -289,7 +272,7 @@ void run_sqlite(benchmark::State& state, OP op) {
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
-    if (timed.seconds > 0) report(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
+    report_runs(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
 }
 
 void BM_SqliteInsert(benchmark::State& s) { run_sqlite(s, OP::INSERT); }

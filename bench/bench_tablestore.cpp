@@ -13,7 +13,6 @@
 // over every run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -22,6 +21,7 @@
 
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
+#include "bench/support/timed_runs.h"
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
 #include "tablestore/db.h"
@@ -97,40 +97,7 @@ std::string case_of(OP op, int count) {
 // finds as records, and a fifth as many updates.
 int operations_of(OP op, int count) { return op == OP::UPDATE ? count / 5 : count; }
 
-const char* const SQLITE_DEFAULT = "sqlite";
-const char* const SQLITE_SAME_MEMORY = "sqlite same memory";
-
 std::string our_side(int buffers) { return "ours " + std::to_string(buffers) + " buffers"; }
-
-using Clock = std::chrono::steady_clock;
-
-// The timed runs of one benchmark.
-struct TIMED {
-    double seconds = 0;
-    double operations = 0;
-    CALL_COUNTS calls{};
-};
-
-void report(benchmark::State& state, const TIMED& timed, const std::string& case_name, const std::string& side) {
-    if (timed.seconds <= 0) return;
-    state.counters["ops/s"] = timed.operations / timed.seconds;
-    state.counters["ns/op"] = timed.seconds * 1e9 / timed.operations;
-    put_call_counters(state, timed.calls, timed.operations);
-    ratio_add(case_name, side, timed.operations, timed.seconds);
-}
-
-// Times one run of `work`, which returns false when it failed.
-template <typename WORK>
-void time_run(benchmark::State& state, TIMED* timed, CALL_COUNTS (*calls_now)(), double operations, WORK work) {
-    const CALL_COUNTS before = calls_now();
-    const Clock::time_point start = Clock::now();
-    if (!work()) state.SkipWithError("the operations failed");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    timed->seconds += seconds;
-    timed->operations += operations;
-    timed->calls += calls_now() - before;
-}
 
 void run_sizes(benchmark::internal::Benchmark* benchmark, const std::vector<int64_t>& second) {
     for (int count : {1000, 10000, 100000})
@@ -227,7 +194,7 @@ void run_store(benchmark::State& state, OP op) {
     const int operations = operations_of(op, count);
     questions(count);
     std::mt19937 random(11);
-    TIMED timed;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         if (!(op == OP::ADD ? empty_store(count, buffers) : ensure_store(count, buffers))) {
             state.SkipWithError("cannot build the table");
@@ -247,9 +214,8 @@ void run_store(benchmark::State& state, OP op) {
         });
     }
     const std::string case_name = case_of(op, count);
-    report(state, timed, case_name, our_side(buffers));
-    ratio_counter(state, "x_sqlite", case_name, our_side(buffers), SQLITE_DEFAULT);
-    ratio_counter(state, "x_sqlite_mem", case_name, our_side(buffers), SQLITE_SAME_MEMORY);
+    report_runs(state, timed, case_name, our_side(buffers));
+    sqlite_ratio_counters(state, case_name, our_side(buffers));
 }
 
 void BM_TableAdd(benchmark::State& state) { run_store(state, OP::ADD); }
@@ -377,7 +343,7 @@ void run_lite(benchmark::State& state, OP op) {
     const int operations = operations_of(op, count);
     questions(count);
     std::mt19937 random(11);
-    TIMED timed;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         if (!(op == OP::ADD ? empty_lite(count, same_memory) : ensure_lite(count, same_memory))) {
             state.SkipWithError("cannot build the table");
@@ -396,7 +362,7 @@ void run_lite(benchmark::State& state, OP op) {
             return sqlite_exec(lite.db, "COMMIT") && done;
         });
     }
-    report(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
+    report_runs(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
 }
 
 void BM_SqliteAdd(benchmark::State& state) { run_lite(state, OP::ADD); }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <map>
-#include <vector>
-#include <utility>
 
 namespace {
 
@@ -12,13 +10,14 @@ struct TOTAL {
     double seconds = 0;
 };
 
-// Cases in name order, sides in the order they first ran.
-std::map<std::string, std::vector<std::pair<std::string, TOTAL>>> totals;
+// Cases and their sides in name order.
+std::map<std::string, std::map<std::string, TOTAL>> totals;
 
-TOTAL* total_of(const std::string& case_name, const std::string& side) {
-    for (auto& [name, total] : totals[case_name])
-        if (name == side) return &total;
-    return nullptr;
+const TOTAL* total_of(const std::string& case_name, const std::string& side) {
+    const auto found_case = totals.find(case_name);
+    if (found_case == totals.end()) return nullptr;
+    const auto found = found_case->second.find(side);
+    return found == found_case->second.end() ? nullptr : &found->second;
 }
 
 double rate_of(const TOTAL& total) { return total.seconds > 0 ? total.operations / total.seconds : 0; }
@@ -28,13 +27,9 @@ bool is_sqlite(const std::string& side) { return side.rfind("sqlite", 0) == 0; }
 }  // namespace
 
 void ratio_add(const std::string& case_name, const std::string& side, double operations, double seconds) {
-    TOTAL* total = total_of(case_name, side);
-    if (total == nullptr) {
-        totals[case_name].emplace_back(side, TOTAL{});
-        total = &totals[case_name].back().second;
-    }
-    total->operations += operations;
-    total->seconds += seconds;
+    TOTAL& total = totals[case_name][side];
+    total.operations += operations;
+    total.seconds += seconds;
 }
 
 double ratio_rate(const std::string& case_name, const std::string& side) {
@@ -47,6 +42,11 @@ void ratio_counter(benchmark::State& state, const char* name, const std::string&
     const double mine = ratio_rate(case_name, ours);
     const double other = ratio_rate(case_name, theirs);
     if (mine > 0 && other > 0) state.counters[name] = mine / other;
+}
+
+void sqlite_ratio_counters(benchmark::State& state, const std::string& case_name, const std::string& ours) {
+    ratio_counter(state, "x_sqlite", case_name, ours, SQLITE_DEFAULT);
+    ratio_counter(state, "x_sqlite_mem", case_name, ours, SQLITE_SAME_MEMORY);
 }
 
 void ratio_print(const char* title) {

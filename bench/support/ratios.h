@@ -11,6 +11,11 @@
 
 #include <string>
 
+// The SQLite sides every benchmark runs: its default page cache, and one as
+// large as the memory of ours.
+constexpr const char* SQLITE_DEFAULT = "sqlite";
+constexpr const char* SQLITE_SAME_MEMORY = "sqlite same memory";
+
 void ratio_add(const std::string& case_name, const std::string& side, double operations, double seconds);
 
 // Operations per second of the side's runs of the case so far; 0 when none.
@@ -19,6 +24,8 @@ double ratio_rate(const std::string& case_name, const std::string& side);
 // Sets counter `name` to ours' rate over theirs for the case, when both ran.
 void ratio_counter(benchmark::State& state, const char* name, const std::string& case_name,
                    const std::string& ours, const std::string& theirs);
+// Counters x_sqlite and x_sqlite_mem: ours over both SQLite sides.
+void sqlite_ratio_counters(benchmark::State& state, const std::string& case_name, const std::string& ours);
 
 // Prints, for every case, each side's rate and its ratio to every SQLite side
 // ("sqlite..."), as a table after the benchmarks' own output.
