@@ -55,3 +55,5 @@ const TABLE_SCHEMA config_schema = {"config", config_fields, config_rules, CONFI
 const TABLE_SCHEMA qvx_schema = {"qvx", qvx_fields, qvx_rules, QVX_FIELD_COUNT, qvx_indexes, 2};
 const TABLE_SCHEMA advanced_schema = {"advanced", advanced_fields, advanced_rules, ADVANCED_FIELD_COUNT,
                                       advanced_indexes, 1};
+
+const TABLE_SCHEMA* const all_tables[4] = {&userfile_schema, &config_schema, &qvx_schema, &advanced_schema};

@@ -181,6 +181,9 @@ extern const TABLE_SCHEMA config_schema;
 extern const TABLE_SCHEMA qvx_schema;
 extern const TABLE_SCHEMA advanced_schema;
 
+// The four tables, in the order in which initialisation creates them.
+extern const TABLE_SCHEMA* const all_tables[4];
+
 // Index names the screens look up after opening a table.
 constexpr const char* NUMBER_INDEX = "Number";
 constexpr const char* BBS_INDEX = "BBS";

@@ -156,6 +156,74 @@ DBINDEX* db_get_index(DBTABLE* table, const char* name);
 FIELDLIST db_index_names(DBTABLE* table);
 FIELDLIST db_index_fields(DBTABLE* table, DBINDEX* index);
 
+// Rebuilding a table from the bytes of its files (repair, backup, restore).
+// The files are held under the table's locks without opening the table, so
+// that damaged files can be read byte for byte. New contents are written into
+// the held files, as one transaction, never renamed into place: the locks
+// belong to the open files.
+constexpr int DB_PATH_BYTES = 82;
+
+enum DB_TABLE_FILE { DB_DATA_FILE, DB_INDEX_FILE, DB_JOURNAL_FILE };
+
+enum DB_HOLD_MODE {
+    DB_HOLD_SHARED,               // for reading; a journal is played back first
+    DB_HOLD_EXCLUSIVE,            // for replacing; an existing data file is needed
+    DB_HOLD_EXCLUSIVE_CREATING,   // for replacing; missing files are created empty
+};
+
+struct DBFILES {
+    char name[DB_PATH_BYTES];            // the table name as given
+    char paths[3][DB_PATH_BYTES];        // normalised, by DB_TABLE_FILE
+    bool held;                           // the locks are taken
+    bool exclusive;
+    bool recovered;     // holding played back the journal of an interrupted change
+    // Holding exclusively found the journal of an interrupted change over
+    // files that were changed since: it was not played back and is still
+    // there, to be saved and removed (db_remove_kept_journal) before any change.
+    bool journal_kept;
+    // The hold created the data or index file (DB_HOLD_EXCLUSIVE_CREATING);
+    // releasing deletes it again unless new contents were written.
+    bool created[2];
+};
+
+// Takes the table's locks (waiting as db_set_lock_wait says) and plays back
+// the journal of an interrupted change, as opening does, except that an
+// exclusive hold keeps a journal that cannot be played back (journal_kept).
+// The index file need not exist. 1, or -1 with db_errno 3 (the table is open
+// here), 16, 23 (busy), 10 (the data file is missing or cannot be locked),
+// 25, 26 or 27 (shared hold only), holding nothing.
+int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files);
+// The size of a held file: 1, 0 when the file does not exist, -1 (db_errno 7).
+int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size);
+// Reads the first `size` bytes of a held file into `buffer`. 1, or -1 with
+// db_errno 7 (the file is shorter or cannot be read).
+int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size);
+// Deletes a kept journal (the caller has saved it). 1, or -1 (db_errno 7).
+int db_remove_kept_journal(DBFILES* files);
+// Replaces the whole contents of both held files with the given bytes, as one
+// transaction. 1, or -1 with db_errno 24 (not held exclusively), 27 (a kept
+// journal is still there) or 25 (rolled back; the file error says why).
+int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
+                          uint32_t index_size);
+// Begins creating the held table afresh, as db_begin_create_table does: the
+// caller adds indexes and records and ends the transaction. The table takes
+// the locks over and releases them when it is closed, so `files` holds
+// nothing afterwards, whatever the result (null with db_errno as for
+// db_begin_create_table, or 24, 27 as for db_replace_held_files).
+DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST fields);
+// One named index of an index file's directory.
+struct DBINDEXDEF {
+    char* name;
+    char** key_fields;  // NULL-terminated
+};
+// The named indexes that the held index file's directory lists, in directory
+// order, into a new array that db_free_index_directory releases. 1, or -1
+// with db_errno 12 (the file or its directory cannot be read), 5 or 9.
+int db_held_index_directory(const DBFILES* files, DBINDEXDEF** definitions, int16_t* count);
+void db_free_index_directory(DBINDEXDEF* definitions, int16_t count);
+// Releases the locks; 1, or -1 when nothing was held.
+int db_release_table_files(DBFILES* files);
+
 // Integrity check: opens the table (or uses it when it is open already),
 // verifies the data file, every named index, the free-space entries and the
 // index file, and closes it again if it opened it. Returns 1 when the table is sound; otherwise 0 with the first problem in

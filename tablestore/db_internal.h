@@ -5,6 +5,7 @@
 
 #include "indexengine/ix.h"
 #include "indexengine/list.h"
+#include "platform/dos_lock.h"
 #include "tablestore/db.h"
 
 // First key byte of each kind of entry in a table's index file. Named index
@@ -78,6 +79,11 @@ bool write_prologue(DBTABLE* table);
 extern uint32_t lock_wait_ms;
 // The journal path (".JNL") of a data path, into PATH_BUFFER_SIZE bytes.
 void journal_path_of(const char* data_path, char* out);
+// Takes `mode` on both files of a table, waiting as db_set_lock_wait says;
+// an index file that does not exist is not locked unless `create` makes it.
+// Plays no journal back. 1, or -1 with db_errno 23 (busy) or 10, holding no
+// lock.
+int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create);
 // Locks both files of a table (an index file that does not exist is not
 // locked unless `create` makes it) and plays back a journal left beside them.
 // 1, or -1 with db_errno 23 (busy), 10, 25, 26 or 27, holding no lock.

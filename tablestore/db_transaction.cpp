@@ -22,15 +22,6 @@ int16_t lock_failure_code() { return dos_error_code() == EAGAIN ? DBE_BUSY : DBE
 // files or mount).
 bool lacks_write_access(int error) { return error == EROFS || error == EACCES || error == EPERM; }
 
-// The locks on the files that exist: the index file may be missing.
-int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create) {
-    if (dos_lock(data_path, mode, create, lock_wait_ms) != 0) return db_fail(lock_failure_code());
-    if (index_path == nullptr) return 1;
-    if (dos_lock(index_path, mode, create, lock_wait_ms) == 0 || (!create && dos_error_code() == ENOENT)) return 1;
-    const int16_t code = lock_failure_code();
-    dos_unlock(data_path);
-    return db_fail(code);
-}
 
 // Plays back a journal found beside the table, under exclusive locks (a
 // reader takes them for the playback and returns to shared ones).
@@ -54,6 +45,15 @@ int play_back_journal(const char* data_path, const char* index_path, bool writin
 }
 
 }  // namespace
+
+int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create) {
+    if (dos_lock(data_path, mode, create, lock_wait_ms) != 0) return db_fail(lock_failure_code());
+    if (index_path == nullptr) return 1;
+    if (dos_lock(index_path, mode, create, lock_wait_ms) == 0 || (!create && dos_error_code() == ENOENT)) return 1;
+    const int16_t code = lock_failure_code();
+    dos_unlock(data_path);
+    return db_fail(code);
+}
 
 void journal_path_of(const char* data_path, char* out) {
     std::strcpy(out, data_path);

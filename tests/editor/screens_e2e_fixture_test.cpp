@@ -18,8 +18,6 @@
 
 namespace {
 
-const TABLE_SCHEMA* const all_schemas[] = {&userfile_schema, &config_schema, &qvx_schema, &advanced_schema};
-
 void push_script(const KEYS& keys) {
     for (const KEYS::STEP& step : keys.steps) {
         if (!step.keys.empty()) headless_push_keys(step.keys);
@@ -76,7 +74,7 @@ std::string run_child(const std::string& directory, const std::function<void()>&
         run.attrs.push_back(attrs);
     }
     if (run.returned) {
-        for (const TABLE_SCHEMA* schema : all_schemas) {
+        for (const TABLE_SCHEMA* schema : all_tables) {
             DBTABLE* table = db_open_table(schema->name);
             if (table == nullptr && db_errno == DBE_ALREADY_OPEN) run.left_open.push_back(schema->name);
             if (table != nullptr) db_close_table(table);

@@ -8,8 +8,6 @@
 
 namespace {
 
-const TABLE_SCHEMA* const all_schemas[] = {&userfile_schema, &config_schema, &qvx_schema, &advanced_schema};
-
 const FIELD_RULE& rule_of(const TABLE_SCHEMA& schema, const std::string& name) {
     for (int f = 0; f < schema.field_count; ++f)
         if (name == schema.fields[f]) return schema.rules[f];
@@ -66,7 +64,7 @@ TEST(FieldRules, BothQuestionTablesGiveAFieldTheSameRule) {
 }
 
 TEST(FieldRules, OnlyTheQuestionTablesCheckValues) {
-    for (const TABLE_SCHEMA* schema : all_schemas) {
+    for (const TABLE_SCHEMA* schema : all_tables) {
         for (int f = 0; f < schema->field_count; ++f) {
             const FIELD_RULE& rule = schema->rules[f];
             const bool checked = rule.min_length > 0 || rule.max_value > 0;

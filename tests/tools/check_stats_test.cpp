@@ -55,6 +55,13 @@ const DAMAGE_CASE damage_cases[] = {
     {"index file cut to one block", [](const fs::path& dir) { fs::resize_file(dir / "QVX.IDX", 512); }},
     {"index file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.IDX"); }},
     {"data file missing", [](const fs::path& dir) { fs::remove(dir / "QVX.DB"); }},
+    {"a field name overwritten", [](const fs::path& dir) { replace_bytes(dir / "QVX.DB", "Number", "Numbxr"); }},
+    {"the field count overwritten",
+     [](const fs::path& dir) {
+         std::string bytes = read_file(dir / "QVX.DB");
+         bytes[2] = 3;
+         write_file(dir / "QVX.DB", bytes);
+     }},
 };
 
 TEST_F(TablesTest, CheckFindsDamageInACopyOfTheFiles) {
@@ -81,6 +88,26 @@ TEST_F(TablesTest, CheckFindsDamageInACopyOfTheFiles) {
         remove_folder(copy);
     }
     EXPECT_EQ(run({"check"}).out, all_sound) << "the original files are untouched";
+}
+
+TEST_F(TablesTest, CheckNamesTheDamageAndWhatToRun) {
+    add_records("qvx", {qvx_record("10000001", "Question one", "A")});
+    // Four bytes of a field that no index uses: the table store finds
+    // nothing wrong, the schema does.
+    replace_bytes(folder / "QVX.DB", "Question3", "Quxxxxon3");
+    EXPECT_EQ(run({"check", "qvx"}).out,
+              "qvx: damaged: data file header: field 11 is \"Quxxxxon3\", not \"Question3\"; run: trivia-db repair "
+              "qvx\n");
+    replace_bytes(folder / "QVX.DB", "Quxxxxon3", "Question3");
+    replace_bytes(folder / "QVX.DB", "Number", "Numbxr");
+    const RUN_RESULT stats = run({"stats"});
+    EXPECT_EQ(stats.status, 1);
+    EXPECT_EQ(stats.err,
+              "trivia-db: qvx: damaged: data file header: field 5 is \"Numbxr\", not \"Number\"; run: trivia-db "
+              "repair qvx\n");
+    write_file(folder / "QVX.DB", std::string("\xFF\xFF\x11\x00", 4));
+    EXPECT_EQ(run({"check", "qvx"}).out,
+              "qvx: damaged: data file header: the field names cannot be read; run: trivia-db repair qvx\n");
 }
 
 // The figures of one table's row of `stats`.
@@ -137,14 +164,19 @@ TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
 
 TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {
     // A zeroed index file is refused at opening, so the table is opened
-    // without it, yet the file is still there and takes room.
+    // without it, yet the file is still there and takes room; the table is
+    // damaged, as check says, so stats fails as check does.
     write_file(folder / "QVX.IDX", std::string(1024, '\0'));
     const RUN_RESULT result = run({"stats"});
-    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.starts_with("trivia-db: qvx: damaged: index file: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("; run: trivia-db repair qvx\n")) << result.err;
     const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
     EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "0", data_size, "1024", "0"}));
     fs::remove(folder / "QVX.IDX");
-    EXPECT_EQ(stats_row(run({"stats"}).out, "qvx")[3], "-");
+    const RUN_RESULT missing = run({"stats"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(stats_row(missing.out, "qvx")[3], "-");
 }
 
 TEST_F(TablesTest, StatsRefusesFiguresForACutDataFile) {

@@ -23,7 +23,9 @@ const PARSE_CASE parse_cases[] = {
      {{1, {"one\r\ntwo", "x"}, ""}, {3, {"next"}, ""}}},
     {"blank lines skipped", "a\n\n\r\nb\n", {{1, {"a"}, ""}, {4, {"b"}, ""}}},
     {"spaces kept", " a , b \n", {{1, {" a ", " b "}, ""}}},
-    {"lone CR is data", "a\rb\n", {{1, {"a\rb"}, ""}}},
+    {"CR-only line ends", "a\rb\r\rc", {{1, {"a"}, ""}, {2, {"b"}, ""}, {4, {"c"}, ""}}},
+    {"CR-only line ends inside quotes count lines", "\"one\rtwo\",x\rnext\r",
+     {{1, {"one\rtwo", "x"}, ""}, {3, {"next"}, ""}}},
     {"unclosed quote", "ok\n\"never closed\nmore\n", {{1, {"ok"}, ""}, {2, {}, "a quoted field is not closed"}}},
     {"quote inside plain field, then recovery", "ab\"c,d\nnext\n",
      {{1, {}, "a quote inside an unquoted field"}, {2, {"next"}, ""}}},
@@ -43,6 +45,19 @@ TEST(Csv, ParsesRecordsWithTheirLines) {
             }
         }
     }
+}
+
+TEST(Csv, ARowOverTheLimitIsRefusedAndReadingGoesOn) {
+    const std::string long_field(CSV_MAX_RECORD_BYTES, 'x');
+    for (const std::string& row : {long_field + ",y", "\"" + long_field + "\"", "a," + long_field}) {
+        const std::vector<CSV_RECORD> records = csv_parse("head\n" + row + "\nnext\n");
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[1].line, 2u);
+        EXPECT_EQ(records[1].fault, "the row is longer than 1 MiB");
+        EXPECT_EQ(records[2].fields, FIELDS{"next"});
+    }
+    const std::string just_fits(CSV_MAX_RECORD_BYTES, 'x');
+    EXPECT_EQ(csv_parse(just_fits)[0].fault, "");
 }
 
 TEST(Csv, WritesQuotesOnlyWhereNeeded) {

@@ -215,7 +215,9 @@ TEST_F(TablesTest, AnImportStartsTheEngineWithTheLargerPool) {
     ASSERT_EQ(db_shutdown(), 1);
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(import_command("qvx", file.string(), FILE_FORMAT::CSV, out, err, false), 0) << err.str();
+    std::istringstream in;
+    ASSERT_EQ(import_command({"qvx", file.string(), FILE_FORMAT::CSV, true, false, false}, in, out, err), 0)
+        << err.str();
     EXPECT_EQ(ix_buffer_count(), IMPORT_BUFFERS);
 }
 

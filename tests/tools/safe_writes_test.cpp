@@ -150,12 +150,31 @@ TEST_F(SafeWritesTest, ATerminationSignalRollsTheImportBack) {
     }
 }
 
+TEST_F(SafeWritesTest, ATerminationSignalRollsTheRepairBack) {
+    ASSERT_EQ(run(import_args()).status, 0);
+    std::filesystem::remove(folder / "QVX.IDX");
+    const std::string data = read_file(folder / "QVX.DB");
+    const PROCESS repairing = start_trivia_db(folder, {"repair", "qvx"});
+    ASSERT_TRUE(wait_for_journal(folder, repairing.pid));
+    kill(repairing.pid, SIGTERM);
+    const RUN_RESULT result = finish(repairing);
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    EXPECT_NE(result.err.find("interrupted by SIGTERM; the repair was undone, nothing was written"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QVX.IDX"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+    EXPECT_EQ(run({"repair", "qvx"}).status, 0) << "and it can be run again";
+}
+
 TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
     use_folder(folder);
     DBTABLE* held = db_open_table("qvx");
     ASSERT_NE(held, nullptr);
-    for (const std::vector<std::string>& args : {import_args(), std::vector<std::string>{"export", "qvx"},
-                                                 std::vector<std::string>{"check", "qvx"}}) {
+    const std::vector<std::string> commands[] = {
+        import_args(),       {"export", "qvx"}, {"check", "qvx"}, {"repair", "qvx"},
+        {"delete", "qvx", "1"}, {"find", "question"}, {"backup"}};
+    for (const std::vector<std::string>& args : commands) {
         SCOPED_TRACE(args[0]);
         const RUN_RESULT result = run_program(folder, args);
         EXPECT_EQ(result.status, 1);
@@ -165,6 +184,10 @@ TEST_F(SafeWritesTest, AWriterOrReaderBesideAWriterIsRefusedAtOnce) {
     ASSERT_EQ(db_close_table(held), 1);
     db_shutdown();
     EXPECT_EQ(export_qvx(), export_before);
+    // The backup took the tables it could, without qvx; the repair made none.
+    std::error_code none;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "backup", none))
+        EXPECT_NE(entry.path().filename(), "QVX.DB") << entry.path();
 }
 
 TEST_F(SafeWritesTest, AReaderBesideAReaderWorks) {

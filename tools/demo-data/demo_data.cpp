@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
+#include "platform/dos_file.h"
 #include "schema/schemas_create.h"
 
 namespace {
@@ -68,4 +70,18 @@ std::string write_demo_data() {
     if (failure.empty())
         failure = write_table(advanced_schema, questions(advanced_schema, demo_advanced_questions, demo_advanced_count));
     return failure;
+}
+
+std::string existing_table_files() {
+    std::string found;
+    for (const TABLE_SCHEMA* schema : all_tables) {
+        for (const char* extension : {".DB", ".IDX"}) {
+            const std::string name = ascii_upper_copy(schema->name) + extension;
+            const int handle = dos_open_read_only(name.c_str());
+            if (handle < 0) continue;
+            dos_close(handle);
+            found += (found.empty() ? "" : ", ") + name;
+        }
+    }
+    return found;
 }

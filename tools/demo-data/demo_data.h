@@ -30,3 +30,7 @@ extern const int demo_player_count;
 // Creates the four tables in the current directory (replacing existing
 // files) and writes the sample records. "" on success, else what failed.
 std::string write_demo_data();
+
+// The files of the four tables that the current directory holds, as
+// "QVX.DB, QVX.IDX"; "" when it holds none.
+std::string existing_table_files();

@@ -2,6 +2,7 @@
 // The commands of trivia-db. Each works on the tables in the current
 // directory of drive C: and returns the program's exit status.
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,16 +18,26 @@ constexpr int EXIT_USAGE = 2;   // the command line is wrong
 int export_command(const std::string& table, FILE_FORMAT format, std::ostream& out,
                    std::ostream& err);
 
-// A bulk import touches many index blocks; a larger pool than the editor's 5
-// buffers keeps the upper levels of the B-tree in memory. The import starts
-// the engine with it, unless a caller in the same process has started it.
+// A bulk import or repair touches many index blocks; a larger pool than the
+// editor's 5 buffers keeps the upper levels of the B-tree in memory. They
+// start the engine with it, unless a caller in the same process has started
+// it; false (said on `err`) when it cannot start.
 constexpr uint16_t IMPORT_BUFFERS = 128;
+bool start_bulk_engine(std::ostream& err);
+
+struct IMPORT_REQUEST {
+    std::string table;  // qvx or advanced
+    std::string path;   // "-": standard input
+    FILE_FORMAT format;
+    bool format_given;  // false: JSON Lines are told from CSV by their first byte
+    bool replace;       // a row whose number a question holds replaces that question
+    bool show_progress; // a progress bar goes to `err`
+};
 
 // Adds the questions of the file to `qvx` or `advanced`, all of them or, when
-// any row is refused, none; every refused row is listed on `err`. A progress
-// bar goes to `err` when `show_progress` is set.
-int import_command(const std::string& table, const std::string& path, FILE_FORMAT format,
-                   std::ostream& out, std::ostream& err, bool show_progress);
+// any row is refused, none; refused rows are listed on `err` (at most
+// LISTED_AT_MOST of them, then a count).
+int import_command(const IMPORT_REQUEST& request, std::istream& in, std::ostream& out, std::ostream& err);
 
 // One line per table: sound, or its first problem. EXIT_FAILED when any
 // table is damaged or cannot be opened.
@@ -35,3 +46,43 @@ int check_command(const std::vector<std::string>& tables, std::ostream& out, std
 // Per table: records, data and index file sizes and free space in the data
 // file.
 int stats_command(std::ostream& out, std::ostream& err);
+
+// Rebuilds each table from the records its data file holds, with the indexes
+// of its schema (or, for a table that is none of the four, those its old
+// index directory lists), after copying its files into a dated folder under
+// backup/ in `data_folder`. Without tables: each of the four that check finds
+// damaged. Each table is one transaction under its exclusive locks.
+int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, std::ostream& out,
+                   std::ostream& err);
+
+// Removes the questions of the given numbers and ranges ("12", "5-9") from
+// `qvx` or `advanced`, as one transaction, listing each. A number or range
+// that holds no question is reported and, unless `ignore_missing`, nothing is
+// deleted; a number that more than one question holds is never deleted.
+int delete_command(const std::string& table, const std::vector<std::string>& numbers, bool ignore_missing,
+                   std::ostream& out, std::ostream& err);
+
+struct FIND_REQUEST {
+    std::string text;   // UTF-8
+    std::string table;  // qvx or advanced; empty: both
+    std::string field;  // one text field to search; empty: every text field
+    bool lines;         // one line per question; false: whole records in `format`
+    FILE_FORMAT format;
+};
+
+// Lists the questions whose question lines, answer, hints or key words (or
+// the one field asked for) contain the text, ASCII letters compared without
+// regard to case. EXIT_FAILED when none does.
+int find_command(const FIND_REQUEST& request, std::ostream& out, std::ostream& err);
+
+// Copies the two files of each of the four tables, each table read under its
+// shared lock, into a new folder named after the date and time under
+// `parent` (empty: backup/ in `data_folder`). A journal is never copied.
+int backup_command(const std::string& parent, const std::string& data_folder, std::ostream& out,
+                   std::ostream& err);
+
+// Puts back the tables of a backup folder, after checking that every copy
+// in it is sound; each table's files get the copies' bytes as one
+// transaction under their exclusive locks.
+int restore_command(const std::string& backup_folder, const std::string& data_folder, std::ostream& out,
+                    std::ostream& err);

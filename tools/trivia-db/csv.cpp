@@ -2,24 +2,27 @@
 
 namespace {
 
-// Reading position in the text and the line it is on.
+// Reading position in the text, the line it is on and where the record
+// being read began.
 struct CSV_READER {
     std::string_view text;
     size_t at;
     uint32_t line;
+    size_t record_start;
 };
+
+constexpr const char* TOO_LONG = "the row is longer than 1 MiB";
 
 bool at_end(const CSV_READER& r) { return r.at >= r.text.size(); }
 
-// True when a line end (CRLF or LF) starts at the reading position.
-bool at_line_end(const CSV_READER& r) {
-    if (at_end(r)) return false;
-    if (r.text[r.at] == '\n') return true;
-    return r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n';
-}
+bool too_long(const CSV_READER& r) { return r.at - r.record_start > CSV_MAX_RECORD_BYTES; }
+
+// True when a line end (CR LF, LF or CR) starts at the reading position.
+bool at_line_end(const CSV_READER& r) { return !at_end(r) && (r.text[r.at] == '\n' || r.text[r.at] == '\r'); }
 
 void skip_line_end(CSV_READER& r) {
-    r.at += r.text[r.at] == '\r' ? 2 : 1;
+    const bool crlf = r.text[r.at] == '\r' && r.at + 1 < r.text.size() && r.text[r.at + 1] == '\n';
+    r.at += crlf ? 2 : 1;
     r.line++;
 }
 
@@ -34,8 +37,10 @@ void skip_to_next_line(CSV_READER& r) {
 std::string read_quoted(CSV_READER& r, std::string& field) {
     for (;;) {
         if (at_end(r)) return "a quoted field is not closed";
+        if (too_long(r)) return TOO_LONG;
         const char c = r.text[r.at++];
-        if (c == '\n') r.line++;
+        const bool crlf_end = c == '\n' && r.at >= 2 && r.text[r.at - 2] == '\r';
+        if ((c == '\n' && !crlf_end) || c == '\r') r.line++;
         if (c != '"') {
             field += c;
         } else if (!at_end(r) && r.text[r.at] == '"') {
@@ -53,6 +58,7 @@ std::string read_quoted(CSV_READER& r, std::string& field) {
 std::string read_plain(CSV_READER& r, std::string& field) {
     while (!at_end(r) && r.text[r.at] != ',' && !at_line_end(r)) {
         if (r.text[r.at] == '"') return "a quote inside an unquoted field";
+        if (too_long(r)) return TOO_LONG;
         field += r.text[r.at++];
     }
     return "";
@@ -60,6 +66,7 @@ std::string read_plain(CSV_READER& r, std::string& field) {
 
 CSV_RECORD read_record(CSV_READER& r) {
     CSV_RECORD record{r.line, {}, ""};
+    r.record_start = r.at;
     for (;;) {
         std::string field;
         const bool quoted = r.text[r.at] == '"';
@@ -92,7 +99,7 @@ bool needs_quotes(const std::string& field) {
 
 std::vector<CSV_RECORD> csv_parse(std::string_view text) {
     std::vector<CSV_RECORD> records;
-    CSV_READER r{text, 0, 1};
+    CSV_READER r{text, 0, 1, 0};
     while (!at_end(r)) {
         if (at_line_end(r)) {
             skip_line_end(r);

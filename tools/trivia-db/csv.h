@@ -14,9 +14,13 @@ struct CSV_RECORD {
     std::string fault;                // why the record is malformed; empty when it is sound
 };
 
-// Splits `text` into records. Lines end with CRLF or LF; empty lines are
-// skipped. A malformed record is returned with its fault and reading goes on
-// at the next line end. Cannot fail.
+// The longest record csv_parse takes.
+constexpr size_t CSV_MAX_RECORD_BYTES = size_t{1} << 20;
+
+// Splits `text` into records. Lines end with CR LF, LF or CR; empty lines are
+// skipped. A malformed record (or one longer than CSV_MAX_RECORD_BYTES) is
+// returned with its fault and reading goes on at the next line end. Cannot
+// fail.
 std::vector<CSV_RECORD> csv_parse(std::string_view text);
 
 // Writes one record ending with CRLF; a field is quoted when it holds a

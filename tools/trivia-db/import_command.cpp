@@ -1,29 +1,22 @@
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include "platform/termination.h"
+#include "platform/dos_file.h"
 #include "schema/schemas.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/import_numbers.h"
 #include "tools/trivia-db/import_rows.h"
+#include "tools/trivia-db/import_source.h"
+#include "tools/trivia-db/one_change.h"
 #include "tools/trivia-db/progress.h"
 #include "tools/trivia-db/question_fields.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
-constexpr uint16_t BLOCK_BYTES = 512;
-
-bool read_whole_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return !in.bad();
-}
+// The import file as messages name it.
+std::string source_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // The highest visible question number of the table, as the editor's add mode
 // finds it: the last record in "Number" order. 0 for an empty table. Returns
@@ -45,125 +38,133 @@ int highest_number(DBTABLE* table, DBINDEX* number_index, int32_t& highest) {
     return 1;
 }
 
-// A termination signal noted during the import: the exit status it asks for
-// after saying so, or EXIT_OK when none came.
-int interruption_status(std::ostream& err) {
-    const int signal_number = termination_pending();
-    if (signal_number == 0) return EXIT_OK;
-    const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
-    err << "trivia-db: interrupted by " << name << "; the import was undone, nothing was written\n";
-    return 128 + signal_number;
+// The records of the file's rows, numbered and checked against the table. 1,
+// or -1 when the table cannot be read (db_errno says why).
+int prepare_import(DBTABLE* table, DBINDEX* number_index, const INPUT_FILE& file, bool replace,
+                   PREPARED_ROWS& prepared) {
+    int32_t highest = 0;
+    if (highest_number(table, number_index, highest) != 1) return -1;
+    prepared = prepare_rows(file, table_field_names(table), highest);
+    return check_import_numbers(table, number_index, replace, prepared);
 }
 
-// Adds the rows inside the table's transaction, which the caller commits or
-// rolls back.
-int add_records(DBTABLE* table, const PREPARED_ROWS& prepared, const std::string& path,
-                std::ostream& err, bool show_progress) {
-    PROGRESS bar = progress_start(show_progress ? &err : nullptr,
-                                  "importing", prepared.records.size());
+struct IMPORT_COUNTS {
+    size_t added;
+    size_t replaced;
+};
+
+// A record replacing the question of its number, which one question holds
+// (import_numbers.h made sure of it).
+int replace_question(DBTABLE* table, DBINDEX* number_index, int number, const std::vector<const char*>& values) {
+    const char* key[] = {values[static_cast<size_t>(number)], nullptr};
+    if (db_find_record(table, number_index, key) != DB_FOUND) return -1;
+    return db_update_record(table, number_index, values.data());
+}
+
+// Adds or replaces the records inside the table's transaction, which the
+// caller ends.
+int write_rows(DBTABLE* table, DBINDEX* number_index, const PREPARED_ROWS& prepared, const IMPORT_REQUEST& request,
+               IMPORT_COUNTS& counts, std::ostream& err) {
+    const int number = number_field_of(table_field_names(table));
+    PROGRESS bar = progress_start(request.show_progress ? &err : nullptr, "importing", prepared.records.size());
     std::vector<const char*> values;
-    int status = EXIT_OK;
-    for (size_t r = 0; r < prepared.records.size() && status == EXIT_OK; r++) {
+    for (size_t r = 0; r < prepared.records.size(); r++) {
         values.clear();
         for (const std::string& value : prepared.records[r]) values.push_back(value.c_str());
         values.push_back(nullptr);
-        if (db_add_record(table, nullptr, values.data()) != 1) {
+        const bool replaces = prepared.replaces[r];
+        dos_error_clear();
+        const int rc = replaces ? replace_question(table, number_index, number, values)
+                                : db_add_record(table, nullptr, values.data());
+        if (rc != 1) {
             progress_finish(bar);
-            err << "trivia-db: " << path << ": line " << prepared.lines[r]
-                << ": the question cannot be added (" << failure_text(db_errno) << "); nothing was written\n";
+            err << "trivia-db: " << source_name(request.path) << ": line " << prepared.lines[r]
+                << ": the question cannot be " << (replaces ? "replaced" : "added") << " (" << failure_text(db_errno)
+                << "); nothing was written\n";
             return EXIT_FAILED;
         }
+        (replaces ? counts.replaced : counts.added)++;
         progress_step(bar, r + 1);
-        status = interruption_status(err);
+        if (const int status = interruption_status(err, "import"); status != EXIT_OK) {
+            progress_finish(bar);
+            return status;
+        }
     }
     progress_finish(bar);
-    return status;
-}
-
-// The rows as one transaction: all of them reach the files, or none.
-int add_all_or_none(DBTABLE* table, const std::string& table_name, const PREPARED_ROWS& prepared,
-                    const std::string& path, std::ostream& err, bool show_progress) {
-    if (db_begin(table) != 1) {
-        err << "trivia-db: " << table_name << ": the import cannot begin (" << failure_text(db_errno)
-            << "); nothing was written\n";
-        return EXIT_FAILED;
-    }
-    int status = add_records(table, prepared, path, err, show_progress);
-    if (status == EXIT_OK) status = interruption_status(err);
-    if (status != EXIT_OK) {
-        db_rollback(table);
-        return status;
-    }
-    if (db_commit(table) != 1) {
-        err << "trivia-db: " << table_name << ": the import cannot be written (" << failure_text(db_errno)
-            << "); nothing was written\n";
-        return EXIT_FAILED;
-    }
     return EXIT_OK;
 }
 
-void list_refusals(const PREPARED_ROWS& prepared, size_t row_count, const std::string& path,
-                   std::ostream& err) {
-    for (const REFUSAL& refusal : prepared.refusals) {
-        err << "trivia-db: " << path << ": line " << refusal.line << ": " << refusal.reason << "\n";
+void list_refusals(const PREPARED_ROWS& prepared, size_t row_count, const std::string& source, std::ostream& err) {
+    for (size_t i = 0; i < prepared.refusals.size() && i < LISTED_AT_MOST; i++) {
+        err << "trivia-db: " << source << ": line " << prepared.refusals[i].line << ": " << prepared.refusals[i].reason
+            << "\n";
     }
-    err << "trivia-db: import refused (" << prepared.refusals.size() << " problems in "
-        << row_count << " rows); nothing was written\n";
+    if (prepared.refusals.size() > LISTED_AT_MOST) {
+        err << "trivia-db: " << source << ": "
+            << counted(prepared.refusals.size() - LISTED_AT_MOST, "more problem is", "more problems are")
+            << " not listed\n";
+    }
+    err << "trivia-db: import refused (" << counted(prepared.refusals.size(), "problem", "problems") << " in "
+        << counted(row_count, "row", "rows") << "); nothing was written\n";
 }
 
-// Checks and adds the rows into the open table.
-int import_into(DBTABLE* table, const std::string& table_name, const INPUT_FILE& file,
-                const std::string& path, std::ostream& out, std::ostream& err,
-                bool show_progress) {
-    DBINDEX* number_index = db_get_index(table, NUMBER_INDEX);
-    if (table->index_path == nullptr || number_index == nullptr) {
-        err << "trivia-db: " << table_name << ": its index file cannot be used ("
-            << db_error_text(db_errno) << "); nothing was written\n";
+// Checks the rows and adds (or replaces) them in the open table.
+int import_into(DBTABLE* table, const INPUT_FILE& file, const IMPORT_REQUEST& request, std::ostream& out,
+                std::ostream& err) {
+    const std::string& name = request.table;
+    DBINDEX* number_index = number_index_to_change(table, name, err);
+    if (number_index == nullptr) return EXIT_FAILED;
+    PREPARED_ROWS prepared;
+    dos_error_clear();
+    if (prepare_import(table, number_index, file, request.replace, prepared) != 1) {
+        err << "trivia-db: " << name << ": its questions cannot be read (" << failure_text(db_errno)
+            << "); nothing was written\n";
         return EXIT_FAILED;
     }
-    int32_t highest = 0;
-    if (highest_number(table, number_index, highest) != 1) {
-        err << "trivia-db: " << table_name << ": the last question cannot be read ("
-            << db_error_text(db_errno) << "); nothing was written\n";
-        return EXIT_FAILED;
-    }
-    const PREPARED_ROWS prepared = prepare_rows(file, table_field_names(table), highest);
     if (!prepared.refusals.empty()) {
-        list_refusals(prepared, file.rows.size(), path, err);
+        list_refusals(prepared, file.rows.size(), source_name(request.path), err);
         return EXIT_FAILED;
     }
-    const int status = add_all_or_none(table, table_name, prepared, path, err, show_progress);
+    IMPORT_COUNTS counts{0, 0};
+    const int status = run_as_one_change(
+        table, name, "import", [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
     if (status == EXIT_OK) {
-        out << "added " << prepared.records.size() << " questions to " << table_name << "\n";
+        out << "added " << counted(counts.added, "question", "questions") << " to " << name;
+        if (counts.replaced > 0) out << " and replaced " << counted(counts.replaced, "question", "questions");
+        out << "\n";
     }
     return status;
 }
 
 }  // namespace
 
-int import_command(const std::string& table_name, const std::string& path, FILE_FORMAT format,
-                   std::ostream& out, std::ostream& err, bool show_progress) {
+bool start_bulk_engine(std::ostream& err) {
+    if (db_init(IMPORT_BUFFERS, 512) == 1 || db_errno == DBE_ALREADY_STARTED) return true;
+    err << "trivia-db: the database engine cannot start (" << db_error_text(db_errno) << ")\n";
+    return false;
+}
+
+int import_command(const IMPORT_REQUEST& request, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::string source = source_name(request.path);
     std::string text;
-    if (!read_whole_file(path, text)) {
-        err << "trivia-db: cannot read " << path << "\n";
+    std::string fault = read_import_text(request.path, in, text);
+    if (!fault.empty()) {
+        err << "trivia-db: " << source << ": " << fault << "; nothing was written\n";
         return EXIT_FAILED;
     }
     INPUT_FILE file;
-    const std::string fault = read_input_file(text, format, file);
+    fault = read_input_file(text, request.format_given ? request.format : format_of_text(text), file);
     if (!fault.empty()) {
-        err << "trivia-db: " << path << ": " << fault << "; nothing was written\n";
+        err << "trivia-db: " << source << ": " << fault << "; nothing was written\n";
         return EXIT_FAILED;
     }
-    if (db_init(IMPORT_BUFFERS, BLOCK_BYTES) != 1 && db_errno != DBE_ALREADY_STARTED) {
-        err << "trivia-db: the database engine cannot start (" << db_error_text(db_errno) << ")\n";
-        return EXIT_FAILED;
-    }
-    DBTABLE* table = open_table_for(table_name, true, err);
+    if (!start_bulk_engine(err)) return EXIT_FAILED;
+    DBTABLE* table = open_table_for(request.table, true, err);
     if (table == nullptr) return EXIT_FAILED;
-    int status = import_into(table, table_name, file, path, out, err, show_progress);
+    int status = import_into(table, file, request, out, err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
-        err << "trivia-db: " << table_name << ": the table cannot be closed cleanly ("
-            << db_error_text(db_errno) << ")\n";
+        err << "trivia-db: " << request.table << ": the table cannot be closed cleanly (" << failure_text(db_errno)
+            << ")\n";
         status = EXIT_FAILED;
     }
     return status;

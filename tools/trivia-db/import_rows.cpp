@@ -1,11 +1,13 @@
 #include "tools/trivia-db/import_rows.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/ascii_case.h"
 #include "schema/schemas.h"
 #include "tools/trivia-db/cp437.h"
 #include "tools/trivia-db/question_fields.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
@@ -66,16 +68,13 @@ void take_cell(ROW_CHECK& check, const std::vector<std::string>& table_fields, b
 std::vector<REFUSAL> check_header(const INPUT_FILE& file,
                                   const std::vector<std::string>& table_fields) {
     std::vector<REFUSAL> refusals;
-    for (size_t i = 0; i < file.header.size(); i++) {
-        const std::string& name = file.header[i];
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : file.header) {
         if (field_index(table_fields, name) == NO_FIELD) {
             refusals.push_back({file.header_line, "unknown column " + quoted_for_message(name)});
         }
-        for (size_t j = 0; j < i; j++) {
-            if (ascii_same_ignoring_case(file.header[j], name)) {
-                refusals.push_back({file.header_line,
-                                    "column " + quoted_for_message(name) + " is given twice"});
-            }
+        if (!seen.insert(ascii_upper_copy(name)).second) {
+            refusals.push_back({file.header_line, "column " + quoted_for_message(name) + " is given twice"});
         }
     }
     return refusals;
@@ -110,9 +109,15 @@ ROW_CHECK check_row(const INPUT_ROW& row, const std::vector<std::string>& table_
     return check;
 }
 
+// A row of a hostile file may break a rule in every one of thousands of
+// cells; its line says the first few.
+constexpr size_t FAULTS_PER_ROW = 10;
+
 std::string joined(const std::vector<std::string>& faults) {
     std::string text;
-    for (const std::string& fault : faults) text += (text.empty() ? "" : "; ") + fault;
+    for (size_t i = 0; i < faults.size() && i < FAULTS_PER_ROW; i++) text += (text.empty() ? "" : "; ") + faults[i];
+    if (faults.size() > FAULTS_PER_ROW)
+        text += "; " + counted(faults.size() - FAULTS_PER_ROW, "more problem", "more problems");
     return text;
 }
 
@@ -145,6 +150,7 @@ PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string
         }
         prepared.records.push_back(std::move(check.values));
         prepared.lines.push_back(row.line);
+        prepared.replaces.push_back(false);
     }
     return prepared;
 }

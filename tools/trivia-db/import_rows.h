@@ -17,6 +17,9 @@ struct PREPARED_ROWS {
     // the question number in its stored (biased) form.
     std::vector<std::vector<std::string>> records;
     std::vector<uint32_t> lines;  // file line of each record
+    // Per record: true when it replaces the question of its number (import
+    // --replace), false when it is added.
+    std::vector<bool> replaces;
     std::vector<REFUSAL> refusals;  // in file order; records are only usable when this is empty
 };
 

@@ -4,12 +4,14 @@
 
 #include "tools/trivia-db/csv.h"
 #include "tools/trivia-db/jsonl.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
 std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
+    if (format_of_text(text) == FILE_FORMAT::JSON_LINES) return "it holds JSON Lines, not CSV: give --format json";
     std::vector<CSV_RECORD> records = csv_parse(text);
     if (records.empty()) return "the file has no header row";
     CSV_RECORD& header = records.front();
@@ -20,7 +22,7 @@ std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
         CSV_RECORD& record = records[i];
         INPUT_ROW row{record.line, {}, std::move(record.fault)};
         if (row.fault.empty() && record.fields.size() != file.header.size()) {
-            row.fault = "has " + std::to_string(record.fields.size()) + " fields, the header has " +
+            row.fault = "has " + counted(record.fields.size(), "field", "fields") + ", the header has " +
                         std::to_string(file.header.size());
         }
         if (row.fault.empty()) {
@@ -34,6 +36,12 @@ std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
 }
 
 }  // namespace
+
+FILE_FORMAT format_of_text(std::string_view text) {
+    if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{' ? FILE_FORMAT::JSON_LINES : FILE_FORMAT::CSV;
+}
 
 std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file) {
     file = INPUT_FILE{{}, 0, {}};

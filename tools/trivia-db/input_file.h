@@ -23,9 +23,14 @@ struct INPUT_FILE {
     std::vector<INPUT_ROW> rows;
 };
 
+// JSON_LINES when the first byte of `text` that is not blank (after a UTF-8
+// byte order mark) is '{', else CSV.
+FILE_FORMAT format_of_text(std::string_view text);
+
 // Splits the text of an import file into rows; a UTF-8 byte order mark at
 // the start is skipped. Returns an empty string, or why the file as a whole
-// cannot be read (a CSV file without a header row, or with a malformed one).
+// cannot be read (a CSV file without a header row, or with a malformed one,
+// or one that holds JSON Lines).
 // Faults of single rows are left in the rows.
 std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file);
 

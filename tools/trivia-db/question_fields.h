@@ -1,6 +1,7 @@
 #pragma once
 // The field rules of the question tables `qvx` and `advanced`, looked up by
 // the field names a data file holds.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,11 @@ const FIELD_RULE* question_field_rule(std::string_view field_name);
 // Position of the question number among a table's fields, or -1 for a
 // table without one.
 int number_field_of(const std::vector<std::string>& field_names);
+
+// The number shown for a stored question number: true with *shown, or false
+// for a stored text that is not a biased number (another program wrote it).
+bool shown_number_of(std::string_view stored, int32_t* shown);
+
+// "question 12", or "number \"5\"" for a stored text that is not a biased
+// question number.
+std::string number_in_words(std::string_view stored);

@@ -4,6 +4,7 @@
 #include "platform/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/table_health.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ std::string gather_stats(DBTABLE* table, TABLE_STATS& stats) {
     int rc = db_first_record(table, physical);
     while (rc == DB_ON_RECORD) {
         int16_t length = 0;
-        if (db_record_length(table, physical, &length) != 1) return db_error_text(db_errno);
+        if (db_record_length(table, physical, &length) != 1) return failure_text(db_errno);
         stats.records++;
         stats.record_bytes += 2 + length;
         rc = db_next_record(table, physical);
     }
-    if (rc != DB_PAST_END) return db_error_text(db_errno);
+    if (rc != DB_PAST_END) return failure_text(db_errno);
     // The last record of a cut data file reaches beyond the file's end.
     if (free_bytes(stats, table->data_start) < 0) {
         return "the data file is damaged: its records run past its end (see trivia-db check)";
@@ -88,13 +89,18 @@ int stats_command(std::ostream& out, std::ostream& err) {
         const std::string fault = gather_stats(table, stats);
         if (fault.empty()) {
             print_row(out, schema->name, stats, table->data_start);
+            const TABLE_HEALTH health = check_table_health(table, schema->name);
+            if (health.state != HEALTH::SOUND) {
+                err << "trivia-db: " << schema->name << ": " << health_text(health, schema->name) << "\n";
+                status = EXIT_FAILED;
+            }
         } else {
             err << "trivia-db: " << schema->name << ": " << fault << "\n";
             status = EXIT_FAILED;
         }
         if (db_close_table(table) != 1 && fault.empty()) {
             err << "trivia-db: " << schema->name << ": the table cannot be closed cleanly ("
-                << db_error_text(db_errno) << ")\n";
+                << failure_text(db_errno) << ")\n";
             status = EXIT_FAILED;
         }
     }

@@ -1,13 +1,20 @@
 #include "tools/trivia-db/table_access.h"
 
-#include <cstring>
 #include <ostream>
 
 #include "platform/ascii_case.h"
 #include "platform/dos_file.h"
+#include "tools/trivia-db/wording.h"
 
-const TABLE_SCHEMA* const all_tables[4] = {&userfile_schema, &config_schema, &qvx_schema,
-                                           &advanced_schema};
+bool use_as_drive_c(const std::string& folder) {
+    return dos_set_drive_root(folder.c_str()) == 0 && dos_set_current_directory("\\") == 0;
+}
+
+const TABLE_SCHEMA* schema_named(const std::string& name) {
+    for (const TABLE_SCHEMA* schema : all_tables)
+        if (ascii_same_ignoring_case(schema->name, name)) return schema;
+    return nullptr;
+}
 
 std::string db_error_text(int16_t code) {
     switch (code) {
@@ -41,8 +48,7 @@ std::string db_error_text(int16_t code) {
 
 std::string file_error_text() {
     if (dos_error_code() == 0) return "";
-    std::string reason = std::strerror(dos_error_code());
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    const std::string reason = error_reason(dos_error_code());
     const std::string file = dos_error_file();
     return file.empty() ? reason : file + ": " + reason;
 }
@@ -58,16 +64,16 @@ std::string journal_name(const std::string& table_name) { return ascii_upper_cop
 
 }  // namespace
 
-std::string open_failure_text(const std::string& name) {
-    switch (db_errno) {
+std::string open_failure_text(const std::string& name, int16_t code) {
+    switch (code) {
         case DBE_BUSY: return name + " is in use by another program";
         case DBE_CANNOT_UNDO:
             return name + " has an interrupted change (" + journal_name(name) + ") that cannot be undone here";
         case DBE_NEEDS_REPAIR:
             return name + " has an interrupted change (" + journal_name(name) +
-                   ") but its files were changed since by another program; run: trivia-db repair " + name;
+                   ") but its files were changed since by another program; " + repair_advice(name);
     }
-    return failure_text(db_errno);
+    return failure_text(code);
 }
 
 std::string recovery_note(const std::string& name) {
@@ -109,4 +115,33 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
         if (fields[i] != nullptr) values[i] = fields[i];
     }
     return 1;
+}
+
+int scan_table(DBTABLE* table, const RECORD_VISIT& visit) {
+    static const char* const EMPTY = "";
+    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
+    std::vector<char> buffer;
+    std::vector<char*> fields(static_cast<size_t>(table->field_count) + 1);
+    std::vector<const char*> values(static_cast<size_t>(table->field_count) + 1, nullptr);
+    int rc = db_first_record(table, physical);
+    for (; rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
+        int16_t length = 0;
+        if (db_record_length(table, physical, &length) != 1 || length < 0) return -1;
+        // One byte more than the slot, so that every byte of it is read.
+        if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
+        if (db_read_record(table, physical, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)
+            return -1;
+        for (size_t i = 0; i + 1 < values.size(); i++) values[i] = fields[i] != nullptr ? fields[i] : EMPTY;
+        if (!visit(physical->position, values.data())) return 1;
+    }
+    return rc == DB_PAST_END ? 1 : -1;
+}
+
+DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err) {
+    DBINDEX* index = table->index_path != nullptr ? db_get_index(table, NUMBER_INDEX) : nullptr;
+    if (index != nullptr) return index;
+    err << "trivia-db: " << name << ": its index file cannot be used ("
+        << db_error_text(table->index_path == nullptr ? DBE_INDEX_FILE : db_errno) << "); nothing was written; "
+        << repair_advice(name) << "\n";
+    return nullptr;
 }

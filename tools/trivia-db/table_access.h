@@ -1,14 +1,21 @@
 #pragma once
 // Reading tables through the table store, as the commands need it.
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "schema/schemas.h"
 #include "tablestore/db.h"
 
-// The four tables, in the order in which initialisation creates them.
-extern const TABLE_SCHEMA* const all_tables[4];
+// Makes the host folder drive C: with C:\ as its current directory, where
+// the table store looks for the tables. False when it cannot be used.
+bool use_as_drive_c(const std::string& folder);
+
+// The schema of one of the four tables, its name compared without regard to
+// case; null for any other table.
+const TABLE_SCHEMA* schema_named(const std::string& name);
 
 constexpr const char* PHYSICAL_INDEX = "Physical Index";
 
@@ -21,8 +28,9 @@ std::string file_error_text();
 // services say, else db_error_text.
 std::string failure_text(int16_t code);
 
-// Why the table `name` could not be opened, after a failed open.
-std::string open_failure_text(const std::string& name);
+// Why the table `name` could not be opened, after a failed open that left
+// `code` in db_errno.
+std::string open_failure_text(const std::string& name, int16_t code = db_errno);
 // The line that says opening undid an interrupted change.
 std::string recovery_note(const std::string& name);
 
@@ -39,3 +47,15 @@ std::vector<std::string> table_field_names(DBTABLE* table);
 // missing from the stored record come back empty. Returns 1, the index's
 // state when it is not on a record, or -1 (db_errno says why).
 int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>& values);
+
+// Calls `visit` for every record of the table in data file order with its
+// position and its field_count values (fields the record lacks are empty);
+// the values are valid during the call only. `visit` returns false to stop.
+// 1, or -1 when a record cannot be read (db_errno says why).
+using RECORD_VISIT = std::function<bool(uint32_t position, const char* const* values)>;
+int scan_table(DBTABLE* table, const RECORD_VISIT& visit);
+
+// The "Number" index of an open question table that is to be changed; null,
+// said on `err` with the advice to repair, when the table was opened without
+// a usable index file.
+DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err);

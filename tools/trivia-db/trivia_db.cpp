@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <iostream>
+#include <new>
 
-#include "platform/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
 
@@ -11,12 +12,22 @@ namespace {
 
 constexpr const char* VERSION = "trivia-db 1.0";
 
+constexpr const char* EXIT_STATUSES =
+    "Exit status: 0 success; 1 failure, refused input, damage found or nothing found; 2 usage error;\n"
+    "128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP), the change that was running undone.";
+
 struct COMMAND_LINE {
     std::string dir;
     std::string table;
     std::vector<std::string> tables;
     std::string file;
     std::string format = "csv";
+    std::string field;
+    std::string text;
+    std::string folder;
+    std::vector<std::string> numbers;
+    bool replace = false;
+    bool ignore_missing = false;
     uint32_t wait_seconds = 0;
     uint32_t cache_mb = 0;  // 0: the file layer's default
 };
@@ -30,8 +41,8 @@ std::vector<std::string> table_names() {
     return names;
 }
 
-void add_format_option(CLI::App* command, COMMAND_LINE& line) {
-    command->add_option("--format", line.format, "csv (RFC 4180, the default) or json (JSON Lines)")
+CLI::Option* add_format_option(CLI::App* command, COMMAND_LINE& line) {
+    return command->add_option("--format", line.format, "csv (RFC 4180, the default) or json (JSON Lines)")
         ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
 }
 
@@ -39,27 +50,156 @@ FILE_FORMAT format_of(const COMMAND_LINE& line) {
     return line.format == "json" ? FILE_FORMAT::JSON_LINES : FILE_FORMAT::CSV;
 }
 
-// Makes the data folder drive C: with C:\ as its current directory, where the
-// table store looks for the tables.
-bool use_data_folder(const std::string& dir, std::ostream& err) {
+std::string joined_fields(const TABLE_SCHEMA& schema) {
+    std::string text;
+    for (int f = 0; f < schema.field_count; f++) text += std::string(f > 0 ? ", " : "") + schema.fields[f];
+    return text;
+}
+
+std::string import_footer() {
+    return "Columns of qvx: " + joined_fields(qvx_schema) + ".\nColumns of advanced: " +
+           joined_fields(advanced_schema) +
+           ".\nAny of them may be left out; a row without a Number gets the next free number.\n" +
+           "A file whose first character is { is read as JSON Lines unless --format says otherwise.";
+}
+
+// A file that exists, or "-" for standard input.
+const CLI::Validator file_or_standard_input(
+    [](std::string& path) { return path == "-" ? std::string() : CLI::ExistingFile(path); }, "FILE or -");
+
+// A table name of up to 8 letters, digits, '_' or '-' (the tables are named
+// by DOS names); the four tables' names are taken without regard to case.
+const CLI::Validator table_name(
+    [](std::string& name) {
+        if (const TABLE_SCHEMA* schema = schema_named(name)) {
+            name = schema->name;
+            return std::string();
+        }
+        const bool plain = !name.empty() && name.size() <= 8 &&
+                           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-") ==
+                               std::string::npos;
+        return plain ? std::string() : "not a table name: " + name;
+    },
+    "NAME");
+
+// The data folder made drive C: (table_access.h); its path, or "" when it
+// cannot be used.
+std::string use_data_folder(const std::string& dir, std::ostream& err) {
     std::error_code ignored;
-    const std::string folder = dir.empty() ? std::filesystem::current_path(ignored).string() : dir;
-    if (dos_set_drive_root(folder.c_str()) != 0 || dos_set_current_directory("\\") != 0) {
+    const std::string folder = std::filesystem::absolute(dir.empty() ? "." : dir, ignored).lexically_normal().string();
+    if (!use_as_drive_c(folder)) {
         err << "trivia-db: cannot use the data folder " << folder << "\n";
-        return false;
+        return "";
     }
-    return true;
+    return folder;
+}
+
+struct COMMANDS {
+    CLI::App* export_cmd;
+    CLI::App* import_cmd;
+    CLI::App* check_cmd;
+    CLI::App* stats_cmd;
+    CLI::App* repair_cmd;
+    CLI::App* delete_cmd;
+    CLI::App* find_cmd;
+    CLI::App* backup_cmd;
+    CLI::App* restore_cmd;
+    CLI::Option* import_format;
+    CLI::Option* find_format;
+};
+
+COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
+    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
+    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
+    COMMANDS c{};
+
+    c.export_cmd = app.add_subcommand("export", "Write every record of a table to standard output.");
+    c.export_cmd->add_option("TABLE", line.table, "qvx, advanced, userfile or config")
+        ->required()
+        ->transform(every_table);
+    add_format_option(c.export_cmd, line);
+
+    c.import_cmd = app.add_subcommand(
+        "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused.");
+    c.import_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
+    c.import_cmd->add_option("FILE", line.file, "CSV with a header row, or JSON Lines; - reads standard input")
+        ->required()
+        ->check(file_or_standard_input);
+    c.import_format = add_format_option(c.import_cmd, line);
+    c.import_cmd->add_flag("--replace", line.replace,
+                           "a row whose Number a question holds replaces that question (export, edit, import)");
+    c.import_cmd->footer(import_footer());
+
+    c.check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
+    c.check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);
+
+    c.stats_cmd = app.add_subcommand("stats", "Show records, file sizes and free space of each table.");
+
+    c.repair_cmd = app.add_subcommand(
+        "repair", "Rebuild damaged tables from the records their data files hold, keeping the old files in backup/.");
+    c.repair_cmd
+        ->add_option("TABLE", line.tables, "tables to rebuild (default: each of the four that check finds damaged)")
+        ->transform(table_name);
+
+    c.delete_cmd = app.add_subcommand("delete", "Delete questions by number, as one change.");
+    c.delete_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
+    c.delete_cmd->add_option("NUMBER", line.numbers, "question numbers (12) or ranges (5-9)")->required();
+    c.delete_cmd->add_flag("--ignore-missing", line.ignore_missing,
+                           "delete the questions there are even when some numbers have none");
+
+    c.find_cmd = app.add_subcommand(
+        "find", "List the questions whose question lines, answer, hints or key words contain TEXT.");
+    c.find_cmd->add_option("TEXT", line.text, "ASCII letters match without regard to case")->required();
+    c.find_cmd->add_option("--table", line.table, "qvx or advanced (default: both)")->transform(question_table);
+    c.find_cmd->add_option("--field", line.field, "search this field only (Question1, Answer1, keyw1 ...)");
+    c.find_format = c.find_cmd->add_option("--format", line.format, "whole records as csv or json (needs --table)")
+                        ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
+
+    c.backup_cmd = app.add_subcommand(
+        "backup", "Copy the files of the four tables into a new folder named after the date and time.");
+    c.backup_cmd->add_option("--to", line.folder, "where the new folder goes (default: backup/ in the data folder)");
+
+    c.restore_cmd = app.add_subcommand("restore", "Put the tables of a backup folder back, after checking them.");
+    c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    return c;
+}
+
+int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& folder, std::istream& in,
+                std::ostream& out, std::ostream& err, bool progress_allowed) {
+    if (c.export_cmd->parsed()) return export_command(line.table, format_of(line), out, err);
+    if (c.import_cmd->parsed()) {
+        const IMPORT_REQUEST request{line.table, line.file, format_of(line), c.import_format->count() > 0,
+                                     line.replace, progress_allowed};
+        return import_command(request, in, out, err);
+    }
+    if (c.check_cmd->parsed()) return check_command(line.tables, out, err);
+    if (c.stats_cmd->parsed()) return stats_command(out, err);
+    if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, out, err);
+    if (c.delete_cmd->parsed()) return delete_command(line.table, line.numbers, line.ignore_missing, out, err);
+    if (c.find_cmd->parsed()) {
+        const bool lines = c.find_format->count() == 0;
+        if (!lines && line.table.empty()) {
+            err << "trivia-db: find: --format needs --table\n";
+            return EXIT_USAGE;
+        }
+        return find_command({line.text, line.table, line.field, lines, format_of(line)}, out, err);
+    }
+    if (c.backup_cmd->parsed()) return backup_command(line.folder, folder, out, err);
+    return restore_command(line.folder, folder, out, err);
 }
 
 }  // namespace
 
-int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
-                   bool progress_allowed) {
+int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, bool progress_allowed,
+                   std::istream* in) {
     COMMAND_LINE line;
-    CLI::App app{"Exports, imports and checks the data files of the trivia editor.", "trivia-db"};
+    CLI::App app{"Exports, imports, checks, repairs and backs up the data files of the trivia editor.", "trivia-db"};
     app.set_version_flag("--version", VERSION);
     app.require_subcommand(1);
     app.fallthrough();
+    app.footer(EXIT_STATUSES);
     app.add_option("--dir", line.dir, "data folder (default: the current directory)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--wait", line.wait_seconds,
@@ -70,47 +210,25 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
                    "memory for pages of the table files, 1 to " + std::to_string(MAX_CACHE_MB) + " MiB (default: " +
                        std::to_string(cache_bytes_before >> 20) + ")")
         ->check(CLI::Range(1u, MAX_CACHE_MB));
-    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
-    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
-
-    CLI::App* export_cmd = app.add_subcommand("export", "Write every record of a table to standard output.");
-    export_cmd->add_option("TABLE", line.table, "qvx, advanced, userfile or config")
-        ->required()
-        ->transform(every_table);
-    add_format_option(export_cmd, line);
-
-    CLI::App* import_cmd = app.add_subcommand(
-        "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused.");
-    import_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
-    import_cmd->add_option("FILE", line.file, "CSV with a header row, or JSON Lines")
-        ->required()
-        ->check(CLI::ExistingFile);
-    add_format_option(import_cmd, line);
-
-    CLI::App* check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
-    check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);
-
-    CLI::App* stats_cmd = app.add_subcommand(
-        "stats", "Show records, file sizes and free space of each table.");
-
+    const COMMANDS commands = add_commands(app, line);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? EXIT_OK : EXIT_USAGE;
     }
-    if (!use_data_folder(line.dir, err)) return EXIT_FAILED;
+    const std::string folder = use_data_folder(line.dir, err);
+    if (folder.empty()) return EXIT_FAILED;
     db_set_lock_wait(line.wait_seconds * 1000u);
     if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
 
     int status = EXIT_OK;
-    if (export_cmd->parsed()) {
-        status = export_command(line.table, format_of(line), out, err);
-    } else if (import_cmd->parsed()) {
-        status = import_command(line.table, line.file, format_of(line), out, err, progress_allowed);
-    } else if (check_cmd->parsed()) {
-        status = check_command(line.tables, out, err);
-    } else if (stats_cmd->parsed()) {
-        status = stats_command(out, err);
+    try {
+        status = run_command(commands, line, folder, in != nullptr ? *in : std::cin, out, err, progress_allowed);
+    } catch (const std::bad_alloc&) {
+        // Whatever was being changed goes back to how it was.
+        db_rollback_all();
+        err << "trivia-db: out of memory; nothing was written\n";
+        status = EXIT_FAILED;
     }
     // A full disk or a closed pipe must not pass for a finished export.
     if (!out.flush() && status == EXIT_OK) {

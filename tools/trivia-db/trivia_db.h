@@ -1,14 +1,16 @@
 #pragma once
-// trivia-db: export, import, check and report on the trivia tables from the
-// command line. The program's main() only calls trivia_db_main; tests call it
-// in-process.
+// trivia-db: export, import, check, repair, back up and restore the trivia
+// tables, find and delete questions, from the command line. The program's
+// main() only calls trivia_db_main; tests call it in-process.
+#include <istream>
 #include <ostream>
 
 // Runs one command line. Data folder: the host's current directory, or
 // --dir PATH; it becomes drive C: with C:\ as current directory. Every table
 // is closed and the database engine shut down before it returns. Returns the
 // exit status: 0 success, 1 failure (refused input, damage found), 2 usage
-// error. `progress_allowed`: standard error is a terminal, so long imports may
-// draw a progress bar there.
-int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err,
-                   bool progress_allowed = false);
+// error, 128 + N after termination signal N. `progress_allowed`: standard
+// error is a terminal, so long imports may draw a progress bar there. `in`:
+// what an import of "-" reads; null for the program's standard input.
+int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, bool progress_allowed = false,
+                   std::istream* in = nullptr);

@@ -1,0 +1,176 @@
+// trivia-db repair and find on a table of 100,000 standard questions.
+//
+// repair/N: the table's index file is gone; `trivia-db repair qvx` rebuilds
+// it from the data file (copying the old files into backup/ first, then the
+// whole table as one transaction, with journal and syncs).
+// import/N: the same rows, exported to CSV, imported into an empty table.
+// find/N: `trivia-db find` of a word over the table, the files in the cache.
+// The import's counter repair_over_import is the ratio of the two times.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/dos_file.h"
+#include "platform/dos_journal.h"
+#include "schema/schemas_create.h"
+#include "tablestore/db.h"
+#include "tools/trivia-db/trivia_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t SEED = 20261218;
+
+fs::path fresh_folder(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+}
+
+// Runs trivia-db in-process; its output, or the benchmark's error.
+std::string trivia_db(benchmark::State& state, const fs::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {"trivia-db", "--dir", folder.string()});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    if (trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err) > 1)
+        state.SkipWithError(err.str().c_str());
+    return out.str();
+}
+
+// A sentence of `words` words from a small vocabulary.
+std::string sentence(std::mt19937& random, int words) {
+    static const char* const vocabulary[] = {"which", "planet", "river", "wrote", "first", "city", "largest",
+                                             "ocean", "king", "painted", "invented", "mountain", "year", "the"};
+    std::string text;
+    for (int i = 0; i < words; i++) text += std::string(i ? " " : "") + vocabulary[random() % 14];
+    return text.substr(0, 60);
+}
+
+// Folders of filled tables, by question count; removed at exit.
+std::map<int64_t, fs::path> filled_folders;
+
+void remove_filled_folders() {
+    for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
+}
+
+// A folder holding the four tables, `count` standard questions in qvx, made
+// once for every benchmark (without journal and syncs: making it is not
+// what is measured).
+const fs::path& filled_folder(int64_t count) {
+    fs::path& folder = filled_folders[count];
+    if (!folder.empty()) return folder;
+    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
+    folder = fresh_folder("bench-repair-table");
+    dos_set_drive_root(folder.c_str());
+    dos_set_current_directory("\\");
+    dos_set_safe_writes(false);
+    for (const TABLE_SCHEMA* schema : all_tables) {
+        DBTABLE* table = nullptr;
+        create_schema_table(*schema, &table);
+        db_close_table(table);
+    }
+    DBTABLE* table = db_open_table(qvx_schema.name);
+    std::mt19937 random(SEED);
+    std::vector<std::string> values(QVX_FIELD_COUNT);
+    std::vector<const char*> pointers(QVX_FIELD_COUNT + 1, nullptr);
+    for (int64_t n = 1; n <= count; n++) {
+        values[QVX_QUESTION1] = sentence(random, 8);
+        values[QVX_QUESTION2] = sentence(random, 6);
+        values[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(n)));
+        values[QVX_ANSWER1] = "ANSWER " + std::to_string(n);
+        values[QVX_HINT1] = sentence(random, 7);
+        values[QVX_KEYW1] = "KEY" + std::to_string(n % 97);
+        values[QVX_RETRIES] = std::to_string(1 + n % 20);
+        values[QVX_DIFFLEVEL] = std::to_string(1 + n % 3);
+        for (size_t f = 0; f < values.size(); f++) pointers[f] = values[f].c_str();
+        db_add_record(table, nullptr, pointers.data());
+    }
+    db_close_table(table);
+    db_shutdown();
+    dos_set_safe_writes(true);
+    return folder;
+}
+
+std::map<std::string, double> seconds_of;
+
+void report(benchmark::State& state, const std::string& name, double seconds) {
+    state.SetIterationTime(seconds);
+    state.counters["questions_per_s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    seconds_of[name] = seconds;
+}
+
+double since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void repair(benchmark::State& state) {
+    const fs::path& table = filled_folder(state.range(0));
+    const fs::path folder = fresh_folder("bench-repair");
+    for (auto _ : state) {
+        fs::remove_all(folder);
+        fs::copy(table, folder, fs::copy_options::recursive);
+        fs::remove(folder / "QVX.IDX");
+        const auto start = std::chrono::steady_clock::now();
+        trivia_db(state, folder, {"repair", "qvx"});
+        report(state, "repair", since(start));
+    }
+    fs::remove_all(folder);
+}
+
+void import(benchmark::State& state) {
+    const fs::path& table = filled_folder(state.range(0));
+    const fs::path folder = fresh_folder("bench-repair-import");
+    const fs::path rows = folder.string() + ".csv";
+    std::ofstream(rows, std::ios::binary) << trivia_db(state, table, {"export", "qvx"});
+    for (auto _ : state) {
+        fs::remove_all(folder);
+        fs::copy(table, folder, fs::copy_options::recursive);
+        fs::remove(folder / "QVX.DB");
+        fs::remove(folder / "QVX.IDX");
+        dos_set_drive_root(folder.c_str());
+        dos_set_current_directory("\\");
+        DBTABLE* empty = nullptr;
+        create_schema_table(qvx_schema, &empty);
+        db_close_table(empty);
+        db_shutdown();
+        const auto start = std::chrono::steady_clock::now();
+        trivia_db(state, folder, {"import", "qvx", rows.string()});
+        report(state, "import", since(start));
+    }
+    if (seconds_of.count("repair") != 0)
+        state.counters["repair_over_import"] = seconds_of["repair"] / seconds_of["import"];
+    fs::remove(rows);
+    fs::remove_all(folder);
+}
+
+void find(benchmark::State& state) {
+    const fs::path& table = filled_folder(state.range(0));
+    trivia_db(state, table, {"find", "painted river"});  // the files come into the cache
+    size_t found = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = trivia_db(state, table, {"find", "painted river", "--table", "qvx"});
+        state.SetIterationTime(since(start));
+        found = static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+BENCHMARK(repair)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(import)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(find)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

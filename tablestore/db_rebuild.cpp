@@ -1,0 +1,236 @@
+// A table's files held under its locks without opening the table: read byte
+// for byte, replaced whole in one transaction, or created afresh through
+// db_begin_create_table, for repair, backup and restore.
+//
+// A hold goes through these states:
+//
+//   db_hold_table_files ──▶ held ──db_replace_held_files──▶ held (new contents)
+//                            │  └──db_begin_rebuild_table──▶ the table holds the locks
+//                            └──db_release_table_files──▶ nothing held
+//
+// Locks are taken on the open files of the file layer, one description per
+// file; taking a lock again on a file whose lock this program holds changes
+// nothing, which is how db_begin_rebuild_table hands the locks to the table
+// without letting them go in between.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/dos_journal.h"
+#include "platform/dos_lock.h"
+#include "tablestore/db_internal.h"
+
+static_assert(DB_PATH_BYTES == PATH_BUFFER_SIZE, "a held path has the size of the table store's path buffers");
+
+namespace {
+
+// Reads and writes of whole files go in pieces that the file services take.
+constexpr uint32_t PIECE_BYTES = 0x8000;
+
+bool file_exists(const char* path) {
+    const int handle = dos_open_read_only(path);
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
+// True when the files may be replaced; else db_errno says why.
+bool held_exclusively(const DBFILES* files) {
+    if (!files->held || !files->exclusive) {
+        db_errno = DBE_READ_ONLY;
+        return false;
+    }
+    if (files->journal_kept) {
+        db_errno = DBE_NEEDS_REPAIR;
+        return false;
+    }
+    return true;
+}
+
+// Empties the file and writes `size` bytes into it; inside a transaction the
+// journal keeps what was there.
+int write_whole_file(const char* path, const uint8_t* bytes, uint32_t size) {
+    const int handle = dos_create(path);
+    if (handle < 0) return -1;
+    int result = 1;
+    for (uint32_t done = 0; done < size && result == 1;) {
+        const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
+        if (dos_write(handle, bytes + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;
+        done += piece;
+    }
+    if (dos_close(handle) != 0) result = -1;
+    return result;
+}
+
+// One directory entry (name, NUL, key field names each with its NUL) as a
+// definition; false when its bytes do not make one.
+bool definition_of(const uint8_t* key, int16_t length, DBINDEXDEF* definition) {
+    const char* text = reinterpret_cast<const char*>(key + 1);
+    const int32_t size = length - 1;
+    if (size <= 0 || text[size - 1] != '\0') return false;
+    const int names = count_fields(text, size);
+    definition->name = copy_text(text, std::strlen(text));
+    definition->key_fields = static_cast<char**>(std::calloc(static_cast<size_t>(names), sizeof(char*)));
+    if (definition->name == nullptr || definition->key_fields == nullptr) return false;
+    int32_t at = static_cast<int32_t>(std::strlen(text)) + 1;
+    for (int field = 0; at < size; ++field) {
+        const size_t field_length = std::strlen(text + at);
+        definition->key_fields[field] = copy_text(text + at, field_length);
+        if (definition->key_fields[field] == nullptr) return false;
+        at += static_cast<int32_t>(field_length) + 1;
+    }
+    return true;
+}
+
+void free_definition(DBINDEXDEF* definition) {
+    for (char** field = definition->key_fields; field != nullptr && *field != nullptr; ++field) std::free(*field);
+    std::free(definition->key_fields);
+    std::free(definition->name);
+}
+
+// Walks the directory entries at the front of the tree into `definitions`
+// (room for MAX_INDEX_NUMBER). A damaged tree may return entries for ever,
+// so no more entries are read than there can be indexes.
+int read_directory(IXHANDLE* walker, DBINDEXDEF* definitions, int16_t* count) {
+    bool seen[MAX_INDEX_NUMBER + 1] = {};
+    const int capacity = ix_block_size();
+    std::vector<uint8_t> key(static_cast<size_t>(capacity));
+    for (int entries = 0; entries <= MAX_INDEX_NUMBER + 1; ++entries) {
+        int32_t number = 0;
+        const int rc = ix_next(walker, &number);
+        if (rc == IX_PAST_END) return 1;
+        int16_t length = 0;
+        if (rc != IX_ON_ENTRY || ix_key_length(walker, &length) != 1 || length <= 0 || length > capacity ||
+            ix_read_key(walker, key.data(), capacity) != 1)
+            return db_fail(DBE_INDEX_FILE);
+        if (key[0] != KEY_DIRECTORY) return 1;
+        if (number < 0 || number > MAX_INDEX_NUMBER || seen[number]) return db_fail(DBE_INDEX_FILE);
+        seen[number] = true;
+        if (number == 0) continue;
+        DBINDEXDEF* definition = &definitions[*count];
+        ++*count;
+        if (!definition_of(key.data(), length, definition)) return db_fail(DBE_INDEX_FILE);
+    }
+    return db_fail(DBE_INDEX_FILE);
+}
+
+}  // namespace
+
+int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
+    db_errno = DBE_NONE;
+    *files = DBFILES{};
+    if (find_open_table(name) != nullptr) return db_fail(DBE_ALREADY_OPEN);
+    if (std::strlen(name) >= sizeof files->name) return db_fail(DBE_BAD_NAME);
+    std::strcpy(files->name, name);
+    if (table_paths(name, files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]) != 1) return -1;
+    journal_path_of(files->paths[DB_DATA_FILE], files->paths[DB_JOURNAL_FILE]);
+    files->exclusive = mode != DB_HOLD_SHARED;
+    const bool creating = mode == DB_HOLD_EXCLUSIVE_CREATING;
+    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
+        files->created[file] = creating && !file_exists(files->paths[file]);
+    const int locked = lock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], files->exclusive,
+                                        creating, &files->recovered);
+    if (locked != 1 && !(db_errno == DBE_NEEDS_REPAIR && files->exclusive)) return -1;
+    if (locked != 1) {
+        // The journal is kept for the caller, not played back.
+        if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, false) != 1)
+            return -1;
+        files->journal_kept = true;
+    }
+    files->held = true;
+    db_errno = DBE_NONE;
+    return 1;
+}
+
+int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size) {
+    db_errno = DBE_NONE;
+    *size = 0;
+    const int handle = dos_open_read_only(files->paths[file]);
+    if (handle < 0) return dos_error_code() == ENOENT ? 0 : db_fail(DBE_DATA_IO);
+    const int32_t length = dos_length(handle);
+    dos_close(handle);
+    if (length < 0) return db_fail(DBE_DATA_IO);
+    *size = static_cast<uint32_t>(length);
+    return 1;
+}
+
+int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size) {
+    db_errno = DBE_NONE;
+    const int handle = dos_open_read_only(files->paths[file]);
+    if (handle < 0) return db_fail(DBE_DATA_IO);
+    int result = 1;
+    for (uint32_t done = 0; done < size && result == 1;) {
+        const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
+        if (dos_read(handle, buffer + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;
+        done += piece;
+    }
+    dos_close(handle);
+    return result == 1 ? 1 : db_fail(DBE_DATA_IO);
+}
+
+int db_remove_kept_journal(DBFILES* files) {
+    db_errno = DBE_NONE;
+    if (!files->held || !files->journal_kept) return db_fail(DBE_TRANSACTION);
+    if (dos_delete(files->paths[DB_JOURNAL_FILE]) != 0) return db_fail(DBE_DATA_IO);
+    files->journal_kept = false;
+    return 1;
+}
+
+int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
+                          uint32_t index_size) {
+    db_errno = DBE_NONE;
+    if (!held_exclusively(files)) return -1;
+    TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+    if (transaction == nullptr) return -1;
+    if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
+        write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1) {
+        dos_rollback(transaction);
+        return db_fail(DBE_TRANSACTION);
+    }
+    if (dos_commit(transaction) != 0) return db_fail(DBE_TRANSACTION);
+    files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = false;
+    return 1;
+}
+
+DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST fields) {
+    db_errno = DBE_NONE;
+    if (!held_exclusively(files)) return nullptr;
+    files->held = false;
+    return db_begin_create_table(files->name, block_size, fields);
+}
+
+int db_held_index_directory(const DBFILES* files, DBINDEXDEF** definitions, int16_t* count) {
+    db_errno = DBE_NONE;
+    *definitions = nullptr;
+    *count = 0;
+    if (ensure_engine_started() != 1) return -1;
+    IXHANDLE* walker = ix_open_read_only(files->paths[DB_INDEX_FILE], table_key_compare);
+    if (walker == nullptr) return db_fail(DBE_INDEX_FILE);
+    *definitions = static_cast<DBINDEXDEF*>(std::calloc(MAX_INDEX_NUMBER, sizeof(DBINDEXDEF)));
+    const int result = *definitions == nullptr ? db_fail(DBE_NO_MEMORY) : read_directory(walker, *definitions, count);
+    const int16_t code = db_errno;
+    ix_close(walker);
+    if (result == 1) return 1;
+    db_free_index_directory(*definitions, *count);
+    *definitions = nullptr;
+    *count = 0;
+    return db_fail(code);
+}
+
+void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
+    for (int16_t i = 0; definitions != nullptr && i < count; ++i) free_definition(&definitions[i]);
+    std::free(definitions);
+}
+
+int db_release_table_files(DBFILES* files) {
+    db_errno = DBE_NONE;
+    if (!files->held) return db_fail(DBE_BAD_TABLE);
+    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
+        if (files->created[file]) dos_delete(files->paths[file]);
+    unlock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+    files->held = false;
+    return 1;
+}
