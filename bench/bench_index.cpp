@@ -16,7 +16,8 @@
 //
 // Counters: ns/op, file calls per operation (calls/op and its reads, writes
 // and syncs: host calls on our side, VFS calls on SQLite's), block_reads/op
-// (block cache misses, ours only) and the tree's height.
+// (block cache misses, ours only) and the height of the tree worked on (the
+// larger of before and after).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,6 +108,7 @@ void run_index(benchmark::State& state, OP op) {
             ix_flush(h);
             dos_commit(fill);
         }
+        const double height_before = tree_height(dir / INDEX_FILE);
         const uint32_t reads_before = dos_call_counts().reads;
         const CALL_COUNTS calls_before = our_call_counts();
         state.ResumeTiming();
@@ -141,7 +143,7 @@ void run_index(benchmark::State& state, OP op) {
         timed.calls += our_call_counts() - calls_before;
         block_reads += dos_call_counts().reads - reads_before;
         ix_shutdown();
-        height = tree_height(dir / INDEX_FILE);
+        height = std::max(height_before, tree_height(dir / INDEX_FILE));
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
