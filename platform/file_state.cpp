@@ -92,6 +92,13 @@ void make_newest(PAGE* page) {
     pool.newest = page;
 }
 
+void give_back(PAGE* page) {
+    --pool.count;
+    pool.spare.push_back(page);
+}
+
+// Keeps the page table ending at the last cached page, so that its last
+// entry is never null.
 void forget_page(PAGE* page) {
     unlink_page(page);
     FILE_STATE* file = page->file;
@@ -99,13 +106,12 @@ void forget_page(PAGE* page) {
     --file->cached_pages;
     while (!file->pages.empty() && file->pages.back() == nullptr) file->pages.pop_back();
     page->file = nullptr;
-    --pool.count;
-    pool.spare.push_back(page);
+    give_back(page);
 }
 
-void forget_every_page(FILE_STATE* file) {
-    for (size_t number = file->pages.size(); number-- > 0;)
-        if (PAGE* page = file->pages[number]) forget_page(page);
+// Forgets the pages at and beyond page `first`.
+void forget_pages_from(FILE_STATE* file, size_t first) {
+    while (file->pages.size() > first) forget_page(file->pages.back());
 }
 
 // A page to fill, taken from the spares, newly allocated, or freed from the
@@ -138,11 +144,6 @@ PAGE* free_page() {
     pool.spare.pop_back();
     ++pool.count;
     return page;
-}
-
-void give_back(PAGE* page) {
-    --pool.count;
-    pool.spare.push_back(page);
 }
 
 PAGE* adopt(FILE_STATE* file, PAGE* page, uint32_t number) {
@@ -230,9 +231,7 @@ PAGE* page_of(FILE_STATE* file, uint32_t number, bool sequential) {
 
 void drop_pages_from(FILE_STATE* file, int64_t length) {
     const auto last = static_cast<uint32_t>(length / PAGE_SIZE);
-    const auto first_cut = static_cast<uint32_t>((length + PAGE_SIZE - 1) / PAGE_SIZE);
-    for (size_t number = file->pages.size(); number-- > first_cut;)
-        if (PAGE* page = file->pages[number]) forget_page(page);
+    forget_pages_from(file, static_cast<size_t>((length + PAGE_SIZE - 1) / PAGE_SIZE));
     if (PAGE* boundary = file_state_cached(file, last)) {
         const auto keep = static_cast<size_t>(length - page_start(last));
         std::memset(boundary->data + keep, 0, PAGE_SIZE - keep);
@@ -289,7 +288,7 @@ int file_state_open(FILE_STATE* file, bool writable, bool create) {
 
 void file_state_release(FILE_STATE* file) {
     if (file->handle_count > 0 || file->lock_type != F_UNLCK || file->transaction != nullptr) return;
-    forget_every_page(file);
+    forget_pages_from(file, 0);
     file->stale_from = NO_STALE_BYTES;
     if (file->fd >= 0) host_close(file->fd);
     states.erase(file->host_path);
@@ -373,7 +372,7 @@ int file_state_truncate(FILE_STATE* file, int64_t length) {
 }
 
 int file_state_drop_pages(FILE_STATE* file) {
-    forget_every_page(file);
+    forget_pages_from(file, 0);
     file->stale_from = NO_STALE_BYTES;
     file->next_sequential_page = 0;
     if (file->fd < 0) return 0;
