@@ -163,50 +163,40 @@ uint32_t disk_bytes_of(const FILE_STATE* file, uint32_t number) {
     return static_cast<uint32_t>(std::clamp<int64_t>(valid, 0, PAGE_SIZE));
 }
 
-// Reads pages first .. first + count - 1 (none of them cached) in one call:
-// a single page straight into its bytes, a run through the pool's buffer.
+// Reads pages first .. first + count - 1 (none of them cached, count at most
+// READ_AHEAD_PAGES) in one call: a single page straight into its bytes, a
+// run through the pool's buffer.
 int load_pages(FILE_STATE* file, uint32_t first, uint32_t count) {
-    std::vector<PAGE*> loaded;
-    PAGE* single = nullptr;
+    PAGE* loaded[READ_AHEAD_PAGES];
+    const auto give_all_back = [&loaded](uint32_t taken) {
+        for (uint32_t i = 0; i < taken; ++i) give_back(loaded[i]);
+    };
     for (uint32_t i = 0; i < count; ++i) {
-        PAGE* page = free_page();
-        if (page == nullptr) {
+        loaded[i] = free_page();
+        if (loaded[i] == nullptr) {
             file_layer_fail(errno, file->host_path);
-            for (PAGE* taken : loaded) give_back(taken);
-            if (single != nullptr) give_back(single);
+            give_all_back(i);
             return -1;
         }
-        if (count == 1) single = page;
-        else loaded.push_back(page);
     }
     uint32_t on_disk = 0;
     while (on_disk < count && disk_bytes_of(file, first + on_disk) > 0) ++on_disk;
     const uint64_t bytes = on_disk == 0 ? 0 : uint64_t{on_disk - 1} * PAGE_SIZE + disk_bytes_of(file, first + on_disk - 1);
-    uint8_t* target = single != nullptr ? single->data : nullptr;
-    if (single == nullptr && bytes > 0) {
-        pool.run.resize(static_cast<size_t>(bytes));
-        target = pool.run.data();
-    }
-    int64_t got = 0;
-    if (bytes > 0) got = host_pread(file->fd, target, bytes, page_start(first));
+    const bool through_run = count > 1;
+    if (through_run) pool.run.resize(static_cast<size_t>(bytes));
+    const int64_t got =
+        bytes == 0 ? 0 : host_pread(file->fd, through_run ? pool.run.data() : loaded[0]->data, bytes, page_start(first));
     if (got < 0) {
         file_layer_fail(host_last_error(), file->host_path);
-        for (PAGE* taken : loaded) give_back(taken);
-        if (single != nullptr) give_back(single);
+        give_all_back(count);
         return -1;
     }
-    if (single != nullptr) {
-        std::memset(single->data + got, 0, PAGE_SIZE - static_cast<size_t>(got));
-        adopt(file, single, first);
-        return 0;
-    }
     for (uint32_t i = 0; i < count; ++i) {
-        PAGE* page = loaded[i];
         const int64_t at = int64_t{i} * PAGE_SIZE;
         const auto held = static_cast<size_t>(std::clamp<int64_t>(got - at, 0, PAGE_SIZE));
-        if (held > 0) std::memcpy(page->data, pool.run.data() + at, held);
-        std::memset(page->data + held, 0, PAGE_SIZE - held);
-        adopt(file, page, first + i);
+        if (through_run && held > 0) std::memcpy(loaded[i]->data, pool.run.data() + at, held);
+        std::memset(loaded[i]->data + held, 0, PAGE_SIZE - held);
+        adopt(file, loaded[i], first + i);
     }
     return 0;
 }
