@@ -92,7 +92,9 @@ CSV_RECORD read_record(CSV_READER& r) {
 }
 
 bool needs_quotes(const std::string& field) {
-    return field.find_first_of(",\"\r\n") != std::string::npos;
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
 }  // namespace
@@ -110,19 +112,25 @@ std::vector<CSV_RECORD> csv_parse(std::string_view text) {
     return records;
 }
 
+// The record is built whole and written with one call.
 void csv_write_record(std::ostream& out, const std::vector<std::string>& fields) {
+    std::string line;
     for (size_t i = 0; i < fields.size(); i++) {
-        if (i > 0) out << ',';
+        if (i > 0) line += ',';
         if (!needs_quotes(fields[i])) {
-            out << fields[i];
+            line += fields[i];
             continue;
         }
-        out << '"';
-        for (char c : fields[i]) {
-            if (c == '"') out << '"';
-            out << c;
+        line += '"';
+        size_t run_start = 0;
+        for (size_t at = fields[i].find('"'); at != std::string::npos; at = fields[i].find('"', at + 1)) {
+            line.append(fields[i], run_start, at + 1 - run_start);
+            line += '"';  // a quote inside is doubled
+            run_start = at + 1;
         }
-        out << '"';
+        line.append(fields[i], run_start);
+        line += '"';
     }
-    out << "\r\n";
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
