@@ -69,6 +69,13 @@ CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out) {
     out.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
+        // Printable ASCII stands for itself in both.
+        const auto lead = static_cast<uint8_t>(text[at]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            out += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
         uint32_t cp = 0;
         if (!next_code_point(text, at, cp)) return {CP437_FAULT::BAD_UTF8, 0};
         if (cp < 0x20 || cp == 0x7F || is_control_glyph(cp)) return {CP437_FAULT::CONTROL, cp};

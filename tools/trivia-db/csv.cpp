@@ -56,11 +56,13 @@ std::string read_quoted(CSV_READER& r, std::string& field) {
 
 // Reads an unquoted field up to a comma, a line end or the end of the text.
 std::string read_plain(CSV_READER& r, std::string& field) {
+    const size_t start = r.at;
     while (!at_end(r) && r.text[r.at] != ',' && !at_line_end(r)) {
         if (r.text[r.at] == '"') return "a quote inside an unquoted field";
         if (too_long(r)) return TOO_LONG;
-        field += r.text[r.at++];
+        ++r.at;
     }
+    field.assign(r.text.substr(start, r.at - start));
     return "";
 }
 
