@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
@@ -337,10 +338,7 @@ BENCHMARK_CAPTURE(BM_TriviaDb, thousand_into, RUN::THOUSAND_INTO)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv)) return 1;
     ratio_print("trivia-db against SQLite programs (questions per second)");
     return 0;
 }

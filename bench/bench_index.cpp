@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
@@ -340,13 +341,10 @@ BENCHMARK(BM_IndexDelete)->Apply(sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Our side's transactions keep no journal and sync nothing, as SQLite's
     // run with journal_mode=OFF and synchronous=OFF.
     dos_set_safe_writes(false);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv)) return 1;
     ratio_print("index engine");
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
@@ -147,10 +148,7 @@ void print_ratios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv)) return 1;
     print_ratios();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
@@ -393,17 +394,14 @@ BENCHMARK(BM_TablePhysicalScan)->Apply(table_sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Our side's transactions keep no journal and sync nothing, as SQLite's
     // run with journal_mode=OFF and synchronous=OFF.
     dos_set_safe_writes(false);
-    benchmark::RunSpecifiedBenchmarks();
+    if (!run_benchmarks(argc, argv)) return 1;
     close_store();
 #ifdef HAVE_SQLITE3
     close_lite();
 #endif
-    benchmark::Shutdown();
     ratio_print("table store");
     return 0;
 }
