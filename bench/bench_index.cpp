@@ -1,31 +1,44 @@
 // Speed of the index engine: insert, find, next-walk, replace and delete of
-// N entries with keys of 8 to 30 bytes, with the default pool of 5 buffers
-// and with 256, counting block reads and writes per operation; and the same
-// operations on SQLite for comparison, run first so that each index row can
-// give its speed as a multiple of SQLite's ("x_sqlite").
+// N entries with keys of 8 to 30 bytes, with the editor's pool of 5 block
+// buffers and with 256, over the default page cache; and the same operations
+// on SQLite, run first so that each index row can give its speed as a
+// multiple of SQLite's: "x_sqlite" against SQLite with its default page
+// cache, "x_sqlite_mem" against SQLite with a page cache as large as ours.
 //
 // Both sides time the operations alone: the entries they work on are added
-// and written out beforehand, and what the operations change is written out
-// inside the timed part. SQLite runs them in one transaction (a read
-// transaction for find and walk) with journal_mode=OFF and synchronous=OFF,
-// on a table with one indexed key column; its INTEGER PRIMARY KEY is the
-// position, so that its index holds (key, position) pairs in the order of the
-// engine's entries and answers find and walk by itself.
+// and written out beforehand. Each side runs its timed operations in one
+// transaction that writes what they changed to the file before the clock
+// stops: ours with safe writes off (no journal, no syncs), SQLite with
+// journal_mode=OFF and synchronous=OFF. SQLite's table has one indexed key
+// column and its INTEGER PRIMARY KEY is the position, so that its index holds
+// (key, position) pairs in the order of the engine's entries and answers find
+// and walk by itself.
+//
+// Counters: ns/op, file calls per operation (calls/op and its reads, writes
+// and syncs: host calls on our side, VFS calls on SQLite's), block_reads/op
+// (block cache misses, ours only) and the height of the tree worked on (the
+// larger of before and after).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/run_benchmarks.h"
+#include "bench/support/call_counts.h"
+#include "bench/support/ratios.h"
+#include "bench/support/timed_runs.h"
 #include "indexengine/ix.h"
 #include "platform/dos_file.h"
+#include "platform/dos_journal.h"
 
 #ifdef HAVE_SQLITE3
-#include <sqlite3.h>
+#include "bench/support/sqlite_side.h"
 #endif
 
 namespace {
@@ -49,52 +62,59 @@ std::filesystem::path fresh_directory() {
 
 enum class OP { INSERT, FIND, WALK, REPLACE, DELETE };
 
-struct Counts {
-    uint32_t reads, writes;
-};
-
-Counts io_now() {
-    DOS_CALL_COUNTS c = dos_call_counts();
-    return {c.reads, c.writes};
+std::string case_of(OP op, int64_t count) {
+    static const char* const names[] = {"insert", "find", "walk", "replace", "delete"};
+    return std::string(names[static_cast<int>(op)]) + "/" + std::to_string(count);
 }
+
+std::string our_side(int buffers) { return "ours " + std::to_string(buffers) + " buffers"; }
 
 using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// SQLite's operations per second, by operation and entry count.
-std::map<std::pair<OP, int64_t>, double> sqlite_rates;
+int16_t length_of(const std::string& key) { return static_cast<int16_t>(key.size()); }
 
-// Operations per second over the timed parts of every iteration.
-double report_rate(benchmark::State& state, int64_t count, double seconds) {
-    double rate = static_cast<double>(count) * static_cast<double>(state.iterations()) / seconds;
-    state.counters["ops/s"] = rate;
-    return rate;
+// The height word of an index file's header.
+double tree_height(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return header[22] | header[23] << 8;
 }
 
-int16_t length_of(const std::string& key) { return static_cast<int16_t>(key.size()); }
+const char* const INDEX_FILE = "BENCH.IDX";
+const char* const JOURNAL_FILE = "BENCH.JNL";
+
+DOS_TRANSACTION* begin_index_transaction() { return dos_begin(JOURNAL_FILE, &INDEX_FILE, 1); }
 
 void run_index(benchmark::State& state, OP op) {
     const int64_t count = state.range(0);
     const int buffers = static_cast<int>(state.range(1));
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
-    Counts io{0, 0};
-    double seconds = 0;
+    TIMED_RUNS timed;
+    uint32_t block_reads = 0;
+    double height = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::path dir = fresh_directory();
         dos_set_drive_root(dir.c_str());
         ix_init(5, 512);
         if (buffers > 5) ix_add_buffers(buffers - 5);
-        IXHANDLE* h = ix_create("BENCH.IDX", nullptr, 0);
+        IXHANDLE* h = ix_create(INDEX_FILE, nullptr, 0);
         if (op != OP::INSERT) {
+            DOS_TRANSACTION* fill = begin_index_transaction();
             for (int64_t i = 0; i < count; ++i) ix_insert(h, keys[i].data(), length_of(keys[i]), static_cast<int32_t>(i), 1);
             ix_flush(h);
+            dos_commit(fill);
         }
-        Counts before = io_now();
+        const double height_before = tree_height(dir / INDEX_FILE);
+        const uint32_t reads_before = dos_call_counts().reads;
+        const CALL_COUNTS calls_before = our_call_counts();
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
+        DOS_TRANSACTION* transaction = begin_index_transaction();
         int32_t position = 0;
         switch (op) {
         case OP::INSERT:
@@ -117,21 +137,22 @@ void run_index(benchmark::State& state, OP op) {
             break;
         }
         ix_flush(h);
-        seconds += seconds_since(start);
+        if (transaction == nullptr || dos_commit(transaction) != 0) state.SkipWithError("the transaction failed");
+        timed.seconds += seconds_since(start);
         state.PauseTiming();
-        Counts after = io_now();
-        io.reads += after.reads - before.reads;
-        io.writes += after.writes - before.writes;
+        timed.operations += static_cast<double>(count);
+        timed.calls += our_call_counts() - calls_before;
+        block_reads += dos_call_counts().reads - reads_before;
         ix_shutdown();
+        height = std::max(height_before, tree_height(dir / INDEX_FILE));
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
-    double rate = report_rate(state, count, seconds);
-    double ops = static_cast<double>(count) * static_cast<double>(state.iterations());
-    state.counters["reads/op"] = io.reads / ops;
-    state.counters["writes/op"] = io.writes / ops;
-    auto sqlite = sqlite_rates.find({op, count});
-    if (sqlite != sqlite_rates.end()) state.counters["x_sqlite"] = rate / sqlite->second;
+    const std::string case_name = case_of(op, count);
+    report_runs(state, timed, case_name, our_side(buffers));
+    state.counters["block_reads/op"] = block_reads / timed.operations;
+    state.counters["height"] = height;
+    sqlite_ratio_counters(state, case_name, our_side(buffers));
 }
 
 void BM_IndexInsert(benchmark::State& s) { run_index(s, OP::INSERT); }
@@ -140,23 +161,23 @@ void BM_IndexWalk(benchmark::State& s) { run_index(s, OP::WALK); }
 void BM_IndexReplace(benchmark::State& s) { run_index(s, OP::REPLACE); }
 void BM_IndexDelete(benchmark::State& s) { run_index(s, OP::DELETE); }
 
+constexpr int64_t COUNTS[] = {10000, 100000, 1000000};
+
 void sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t count : {10000, 100000, 1000000})
+    for (int64_t count : COUNTS)
         for (int64_t buffers : {5, 256}) b->Args({count, buffers});
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 #ifdef HAVE_SQLITE3
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
-
 struct SqliteBench {
     sqlite3* db = nullptr;
     sqlite3_stmt *insert = nullptr, *find = nullptr, *walk = nullptr, *update = nullptr, *remove = nullptr;
 
-    bool open(const std::filesystem::path& file) {
-        return sqlite3_open(file.c_str(), &db) == SQLITE_OK && exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;") &&
-               exec(db, "CREATE TABLE t(pos INTEGER PRIMARY KEY, k BLOB); CREATE INDEX t_k ON t(k);") &&
+    bool open(const std::filesystem::path& file, SQLITE_CACHE cache, std::string* error) {
+        db = sqlite_open(file.string(), SQLITE_SAFETY::OFF, cache, error);
+        return db != nullptr && sqlite_exec(db, "CREATE TABLE t(pos INTEGER PRIMARY KEY, k BLOB); CREATE INDEX t_k ON t(k);") &&
                prepare("INSERT INTO t(pos, k) VALUES(?, ?)", &insert) &&
                prepare("SELECT pos FROM t WHERE k >= ? ORDER BY k LIMIT 1", &find) &&
                prepare("SELECT pos FROM t ORDER BY k", &walk) &&
@@ -181,17 +202,22 @@ void step_once(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
 }
 
+// range(1): 0 for SQLite's default cache, 1 for one of our page cache's size
+// and 256 block buffers.
 void run_sqlite(benchmark::State& state, OP op) {
     const int64_t count = state.range(0);
+    const bool same_memory = state.range(1) != 0;
+    const SQLITE_CACHE cache{same_memory ? dos_cache_bytes() + 256 * 512 : 0};
     const std::vector<std::string> keys = make_keys(count, 1);
     const std::vector<std::string> replacements = make_keys(count, 2);
-    double seconds = 0;
+    TIMED_RUNS timed;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::path dir = fresh_directory();
         SqliteBench bench;
-        if (!bench.open(dir / "bench.db")) {
-            state.SkipWithError(sqlite3_errmsg(bench.db));
+        std::string error;
+        if (!bench.open(dir / "bench.db", cache, &error)) {
+            state.SkipWithError(error.c_str());
             bench.close();
             break;
         }
@@ -201,13 +227,14 @@ void run_sqlite(benchmark::State& state, OP op) {
             step_once(bench.insert);
         };
         if (op != OP::INSERT) {
-            exec(bench.db, "BEGIN");
+            sqlite_exec(bench.db, "BEGIN");
             for (int64_t i = 0; i < count; ++i) add(i);
-            exec(bench.db, "COMMIT");
+            sqlite_exec(bench.db, "COMMIT");
         }
+        const CALL_COUNTS calls_before = sqlite_call_counts();
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
-        exec(bench.db, "BEGIN");
+        sqlite_exec(bench.db, "BEGIN");
         switch (op) {
         case OP::INSERT:
             for (int64_t i = 0; i < count; ++i) add(i);
@@ -239,14 +266,16 @@ void run_sqlite(benchmark::State& state, OP op) {
             }
             break;
         }
-        exec(bench.db, "COMMIT");
-        seconds += seconds_since(start);
+        sqlite_exec(bench.db, "COMMIT");
+        timed.seconds += seconds_since(start);
         state.PauseTiming();
+        timed.operations += static_cast<double>(count);
+        timed.calls += sqlite_call_counts() - calls_before;
         bench.close();
         std::filesystem::remove_all(dir);
         state.ResumeTiming();
     }
-    if (seconds > 0) sqlite_rates[{op, count}] = report_rate(state, count, seconds);
+    report_runs(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
 }
 
 void BM_SqliteInsert(benchmark::State& s) { run_sqlite(s, OP::INSERT); }
@@ -256,8 +285,9 @@ void BM_SqliteReplace(benchmark::State& s) { run_sqlite(s, OP::REPLACE); }
 void BM_SqliteDelete(benchmark::State& s) { run_sqlite(s, OP::DELETE); }
 
 void sqlite_sizes(benchmark::internal::Benchmark* b) {
-    for (int64_t count : {10000, 100000, 1000000}) b->Args({count});
-    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int64_t count : COUNTS)
+        for (int64_t same_memory : {0, 1}) b->Args({count, same_memory});
+    b->ArgNames({"", "same_memory"})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_SqliteInsert)->Apply(sqlite_sizes);
@@ -310,4 +340,11 @@ BENCHMARK(BM_IndexDelete)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Our side's transactions keep no journal and sync nothing, as SQLite's
+    // run with journal_mode=OFF and synchronous=OFF.
+    dos_set_safe_writes(false);
+    if (!run_benchmarks(argc, argv)) return 1;
+    ratio_print("index engine");
+    return 0;
+}

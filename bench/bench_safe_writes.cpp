@@ -10,7 +10,8 @@
 // save/N: one question added to a table of N questions as one transaction
 //   (begin, add, commit with its syncs), the table held open as the editor's
 //   add screen holds it.
-// Counters: syncs and host calls per import or per save.
+// Counters: host calls per import or per save (calls/op), and of them
+// reads, writes and syncs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,9 +23,10 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/run_benchmarks.h"
+#include "bench/support/call_counts.h"
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
-#include "platform/host_io.h"
 #include "schema/schemas.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"
@@ -72,13 +74,6 @@ bool import(const fs::path& folder, const fs::path& file) {
 // Seconds of the last import of each kind, by question count.
 std::map<std::pair<int64_t, bool>, double> import_seconds;
 
-void put_host_counters(benchmark::State& state, const HOST_CALL_COUNTS& before, double operations) {
-    const HOST_CALL_COUNTS after = host_call_counts();
-    const auto total = [](const HOST_CALL_COUNTS& c) { return c.reads + c.writes + c.syncs + c.truncates + c.stats + c.others; };
-    state.counters["syncs/op"] = static_cast<double>(after.syncs - before.syncs) / operations;
-    state.counters["host_calls/op"] = static_cast<double>(total(after) - total(before)) / operations;
-}
-
 void BM_Import(benchmark::State& state, bool journal) {
     const int64_t rows = state.range(0);
     const fs::path folder = fresh_folder();
@@ -86,17 +81,18 @@ void BM_Import(benchmark::State& state, bool journal) {
     std::ofstream(file, std::ios::binary) << question_csv(rows);
     dos_set_safe_writes(journal);
     double seconds = 0;
-    HOST_CALL_COUNTS before{};
+    CALL_COUNTS calls{};
     for (auto _ : state) {
         create_empty_qvx(folder);
-        before = host_call_counts();
+        const CALL_COUNTS before = our_call_counts();
         const auto start = std::chrono::steady_clock::now();
         if (!import(folder, file)) state.SkipWithError("the import failed");
         const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(taken);
         seconds += taken;
+        calls += our_call_counts() - before;
     }
-    put_host_counters(state, before, 1);
+    put_call_counters(state, calls, static_cast<double>(state.iterations()));
     import_seconds[{rows, journal}] = seconds / static_cast<double>(state.iterations());
     dos_set_safe_writes(true);
     fs::remove_all(folder);
@@ -119,7 +115,7 @@ void BM_Save(benchmark::State& state) {
     record[QVX_RETRIES] = std::string("3");
     record[QVX_DIFFLEVEL] = std::string("2");
     int64_t number = 50000000;
-    const HOST_CALL_COUNTS before = host_call_counts();
+    const CALL_COUNTS before = our_call_counts();
     for (auto _ : state) {
         record[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(number++)));
         std::vector<const char*> values;
@@ -128,7 +124,7 @@ void BM_Save(benchmark::State& state) {
         if (db_begin(table) != 1 || db_add_record(table, nullptr, values.data()) != 1 || db_commit(table) != 1)
             state.SkipWithError("the save failed");
     }
-    put_host_counters(state, before, static_cast<double>(state.iterations()));
+    put_call_counters(state, our_call_counts() - before, static_cast<double>(state.iterations()));
     db_close_table(table);
     db_shutdown();
     fs::remove_all(folder);
@@ -152,10 +148,7 @@ void print_ratios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!run_benchmarks(argc, argv)) return 1;
     print_ratios();
     return 0;
 }

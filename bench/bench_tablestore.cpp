@@ -1,23 +1,34 @@
 // Table store throughput on question records shaped like the standard
 // question table (17 fields, indexes "Number" and "difficulty"): add, find
-// by number, update and a full scan in number order, for 1,000, 10,000 and
-// 100,000 records, with the default pool of 5 block buffers and with 256.
-// The same operations on SQLite (one transaction, no journal, no sync) when
-// it is available, and at the end the ratio of the two times.
+// by number and read, update, a full scan in number order and one in data
+// file order, for 1,000, 10,000 and 100,000 records, with the editor's pool
+// of 5 block buffers and with 256, over the default page cache.
+//
+// The same operations on SQLite, run first: with its default page cache and
+// with one as large as ours. Each run of either side is one transaction that
+// writes what it changed before the clock stops: ours with safe writes off,
+// SQLite with journal_mode=OFF and synchronous=OFF. Counters: ns/op, file
+// calls per operation, and on our side x_sqlite and x_sqlite_mem, its speed
+// over SQLite's with each cache; the table at the end gives the same ratios
+// over every run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/run_benchmarks.h"
+#include "bench/support/call_counts.h"
+#include "bench/support/ratios.h"
+#include "bench/support/timed_runs.h"
 #include "platform/dos_file.h"
+#include "platform/dos_journal.h"
 #include "tablestore/db.h"
 
 #ifdef HAVE_SQLITE3
-#include <sqlite3.h>
+#include "bench/support/sqlite_side.h"
 #endif
 
 namespace {
@@ -76,13 +87,33 @@ std::filesystem::path fresh_directory(const char* tag) {
     return directory;
 }
 
-// The table store side: one table of `count` questions, kept between
+enum class OP { ADD, FIND, UPDATE, SCAN, PHYSICAL_SCAN };
+
+std::string case_of(OP op, int count) {
+    static const char* const names[] = {"add", "find+read", "update", "scan by number", "scan in file order"};
+    return std::string(names[static_cast<int>(op)]) + "/" + std::to_string(count);
+}
+
+// Operations of one timed run: every record for add and the scans, as many
+// finds as records, and a fifth as many updates.
+int operations_of(OP op, int count) { return op == OP::UPDATE ? count / 5 : count; }
+
+std::string our_side(int buffers) { return "ours " + std::to_string(buffers) + " buffers"; }
+
+void run_sizes(benchmark::internal::Benchmark* benchmark, const std::vector<int64_t>& second) {
+    for (int count : {1000, 10000, 100000})
+        for (int64_t value : second) benchmark->Args({count, value});
+    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// The table store side: one table of `count` questions, kept open between
 // benchmarks with the same size and pool.
 struct STORE {
     int count = 0;
     int buffers = 0;
     DBTABLE* table = nullptr;
     DBINDEX* by_number = nullptr;
+    DBINDEX* physical = nullptr;
 };
 STORE store;
 
@@ -92,7 +123,14 @@ void close_store() {
     store = STORE{};
 }
 
-bool fill_store(int count, int buffers) {
+bool add_all(int count) {
+    for (const QUESTION& question : questions(count))
+        if (db_add_record(store.table, nullptr, pointers(question).data()) != 1) return false;
+    return true;
+}
+
+// An empty table with its indexes, on `buffers` block buffers.
+bool empty_store(int count, int buffers) {
     close_store();
     dos_set_drive_root(fresh_directory("store").c_str());
     if (db_init(static_cast<uint16_t>(buffers), 512) != 1) return false;
@@ -100,279 +138,270 @@ bool fill_store(int count, int buffers) {
     if (store.table == nullptr || db_create_index(store.table, "Number", number_key) != 1 ||
         db_create_index(store.table, "difficulty", difficulty_key) != 1)
         return false;
-    for (const QUESTION& question : questions(count))
-        if (db_add_record(store.table, nullptr, pointers(question).data()) != 1) return false;
     store.by_number = db_get_index(store.table, "Number");
+    store.physical = db_get_index(store.table, "Physical Index");
     store.count = count;
     store.buffers = buffers;
-    return store.by_number != nullptr;
+    return store.by_number != nullptr && store.physical != nullptr;
 }
 
 bool ensure_store(int count, int buffers) {
-    return (store.count == count && store.buffers == buffers) || fill_store(count, buffers);
+    if (store.count == count && store.buffers == buffers) return true;
+    return empty_store(count, buffers) && db_begin(store.table) == 1 && add_all(count) && db_commit(store.table) == 1;
 }
 
-void report_calls(benchmark::State& state, const DOS_CALL_COUNTS& before, double operations) {
-    const DOS_CALL_COUNTS after = dos_call_counts();
-    state.counters["reads/op"] = (after.reads - before.reads) / operations;
-    state.counters["writes/op"] = (after.writes - before.writes) / operations;
-}
-
-void BM_TableAdd(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const int buffers = static_cast<int>(state.range(1));
-    questions(count);
-    const DOS_CALL_COUNTS before = dos_call_counts();
-    for (auto _ : state) {
-        if (!fill_store(count, buffers)) state.SkipWithError("cannot build the table");
-    }
-    report_calls(state, before, static_cast<double>(count) * static_cast<double>(state.iterations()));
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-// One record found by number and read.
-void BM_TableFind(benchmark::State& state) {
-    if (!ensure_store(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))))
-        return state.SkipWithError("cannot build the table");
-    std::mt19937 random(11);
+bool find_and_read(int operations, std::mt19937* random) {
     char buffer[600];
     char* values[FIELD_COUNT + 1];
-    const DOS_CALL_COUNTS before = dos_call_counts();
-    for (auto _ : state) {
-        const std::string number = std::to_string(NUMBER_BIAS + 1 + static_cast<int>(random() % store.count));
+    for (int i = 0; i < operations; ++i) {
+        const std::string number = std::to_string(NUMBER_BIAS + 1 + static_cast<int>((*random)() % store.count));
         const char* key[] = {number.c_str(), nullptr};
         if (db_find_record(store.table, store.by_number, key) != DB_FOUND ||
             db_read_record(store.table, store.by_number, values, buffer, sizeof buffer) != 1)
-            state.SkipWithError("find failed");
+            return false;
         benchmark::DoNotOptimize(values[0]);
     }
-    report_calls(state, before, static_cast<double>(state.iterations()));
-    state.SetItemsProcessed(state.iterations());
+    return true;
 }
 
-// One record found by number and rewritten with a longer or shorter hint.
-void BM_TableUpdate(benchmark::State& state) {
-    if (!ensure_store(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))))
-        return state.SkipWithError("cannot build the table");
-    std::mt19937 random(13);
-    const DOS_CALL_COUNTS before = dos_call_counts();
-    for (auto _ : state) {
-        const int number = 1 + static_cast<int>(random() % store.count);
-        QUESTION question = make_question(number, &random);
+// Records found by number and rewritten with texts of other lengths.
+bool update(int operations, std::mt19937* random) {
+    for (int i = 0; i < operations; ++i) {
+        const int number = 1 + static_cast<int>((*random)() % store.count);
+        const QUESTION question = make_question(number, random);
         const char* key[] = {question[NUMBER_FIELD].c_str(), nullptr};
         if (db_find_record(store.table, store.by_number, key) != DB_FOUND ||
             db_update_record(store.table, store.by_number, pointers(question).data()) != 1)
-            state.SkipWithError("update failed");
+            return false;
     }
-    report_calls(state, before, static_cast<double>(state.iterations()));
-    state.SetItemsProcessed(state.iterations());
+    return true;
 }
 
-// Every record read in number order.
-void BM_TableScan(benchmark::State& state) {
-    if (!ensure_store(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))))
-        return state.SkipWithError("cannot build the table");
+bool scan(DBINDEX* index) {
     char buffer[600];
     char* values[FIELD_COUNT + 1];
-    const DOS_CALL_COUNTS before = dos_call_counts();
-    for (auto _ : state) {
-        int seen = 0;
-        for (int rc = db_first_record(store.table, store.by_number); rc == DB_ON_RECORD;
-             rc = db_next_record(store.table, store.by_number)) {
-            db_read_record(store.table, store.by_number, values, buffer, sizeof buffer);
-            ++seen;
-        }
-        if (seen != store.count) state.SkipWithError("scan missed records");
+    int seen = 0;
+    for (int rc = db_first_record(store.table, index); rc == DB_ON_RECORD; rc = db_next_record(store.table, index)) {
+        if (db_read_record(store.table, index, values, buffer, sizeof buffer) != 1) return false;
+        benchmark::DoNotOptimize(values[0]);
+        ++seen;
     }
-    report_calls(state, before, static_cast<double>(state.iterations()) * store.count);
-    state.SetItemsProcessed(state.iterations() * store.count);
+    return seen == store.count;
 }
 
-void table_sizes(benchmark::internal::Benchmark* benchmark) {
-    for (int count : {1000, 10000, 100000})
-        for (int buffers : {5, 256}) benchmark->Args({count, buffers});
-    benchmark->Unit(benchmark::kMicrosecond);
+void run_store(benchmark::State& state, OP op) {
+    const int count = static_cast<int>(state.range(0));
+    const int buffers = static_cast<int>(state.range(1));
+    const int operations = operations_of(op, count);
+    questions(count);
+    std::mt19937 random(11);
+    TIMED_RUNS timed;
+    for (auto _ : state) {
+        if (!(op == OP::ADD ? empty_store(count, buffers) : ensure_store(count, buffers))) {
+            state.SkipWithError("cannot build the table");
+            break;
+        }
+        time_run(state, &timed, our_call_counts, operations, [&] {
+            if (db_begin(store.table) != 1) return false;
+            bool done = false;
+            switch (op) {
+            case OP::ADD: done = add_all(count); break;
+            case OP::FIND: done = find_and_read(operations, &random); break;
+            case OP::UPDATE: done = update(operations, &random); break;
+            case OP::SCAN: done = scan(store.by_number); break;
+            case OP::PHYSICAL_SCAN: done = scan(store.physical); break;
+            }
+            return db_commit(store.table) == 1 && done;
+        });
+    }
+    const std::string case_name = case_of(op, count);
+    report_runs(state, timed, case_name, our_side(buffers));
+    sqlite_ratio_counters(state, case_name, our_side(buffers));
 }
 
-BENCHMARK(BM_TableAdd)->Apply(table_sizes)->Iterations(1);
-BENCHMARK(BM_TableFind)->Apply(table_sizes);
-BENCHMARK(BM_TableUpdate)->Apply(table_sizes);
-BENCHMARK(BM_TableScan)->Apply(table_sizes);
+void BM_TableAdd(benchmark::State& state) { run_store(state, OP::ADD); }
+void BM_TableFind(benchmark::State& state) { run_store(state, OP::FIND); }
+void BM_TableUpdate(benchmark::State& state) { run_store(state, OP::UPDATE); }
+void BM_TableScan(benchmark::State& state) { run_store(state, OP::SCAN); }
+void BM_TablePhysicalScan(benchmark::State& state) { run_store(state, OP::PHYSICAL_SCAN); }
+
+void table_sizes(benchmark::internal::Benchmark* benchmark) { run_sizes(benchmark, {5, 256}); }
 
 #ifdef HAVE_SQLITE3
 
-// The SQLite side: the same table with the two indexes, in one transaction.
+// The SQLite side: the same table with the two indexes, kept open between
+// benchmarks with the same size and cache.
 struct LITE {
     int count = 0;
+    bool same_memory = false;
     sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* find = nullptr;
     sqlite3_stmt* update = nullptr;
     sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* physical_scan = nullptr;
 };
 LITE lite;
 
 void close_lite() {
-    for (sqlite3_stmt* statement : {lite.find, lite.update, lite.scan}) sqlite3_finalize(statement);
-    if (lite.db != nullptr) {
-        sqlite3_exec(lite.db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(lite.db);
-    }
+    for (sqlite3_stmt* statement : {lite.insert, lite.find, lite.update, lite.scan, lite.physical_scan})
+        sqlite3_finalize(statement);
+    sqlite3_close(lite.db);
     lite = LITE{};
 }
 
-std::string column_list(const char* prefix) {
+std::string column_list() {
     std::string out;
-    for (int i = 0; i < FIELD_COUNT; ++i) out += std::string(i ? ", " : "") + prefix + qvx_fields[i];
+    for (int i = 0; i < FIELD_COUNT; ++i) out += std::string(i ? ", " : "") + qvx_fields[i];
     return out;
 }
 
-bool fill_lite(int count) {
+bool prepare(const std::string& sql, sqlite3_stmt** statement) {
+    return sqlite3_prepare_v2(lite.db, sql.c_str(), -1, statement, nullptr) == SQLITE_OK;
+}
+
+// An empty table with its indexes, with SQLite's default cache or one as
+// large as our page cache and 256 block buffers.
+bool empty_lite(int count, bool same_memory) {
     close_lite();
     const std::string path = (fresh_directory("sqlite") / "qvx.sqlite").string();
-    if (sqlite3_open(path.c_str(), &lite.db) != SQLITE_OK) return false;
+    std::string error;
+    lite.db = sqlite_open(path, SQLITE_SAFETY::OFF, SQLITE_CACHE{same_memory ? dos_cache_bytes() + 256 * 512 : 0},
+                          &error);
+    if (lite.db == nullptr) return false;
     std::string create = "CREATE TABLE qvx(";
     for (int i = 0; i < FIELD_COUNT; ++i) create += std::string(i ? ", " : "") + qvx_fields[i] + " TEXT";
     create += ");CREATE INDEX number_index ON qvx(Number);CREATE INDEX difficulty_index ON qvx(difflevel, Number);";
-    if (sqlite3_exec(lite.db, "PRAGMA journal_mode=OFF;PRAGMA synchronous=OFF;BEGIN", nullptr, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_exec(lite.db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    std::string insert = "INSERT INTO qvx(" + column_list("") + ") VALUES(";
+    std::string insert = "INSERT INTO qvx(" + column_list() + ") VALUES(";
     for (int i = 0; i < FIELD_COUNT; ++i) insert += i ? ", ?" : "?";
-    insert += ")";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(lite.db, insert.c_str(), -1, &statement, nullptr) != SQLITE_OK) return false;
-    bool ok = true;
-    for (const QUESTION& question : questions(count)) {
-        if (!ok) break;
-        for (int i = 0; i < FIELD_COUNT; ++i)
-            sqlite3_bind_text(statement, i + 1, question[i].c_str(), -1, SQLITE_TRANSIENT);
-        ok = sqlite3_step(statement) == SQLITE_DONE;
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
     std::string update = "UPDATE qvx SET ";
     for (int i = 0; i < FIELD_COUNT; ++i) update += std::string(i ? ", " : "") + qvx_fields[i] + " = ?";
-    update += " WHERE Number = ?";
-    ok = ok &&
-         sqlite3_prepare_v2(lite.db, ("SELECT " + column_list("") + " FROM qvx WHERE Number = ?").c_str(), -1,
-                            &lite.find, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(lite.db, update.c_str(), -1, &lite.update, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(lite.db, ("SELECT " + column_list("") + " FROM qvx ORDER BY Number").c_str(), -1,
-                            &lite.scan, nullptr) == SQLITE_OK;
     lite.count = count;
-    return ok;
+    lite.same_memory = same_memory;
+    return sqlite_exec(lite.db, create.c_str()) && prepare(insert + ")", &lite.insert) &&
+           prepare("SELECT " + column_list() + " FROM qvx WHERE Number = ?", &lite.find) &&
+           prepare(update + " WHERE Number = ?", &lite.update) &&
+           prepare("SELECT " + column_list() + " FROM qvx ORDER BY Number", &lite.scan) &&
+           prepare("SELECT " + column_list() + " FROM qvx", &lite.physical_scan);
 }
 
-bool ensure_lite(int count) { return lite.count == count || fill_lite(count); }
-
-void BM_SqliteAdd(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    questions(count);
-    for (auto _ : state)
-        if (!fill_lite(count)) state.SkipWithError("cannot build the table");
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-void BM_SqliteFind(benchmark::State& state) {
-    if (!ensure_lite(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot build the table");
-    std::mt19937 random(11);
-    for (auto _ : state) {
-        const std::string number = std::to_string(NUMBER_BIAS + 1 + static_cast<int>(random() % lite.count));
-        sqlite3_bind_text(lite.find, 1, number.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(lite.find) != SQLITE_ROW) state.SkipWithError("find failed");
-        for (int i = 0; i < FIELD_COUNT; ++i) benchmark::DoNotOptimize(sqlite3_column_text(lite.find, i));
-        sqlite3_reset(lite.find);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_SqliteUpdate(benchmark::State& state) {
-    if (!ensure_lite(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot build the table");
-    std::mt19937 random(13);
-    for (auto _ : state) {
-        const int number = 1 + static_cast<int>(random() % lite.count);
-        const QUESTION question = make_question(number, &random);
+bool lite_add_all(int count) {
+    for (const QUESTION& question : questions(count)) {
         for (int i = 0; i < FIELD_COUNT; ++i)
-            sqlite3_bind_text(lite.update, i + 1, question[i].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(lite.update, FIELD_COUNT + 1, question[NUMBER_FIELD].c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(lite.update) != SQLITE_DONE) state.SkipWithError("update failed");
-        sqlite3_reset(lite.update);
+            sqlite3_bind_text(lite.insert, i + 1, question[i].c_str(), -1, SQLITE_TRANSIENT);
+        const bool added = sqlite3_step(lite.insert) == SQLITE_DONE;
+        sqlite3_reset(lite.insert);
+        if (!added) return false;
     }
-    state.SetItemsProcessed(state.iterations());
+    return true;
 }
 
-void BM_SqliteScan(benchmark::State& state) {
-    if (!ensure_lite(static_cast<int>(state.range(0)))) return state.SkipWithError("cannot build the table");
-    for (auto _ : state) {
-        int seen = 0;
-        while (sqlite3_step(lite.scan) == SQLITE_ROW) {
-            for (int i = 0; i < FIELD_COUNT; ++i) benchmark::DoNotOptimize(sqlite3_column_text(lite.scan, i));
-            ++seen;
-        }
-        sqlite3_reset(lite.scan);
-        if (seen != lite.count) state.SkipWithError("scan missed records");
-    }
-    state.SetItemsProcessed(state.iterations() * lite.count);
+bool ensure_lite(int count, bool same_memory) {
+    if (lite.count == count && lite.same_memory == same_memory) return true;
+    return empty_lite(count, same_memory) && sqlite_exec(lite.db, "BEGIN") && lite_add_all(count) &&
+           sqlite_exec(lite.db, "COMMIT");
 }
+
+bool lite_find(int operations, std::mt19937* random) {
+    for (int i = 0; i < operations; ++i) {
+        const std::string number = std::to_string(NUMBER_BIAS + 1 + static_cast<int>((*random)() % lite.count));
+        sqlite3_bind_text(lite.find, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(lite.find) == SQLITE_ROW;
+        for (int f = 0; found && f < FIELD_COUNT; ++f) benchmark::DoNotOptimize(sqlite3_column_text(lite.find, f));
+        sqlite3_reset(lite.find);
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool lite_update(int operations, std::mt19937* random) {
+    for (int i = 0; i < operations; ++i) {
+        const int number = 1 + static_cast<int>((*random)() % lite.count);
+        const QUESTION question = make_question(number, random);
+        for (int f = 0; f < FIELD_COUNT; ++f)
+            sqlite3_bind_text(lite.update, f + 1, question[f].c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(lite.update, FIELD_COUNT + 1, question[NUMBER_FIELD].c_str(), -1, SQLITE_TRANSIENT);
+        const bool updated = sqlite3_step(lite.update) == SQLITE_DONE;
+        sqlite3_reset(lite.update);
+        if (!updated) return false;
+    }
+    return true;
+}
+
+bool lite_scan(sqlite3_stmt* statement) {
+    int seen = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int f = 0; f < FIELD_COUNT; ++f) benchmark::DoNotOptimize(sqlite3_column_text(statement, f));
+        ++seen;
+    }
+    sqlite3_reset(statement);
+    return seen == lite.count;
+}
+
+void run_lite(benchmark::State& state, OP op) {
+    const int count = static_cast<int>(state.range(0));
+    const bool same_memory = state.range(1) != 0;
+    const int operations = operations_of(op, count);
+    questions(count);
+    std::mt19937 random(11);
+    TIMED_RUNS timed;
+    for (auto _ : state) {
+        if (!(op == OP::ADD ? empty_lite(count, same_memory) : ensure_lite(count, same_memory))) {
+            state.SkipWithError("cannot build the table");
+            break;
+        }
+        time_run(state, &timed, sqlite_call_counts, operations, [&] {
+            if (!sqlite_exec(lite.db, "BEGIN")) return false;
+            bool done = false;
+            switch (op) {
+            case OP::ADD: done = lite_add_all(count); break;
+            case OP::FIND: done = lite_find(operations, &random); break;
+            case OP::UPDATE: done = lite_update(operations, &random); break;
+            case OP::SCAN: done = lite_scan(lite.scan); break;
+            case OP::PHYSICAL_SCAN: done = lite_scan(lite.physical_scan); break;
+            }
+            return sqlite_exec(lite.db, "COMMIT") && done;
+        });
+    }
+    report_runs(state, timed, case_of(op, count), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT);
+}
+
+void BM_SqliteAdd(benchmark::State& state) { run_lite(state, OP::ADD); }
+void BM_SqliteFind(benchmark::State& state) { run_lite(state, OP::FIND); }
+void BM_SqliteUpdate(benchmark::State& state) { run_lite(state, OP::UPDATE); }
+void BM_SqliteScan(benchmark::State& state) { run_lite(state, OP::SCAN); }
+void BM_SqlitePhysicalScan(benchmark::State& state) { run_lite(state, OP::PHYSICAL_SCAN); }
 
 void lite_sizes(benchmark::internal::Benchmark* benchmark) {
-    for (int count : {1000, 10000, 100000}) benchmark->Args({count});
-    benchmark->Unit(benchmark::kMicrosecond);
+    run_sizes(benchmark, {0, 1});
+    benchmark->ArgNames({"", "same_memory"});
 }
 
-BENCHMARK(BM_SqliteAdd)->Apply(lite_sizes)->Iterations(1);
+BENCHMARK(BM_SqliteAdd)->Apply(lite_sizes);
 BENCHMARK(BM_SqliteFind)->Apply(lite_sizes);
 BENCHMARK(BM_SqliteUpdate)->Apply(lite_sizes);
 BENCHMARK(BM_SqliteScan)->Apply(lite_sizes);
+BENCHMARK(BM_SqlitePhysicalScan)->Apply(lite_sizes);
 
 #endif
 
-// Keeps the time per item of every run, and prints table store / SQLite
-// ratios after the usual console output.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                seconds_per_item[without_suffix(run.benchmark_name())] = 1.0 / items->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratios() const {
-        std::printf("\ntable store time / SQLite time per item:\n");
-        for (const auto& [name, seconds] : seconds_per_item) {
-            if (name.rfind("BM_Table", 0) != 0) continue;
-            // BM_TableFind/1000/5 pairs with BM_SqliteFind/1000.
-            const std::string rest = name.substr(8);
-            const std::string lite_name = "BM_Sqlite" + rest.substr(0, rest.rfind('/'));
-            const auto lite_run = seconds_per_item.find(lite_name);
-            if (lite_run != seconds_per_item.end())
-                std::printf("  %-28s %8.2f\n", name.c_str(), seconds / lite_run->second);
-        }
-    }
-
-private:
-    // Names without their "/iterations:1" part, which both sides carry.
-    static std::string without_suffix(const std::string& name) { return name.substr(0, name.find("/iterations:")); }
-
-    std::map<std::string, double> seconds_per_item;
-};
+BENCHMARK(BM_TableAdd)->Apply(table_sizes);
+BENCHMARK(BM_TableFind)->Apply(table_sizes);
+BENCHMARK(BM_TableUpdate)->Apply(table_sizes);
+BENCHMARK(BM_TableScan)->Apply(table_sizes);
+BENCHMARK(BM_TablePhysicalScan)->Apply(table_sizes);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Our side's transactions keep no journal and sync nothing, as SQLite's
+    // run with journal_mode=OFF and synchronous=OFF.
+    dos_set_safe_writes(false);
+    if (!run_benchmarks(argc, argv)) return 1;
     close_store();
 #ifdef HAVE_SQLITE3
     close_lite();
 #endif
-    reporter.print_ratios();
-    benchmark::Shutdown();
+    ratio_print("table store");
     return 0;
 }

@@ -78,6 +78,7 @@ bool table_fits(BLOCKCACHE* cache, int64_t buffers) {
 // The buffer takes (file, block), clean; the table follows.
 void hold_block(BLOCKCACHE* cache, BLOCKBUF* buf, int16_t file, int32_t block, int16_t block_size) {
     if (holds_block(buf)) table_remove(cache, buf);
+    if (cache->last_found == buf) cache->last_found = nullptr;
     buf->file = file;
     buf->block = block;
     buf->block_size = block_size;
@@ -88,6 +89,7 @@ void hold_block(BLOCKCACHE* cache, BLOCKBUF* buf, int16_t file, int32_t block, i
 
 void empty_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
     if (holds_block(buf)) table_remove(cache, buf);
+    if (cache->last_found == buf) cache->last_found = nullptr;
     buf->file = -1;
     buf->block = -1;
     buf->dirty = 0;
@@ -97,9 +99,11 @@ void empty_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
 // The buffer holding (file, block), or null. At most one buffer holds a
 // pair, so this is the buffer that a walk from the most recently used end
 // would find first.
-BLOCKBUF* cache_find(const BLOCKCACHE* cache, int16_t file, int32_t block) {
+BLOCKBUF* cache_find(BLOCKCACHE* cache, int16_t file, int32_t block) {
+    BLOCKBUF* last = cache->last_found;
+    if (last && last->file == file && last->block == block) return last;
     for (BLOCKBUF* b = cache->buckets[bucket_of(cache, file, block)]; b; b = b->same_bucket)
-        if (b->file == file && b->block == block) return b;
+        if (b->file == file && b->block == block) return cache->last_found = b;
     return nullptr;
 }
 

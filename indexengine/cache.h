@@ -16,6 +16,8 @@
 //  7. A buffer is in the block table exactly while it holds a block, in the
 //     bucket of its (file, block) pair; the table is what finds a block, in
 //     place of a walk of the recency list.
+//  8. `last_found` is null or a buffer that holds a block: the one found
+//     last, asked for again at once on most steps of a descent.
 #include <cstdint>
 
 struct BLOCKBUF {
@@ -39,6 +41,7 @@ struct BLOCKCACHE {
     BLOCKBUF** buckets;     // the block table: heads of its bucket chains
     uint32_t bucket_mask;   // bucket count - 1; the count is a power of two
     int32_t buffer_count;
+    BLOCKBUF* last_found;
 };
 
 struct BLOCKFILE {

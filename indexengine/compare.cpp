@@ -22,9 +22,8 @@ int first_differing_byte(uint64_t difference) {
     else return std::countl_zero(difference) / 8;
 }
 
-}  // namespace
-
-int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
+// The default comparison, inlined where the engine compares most.
+inline int default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
     if (a_length <= 0) return b_length <= 0 ? 0 : -1;
     if (b_length <= 0) return 1;
     const int common = a_length < b_length ? a_length : b_length;
@@ -51,11 +50,18 @@ int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int
     return a_length < b_length ? -1 : 1;
 }
 
+}  // namespace
+
+int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
+    return default_compare(a, a_length, b, b_length);
+}
+
 // Key first, then the record position as a signed 32-bit number.
 int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i) {
     const uint8_t* key = entry_key(node, i);
     const auto length = static_cast<int16_t>(entry_key_length(node, i));
-    const int r = handle->compare(pair->key, pair->length, key, length);
+    const int r = handle->compare == ix_default_compare ? default_compare(pair->key, pair->length, key, length)
+                                                        : handle->compare(pair->key, pair->length, key, length);
     if (r != 0) return r < 0 ? -1 : 1;
     const int32_t stored = entry_position(node, i);
     if (pair->position == stored) return 0;

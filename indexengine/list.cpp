@@ -12,13 +12,6 @@ void list_push(void** head, void* item) {
     *head = item;
 }
 
-int list_contains(void* head, const void* item) {
-    if (item == nullptr) return 0;
-    for (void* at = head; at != nullptr; at = link_of(at))
-        if (at == item) return 1;
-    return 0;
-}
-
 int list_remove(void** head, void* item) {
     if (item == nullptr) return 0;
     void** slot = head;

@@ -8,7 +8,13 @@
 
 // Links `item` in front of `*head`. Does not check that item is unlisted.
 void list_push(void** head, void* item);
-// 1 when `item` is reachable from `head`, else 0 (0 for a null item).
-int list_contains(void* head, const void* item);
+// 1 when `item` is reachable from `head`, else 0 (0 for a null item). Every
+// operation of the engine asks this, so it is inline.
+inline int list_contains(void* head, const void* item) {
+    if (item == nullptr) return 0;
+    for (void* at = head; at != nullptr; at = *static_cast<void**>(at))
+        if (at == item) return 1;
+    return 0;
+}
 // Unlinks `item` and clears its link: 1. 0 and no change when not listed.
 int list_remove(void** head, void* item);

@@ -28,7 +28,11 @@ uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int*
     }
 }
 
-int position_search(IXHANDLE* handle, const IXKEY* pair) {
+// Puts the cursor on the first entry at or after the pair. When that entry
+// is in the leaf the descent reached, the leaf stays pinned for the caller in
+// *on_leaf (null otherwise).
+int position_search(IXHANDLE* handle, const IXKEY* pair, uint8_t** on_leaf) {
+    *on_leaf = nullptr;
     if (handle->file->root == 0) {
         set_cursor(handle, IX_PAST_END, -1, -1);
         return IX_PAST_END;
@@ -37,10 +41,13 @@ int position_search(IXHANDLE* handle, const IXKEY* pair) {
     uint8_t* leaf = descend_to_leaf(handle, pair, IXS_SEARCH, &r, &p);
     if (!leaf) return -1;
     int32_t block = cache_block_of(leaf), right = node_right(leaf);
-    cache_release(handle->file->blocks, leaf);
     if (r != 1) {
         set_cursor(handle, IX_ON_ENTRY, block, p);
-    } else if (right == 0) {
+        *on_leaf = leaf;
+        return IX_ON_ENTRY;
+    }
+    cache_release(handle->file->blocks, leaf);
+    if (right == 0) {
         set_cursor(handle, IX_PAST_END, -1, -1);
         return IX_PAST_END;
     } else {
@@ -78,9 +85,10 @@ int find_pair(IXHANDLE* handle, const void* key, int16_t length, int32_t* positi
     // A plain find searches from the lowest record position, so that it
     // lands on the first of several equal keys, negative positions included.
     IXKEY pair{static_cast<const uint8_t*>(key), length, same_position ? *position : INT32_MIN, 0, 0};
-    int found = position_search(handle, &pair);
+    uint8_t* leaf;
+    int found = position_search(handle, &pair, &leaf);
     if (found != IX_ON_ENTRY) return found;
-    uint8_t* leaf = cursor_leaf(handle, IXS_CURRENT);
+    if (!leaf) leaf = cursor_leaf(handle, IXS_CURRENT);
     if (!leaf) return -1;
     int32_t stored = entry_position(leaf, handle->cursor_index);
     bool equal = key_equals_entry(handle, pair.key, length, leaf, handle->cursor_index) &&

@@ -126,6 +126,8 @@ int write_out(TRANSACTION* transaction) {
         FILE_STATE* file = transaction->files[slot].file;
         if (!has_changes_to_write(file)) continue;
         if (open_journal(transaction) != 0) return -1;
+        changed.push_back(&transaction->files[slot]);
+        if (!safe_writes) continue;  // no journal takes the records
         for (const PAGE* page : file_state_dirty_pages(file)) {
             const uint32_t bytes = file_state_page_bytes(file, page->number);
             journal_append_record(transaction->pending, JOURNAL_WRITTEN, static_cast<uint8_t>(slot), page->number,
@@ -139,7 +141,6 @@ int write_out(TRANSACTION* transaction) {
         journal_append_record(transaction->pending, JOURNAL_LENGTH, static_cast<uint8_t>(slot), 0, nullptr, 0,
                               static_cast<uint64_t>(file->length));
         transaction->unsynced = true;
-        changed.push_back(&transaction->files[slot]);
     }
     if (changed.empty()) return 0;
     if (sync_journal(transaction) != 0) return -1;
@@ -323,9 +324,8 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
             ++number;
             continue;
         }
-        auto cached = file->pages.find(number);
-        if (cached != file->pages.end()) {
-            if (append_original(transaction, slot, number, cached->second->data, original_bytes(entry, number)) != 0)
+        if (const PAGE* cached = file_state_cached(file, number)) {
+            if (append_original(transaction, slot, number, cached->data, original_bytes(entry, number)) != 0)
                 return -1;
             ++number;
             continue;
@@ -334,7 +334,7 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
         // on disk: read a run of them at once.
         uint32_t count = 1;
         while (count < TRUNCATION_READ_PAGES && number + count < end && !entry.journalled.count(number + count) &&
-               !file->pages.count(number + count))
+               file_state_cached(file, number + count) == nullptr)
             ++count;
         const int64_t wanted = std::min<int64_t>(page_start(number + count), entry.original_length) - page_start(number);
         run.assign(static_cast<size_t>(wanted), 0);

@@ -2,6 +2,7 @@
 #include "platform/file_state.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/host_io.h"
 
@@ -20,16 +22,52 @@ constexpr uint32_t READ_AHEAD_PAGES = 32;
 // Adjacent dirty pages go to the file in runs of at most this many pages.
 constexpr uint32_t WRITE_RUN_PAGES = 64;
 constexpr uint64_t MIN_POOL_PAGES = 4;
-constexpr uint64_t DEFAULT_POOL_BYTES = 16ull << 20;
+constexpr uint64_t DEFAULT_POOL_BYTES = 64ull << 20;
 constexpr int64_t NO_STALE_BYTES = INT64_MAX;
+
+uint64_t pages_for(uint64_t bytes) { return std::max<uint64_t>(bytes / PAGE_SIZE, MIN_POOL_PAGES); }
+
+// The pool's size at start: DEFAULT_POOL_BYTES, unless the environment
+// variable DOS_PAGE_CACHE_BYTES gives another (0 for the smallest pool, as
+// the second run of the tests uses it). Read once, before main.
+uint64_t starting_capacity() {
+    const char* bytes = std::getenv("DOS_PAGE_CACHE_BYTES");
+    if (bytes == nullptr || *bytes == '\0') return pages_for(DEFAULT_POOL_BYTES);
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(bytes, &end, 10);
+    return *end == '\0' ? pages_for(value) : pages_for(DEFAULT_POOL_BYTES);
+}
+
+// Pages are allocated PAGES_PER_CHUNK at a time: their bookkeeping side by
+// side, their bytes in one aligned block of their own that the host may back
+// with one large page (fewer page faults and TLB misses than 512 small ones).
+constexpr size_t CHUNK_BYTES = size_t{2} << 20;
+constexpr uint32_t PAGES_PER_CHUNK = CHUNK_BYTES / PAGE_SIZE;
+
+struct FREE_BYTES {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+struct PAGE_CHUNK {
+    PAGE pages[PAGES_PER_CHUNK];
+    std::unique_ptr<uint8_t, FREE_BYTES> bytes;
+};
+
+// The bytes of a chunk, or null when memory is short.
+uint8_t* chunk_bytes() {
+    auto* bytes = static_cast<uint8_t*>(std::aligned_alloc(CHUNK_BYTES, CHUNK_BYTES));
+    if (bytes != nullptr) madvise(bytes, CHUNK_BYTES, MADV_HUGEPAGE);  // advice only: its failure changes nothing
+    return bytes;
+}
 
 struct PAGE_POOL {
     PAGE* oldest = nullptr;
     PAGE* newest = nullptr;
     uint64_t count = 0;
-    uint64_t capacity = DEFAULT_POOL_BYTES / PAGE_SIZE;
-    std::vector<PAGE*> spare;  // pages kept for reuse
-    std::vector<std::unique_ptr<PAGE>> owned;  // every page allocated
+    uint64_t capacity = starting_capacity();
+    std::vector<PAGE*> spare;  // pages allocated and unused
+    std::vector<std::unique_ptr<PAGE_CHUNK>> chunks;
+    std::vector<uint8_t> run;  // the bytes of a read of several pages
 };
 
 PAGE_POOL pool;
@@ -54,16 +92,31 @@ void make_newest(PAGE* page) {
     pool.newest = page;
 }
 
-void forget_page(PAGE* page) {
-    unlink_page(page);
-    page->file->pages.erase(page->number);
-    page->file = nullptr;
+void give_back(PAGE* page) {
     --pool.count;
     pool.spare.push_back(page);
 }
 
+// Keeps the page table ending at the last cached page, so that its last
+// entry is never null.
+void forget_page(PAGE* page) {
+    unlink_page(page);
+    FILE_STATE* file = page->file;
+    file->pages[page->number] = nullptr;
+    --file->cached_pages;
+    while (!file->pages.empty() && file->pages.back() == nullptr) file->pages.pop_back();
+    page->file = nullptr;
+    give_back(page);
+}
+
+// Forgets the pages at and beyond page `first`.
+void forget_pages_from(FILE_STATE* file, size_t first) {
+    while (file->pages.size() > first) forget_page(file->pages.back());
+}
+
 // A page to fill, taken from the spares, newly allocated, or freed from the
-// least recently used end; null (host error kept) when a spill fails.
+// least recently used end; null (errno set) when a spill fails or memory is
+// short.
 PAGE* free_page() {
     while (pool.count >= pool.capacity) {
         PAGE* victim = pool.oldest;
@@ -74,14 +127,21 @@ PAGE* free_page() {
         }
         forget_page(victim);
     }
-    PAGE* page;
-    if (!pool.spare.empty()) {
-        page = pool.spare.back();
-        pool.spare.pop_back();
-    } else {
-        pool.owned.push_back(std::make_unique<PAGE>());
-        page = pool.owned.back().get();
+    if (pool.spare.empty()) {
+        auto chunk = std::make_unique<PAGE_CHUNK>();
+        chunk->bytes.reset(chunk_bytes());
+        if (!chunk->bytes) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        for (uint32_t i = PAGES_PER_CHUNK; i-- > 0;) {
+            chunk->pages[i] = PAGE{nullptr, nullptr, nullptr, 0, false, chunk->bytes.get() + size_t{i} * PAGE_SIZE};
+            pool.spare.push_back(&chunk->pages[i]);
+        }
+        pool.chunks.push_back(std::move(chunk));
     }
+    PAGE* page = pool.spare.back();
+    pool.spare.pop_back();
     ++pool.count;
     return page;
 }
@@ -90,7 +150,9 @@ PAGE* adopt(FILE_STATE* file, PAGE* page, uint32_t number) {
     page->file = file;
     page->number = number;
     page->dirty = false;
+    if (file->pages.size() <= number) file->pages.resize(size_t{number} + 1, nullptr);
     file->pages[number] = page;
+    ++file->cached_pages;
     make_newest(page);
     return page;
 }
@@ -101,31 +163,40 @@ uint32_t disk_bytes_of(const FILE_STATE* file, uint32_t number) {
     return static_cast<uint32_t>(std::clamp<int64_t>(valid, 0, PAGE_SIZE));
 }
 
-// Reads pages first .. first + count - 1 (none of them cached) in one call.
+// Reads pages first .. first + count - 1 (none of them cached, count at most
+// READ_AHEAD_PAGES) in one call: a single page straight into its bytes, a
+// run through the pool's buffer.
 int load_pages(FILE_STATE* file, uint32_t first, uint32_t count) {
+    PAGE* loaded[READ_AHEAD_PAGES];
+    const auto give_all_back = [&loaded](uint32_t taken) {
+        for (uint32_t i = 0; i < taken; ++i) give_back(loaded[i]);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        loaded[i] = free_page();
+        if (loaded[i] == nullptr) {
+            file_layer_fail(errno, file->host_path);
+            give_all_back(i);
+            return -1;
+        }
+    }
     uint32_t on_disk = 0;
     while (on_disk < count && disk_bytes_of(file, first + on_disk) > 0) ++on_disk;
-    std::vector<uint8_t> run;
-    if (on_disk > 0) {
-        const uint64_t bytes = uint64_t{on_disk - 1} * PAGE_SIZE + disk_bytes_of(file, first + on_disk - 1);
-        run.assign(static_cast<size_t>(bytes), 0);
-        const int64_t got = host_pread(file->fd, run.data(), bytes, page_start(first));
-        if (got < 0) {
-            file_layer_fail(host_last_error(), file->host_path);
-            return -1;
-        }
-        run.resize(static_cast<size_t>(got));
+    const uint64_t bytes = on_disk == 0 ? 0 : uint64_t{on_disk - 1} * PAGE_SIZE + disk_bytes_of(file, first + on_disk - 1);
+    const bool through_run = count > 1;
+    if (through_run) pool.run.resize(static_cast<size_t>(bytes));
+    const int64_t got =
+        bytes == 0 ? 0 : host_pread(file->fd, through_run ? pool.run.data() : loaded[0]->data, bytes, page_start(first));
+    if (got < 0) {
+        file_layer_fail(host_last_error(), file->host_path);
+        give_all_back(count);
+        return -1;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        PAGE* page = free_page();
-        if (page == nullptr) {
-            file_layer_fail(errno, file->host_path);
-            return -1;
-        }
-        std::memset(page->data, 0, PAGE_SIZE);
-        const size_t at = size_t{i} * PAGE_SIZE;
-        if (at < run.size()) std::memcpy(page->data, run.data() + at, std::min<size_t>(PAGE_SIZE, run.size() - at));
-        adopt(file, page, first + i);
+        const int64_t at = int64_t{i} * PAGE_SIZE;
+        const auto held = static_cast<size_t>(std::clamp<int64_t>(got - at, 0, PAGE_SIZE));
+        if (through_run && held > 0) std::memcpy(loaded[i]->data, pool.run.data() + at, held);
+        std::memset(loaded[i]->data + held, 0, PAGE_SIZE - held);
+        adopt(file, loaded[i], first + i);
     }
     return 0;
 }
@@ -133,32 +204,27 @@ int load_pages(FILE_STATE* file, uint32_t first, uint32_t count) {
 // The cached page, loaded when missing (reading ahead when `sequential` and
 // the miss continues the last load). Null on failure.
 PAGE* page_of(FILE_STATE* file, uint32_t number, bool sequential) {
-    auto found = file->pages.find(number);
-    if (found != file->pages.end()) {
-        make_newest(found->second);
-        return found->second;
+    if (PAGE* cached = file_state_cached(file, number)) {
+        make_newest(cached);
+        return cached;
     }
     uint32_t count = 1;
     if (sequential && number == file->next_sequential_page) {
-        while (count < READ_AHEAD_PAGES && count < pool.capacity / 2 && !file->pages.count(number + count) &&
+        while (count < READ_AHEAD_PAGES && count < pool.capacity / 2 && file_state_cached(file, number + count) == nullptr &&
                disk_bytes_of(file, number + count) > 0)
             ++count;
     }
     if (load_pages(file, number, count) != 0) return nullptr;
     file->next_sequential_page = number + count;
-    return file->pages.at(number);
+    return file->pages[number];
 }
 
 void drop_pages_from(FILE_STATE* file, int64_t length) {
-    std::vector<PAGE*> cut;
-    for (auto& [number, page] : file->pages)
-        if (page_start(number) >= length) cut.push_back(page);
-    for (PAGE* page : cut) forget_page(page);
     const auto last = static_cast<uint32_t>(length / PAGE_SIZE);
-    auto boundary = file->pages.find(last);
-    if (boundary != file->pages.end()) {
+    forget_pages_from(file, static_cast<size_t>((length + PAGE_SIZE - 1) / PAGE_SIZE));
+    if (PAGE* boundary = file_state_cached(file, last)) {
         const auto keep = static_cast<size_t>(length - page_start(last));
-        std::memset(boundary->second->data + keep, 0, PAGE_SIZE - keep);
+        std::memset(boundary->data + keep, 0, PAGE_SIZE - keep);
     }
 }
 
@@ -202,7 +268,7 @@ int file_state_open(FILE_STATE* file, bool writable, bool create) {
     if (file->fd >= 0) host_close(file->fd);  // a lock held on it goes with it
     file->fd = fd;
     file->writable = writable;
-    if (file->pages.empty()) file->length = file->disk_length = status.st_size;
+    if (file->cached_pages == 0) file->length = file->disk_length = status.st_size;
     if (file->lock_type != F_UNLCK && host_lock(fd, file->lock_type) != 0) {
         file->lock_type = F_UNLCK;
         return fail_io(file);
@@ -212,7 +278,7 @@ int file_state_open(FILE_STATE* file, bool writable, bool create) {
 
 void file_state_release(FILE_STATE* file) {
     if (file->handle_count > 0 || file->lock_type != F_UNLCK || file->transaction != nullptr) return;
-    while (!file->pages.empty()) forget_page(file->pages.begin()->second);
+    forget_pages_from(file, 0);
     file->stale_from = NO_STALE_BYTES;
     if (file->fd >= 0) host_close(file->fd);
     states.erase(file->host_path);
@@ -247,8 +313,7 @@ int64_t file_state_write(FILE_STATE* file, const uint8_t* buffer, uint32_t count
             const auto number = static_cast<uint32_t>(at / PAGE_SIZE);
             const auto within = static_cast<uint32_t>(at - page_start(number));
             const auto piece = static_cast<uint32_t>(std::min<int64_t>(end - at, PAGE_SIZE - within));
-            auto found = file->pages.find(number);
-            if (found != file->pages.end()) std::memcpy(found->second->data + within, buffer + (at - offset), piece);
+            if (PAGE* cached = file_state_cached(file, number)) std::memcpy(cached->data + within, buffer + (at - offset), piece);
             at += piece;
         }
         file->length = std::max(file->length, end);
@@ -297,7 +362,7 @@ int file_state_truncate(FILE_STATE* file, int64_t length) {
 }
 
 int file_state_drop_pages(FILE_STATE* file) {
-    while (!file->pages.empty()) forget_page(file->pages.begin()->second);
+    forget_pages_from(file, 0);
     file->stale_from = NO_STALE_BYTES;
     file->next_sequential_page = 0;
     if (file->fd < 0) return 0;
@@ -309,9 +374,8 @@ int file_state_drop_pages(FILE_STATE* file) {
 
 std::vector<PAGE*> file_state_dirty_pages(FILE_STATE* file) {
     std::vector<PAGE*> dirty;
-    for (auto& [number, page] : file->pages)
-        if (page->dirty) dirty.push_back(page);
-    std::sort(dirty.begin(), dirty.end(), [](const PAGE* a, const PAGE* b) { return a->number < b->number; });
+    for (PAGE* page : file->pages)
+        if (page != nullptr && page->dirty) dirty.push_back(page);
     return dirty;
 }
 
@@ -350,14 +414,17 @@ int file_state_write_dirty(FILE_STATE* file) {
 }
 
 void page_pool_set_bytes(uint64_t bytes) {
-    pool.capacity = std::max<uint64_t>(bytes / PAGE_SIZE, MIN_POOL_PAGES);
+    pool.capacity = pages_for(bytes);
     while (pool.count > pool.capacity && pool.oldest != nullptr) {
         PAGE* victim = pool.oldest;
         if (victim->dirty && journal_spill(victim->file->transaction) != 0) break;
         forget_page(victim);
     }
-    std::erase_if(pool.owned, [](const std::unique_ptr<PAGE>& page) { return page->file == nullptr; });
-    pool.spare.clear();
+    // The memory of unused pages goes back once no page is in use.
+    if (pool.count == 0) {
+        pool.spare.clear();
+        pool.chunks.clear();
+    }
 }
 
 uint64_t page_pool_bytes() { return pool.capacity * PAGE_SIZE; }

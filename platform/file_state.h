@@ -23,7 +23,6 @@
 //     been written out under rule 3 (a spill).
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 constexpr uint32_t PAGE_SIZE = 4096;
@@ -31,13 +30,15 @@ constexpr uint32_t PAGE_SIZE = 4096;
 struct FILE_STATE;
 struct TRANSACTION;
 
+// A page's bookkeeping lives apart from its bytes, so that the recency list
+// and the page tables stay in few cache lines however large the pool grows.
 struct PAGE {
     PAGE* older;  // towards the least recently used end of the pool
     PAGE* newer;
     FILE_STATE* file;
     uint32_t number;
     bool dirty;
-    uint8_t data[PAGE_SIZE];
+    uint8_t* data;  // PAGE_SIZE bytes, owned by the pool
 };
 
 struct FILE_STATE {
@@ -53,7 +54,11 @@ struct FILE_STATE {
     // file's contents: a truncation within a transaction that has not reached
     // the disk yet. INT64_MAX when there is none.
     int64_t stale_from;
-    std::unordered_map<uint32_t, PAGE*> pages;
+    // pages[n] is the cached page n, or null; the table ends at the last
+    // cached page. Files are dense, so a table indexed by page number is
+    // both the smallest and the fastest map.
+    std::vector<PAGE*> pages;
+    uint32_t cached_pages;          // non-null entries of `pages`
     uint32_t next_sequential_page;  // a miss on this page reads ahead
     TRANSACTION* transaction;       // the transaction that covers the file, or null
     int transaction_slot;           // its index among the transaction's files
@@ -84,6 +89,10 @@ int file_state_write_dirty(FILE_STATE* file);
 std::vector<PAGE*> file_state_dirty_pages(FILE_STATE* file);
 // Bytes of page `number` that lie within the file's logical length.
 uint32_t file_state_page_bytes(const FILE_STATE* file, uint32_t number);
+// The cached page `number` of the file, or null.
+inline PAGE* file_state_cached(const FILE_STATE* file, uint32_t number) {
+    return number < file->pages.size() ? file->pages[number] : nullptr;
+}
 
 // Page pool sizing (file_state.cpp).
 void page_pool_set_bytes(uint64_t bytes);

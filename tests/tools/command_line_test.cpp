@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/dos_file.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/trivia_db.h"
 
@@ -31,6 +32,11 @@ const STATUS_CASE status_cases[] = {
     {"stats takes no table", {"stats", "qvx"}, 2, "", "qvx"},
     {"export", {"export", "qvx"}, 0, "hint1,hint2,Question1", ""},
     {"export json", {"export", "config", "--format", "JSON"}, 0, "{\"BBS\":\"Halcyra BBS\"", ""},
+    {"a page cache of 1 MiB", {"--cache-mb", "1", "export", "qvx"}, 0, "hint1,hint2,Question1", ""},
+    {"a page cache of 64 MiB", {"--cache-mb", "64", "stats"}, 0, "qvx", ""},
+    {"no page cache", {"--cache-mb", "0", "stats"}, 2, "", "--cache-mb"},
+    {"a page cache above 64 MiB", {"--cache-mb", "65", "stats"}, 2, "", "--cache-mb"},
+    {"a page cache size that is no number", {"--cache-mb", "lots", "stats"}, 2, "", "--cache-mb"},
 };
 
 TEST_F(TablesTest, ExitStatuses) {
@@ -40,6 +46,18 @@ TEST_F(TablesTest, ExitStatuses) {
         EXPECT_NE(result.out.find(c.out_has), std::string::npos) << c.name << "\n" << result.out;
         EXPECT_NE(result.err.find(c.err_has), std::string::npos) << c.name << "\n" << result.err;
     }
+}
+
+TEST_F(TablesTest, ThePageCacheSizeHoldsForOneRunOnly) {
+    std::string rows = "Question1,Answer1,retries,difflevel\n";
+    for (int i = 0; i < 300; i++) rows += "Question number " + std::to_string(i) + ",A,1,1\n";
+    const std::filesystem::path file = folder / "many.csv";
+    write_file(file, rows);
+    const uint64_t before = dos_cache_bytes();
+    const RUN_RESULT result = run({"--cache-mb", "2", "import", "qvx", file.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(dos_cache_bytes(), before);
+    EXPECT_EQ(read_records("qvx").size(), 300u);
 }
 
 TEST_F(TablesTest, OutputThatCannotBeWrittenIsAFailure) {

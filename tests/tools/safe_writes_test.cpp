@@ -219,7 +219,11 @@ TEST_F(SafeWritesTest, AFullDiskFailsTheImportAndChangesNothing) {
     const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
     const RUN_RESULT result = run_program(folder, import_args(), 256 * 1024);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("QVX.DB: file too large"), std::string::npos) << result.err;
+    // Which file meets the limit first depends on when the page cache writes
+    // each: at the commit with a large cache, earlier with the smallest.
+    EXPECT_TRUE(result.err.find("QVX.DB: file too large") != std::string::npos ||
+                result.err.find("QVX.IDX: file too large") != std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
     EXPECT_EQ(read_file(folder / "QVX.DB"), data);
     EXPECT_EQ(read_file(folder / "QVX.IDX"), index);

@@ -47,10 +47,20 @@ bool next_code_point(std::string_view text, size_t& at, uint32_t& cp) {
 
 }  // namespace
 
+// Printable ASCII is its own glyph: runs of it are copied whole, and only
+// the other bytes look their glyphs up.
 std::string cp437_to_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) out += cp437_glyph_utf8(static_cast<uint8_t>(c));
+    size_t run_start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
+        out.append(text.substr(run_start, i - run_start));
+        out += cp437_glyph_utf8(byte);
+        run_start = i + 1;
+    }
+    out.append(text.substr(run_start));
     return out;
 }
 
@@ -59,6 +69,13 @@ CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out) {
     out.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
+        // Printable ASCII stands for itself in both.
+        const auto lead = static_cast<uint8_t>(text[at]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            out += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
         uint32_t cp = 0;
         if (!next_code_point(text, at, cp)) return {CP437_FAULT::BAD_UTF8, 0};
         if (cp < 0x20 || cp == 0x7F || is_control_glyph(cp)) return {CP437_FAULT::CONTROL, cp};

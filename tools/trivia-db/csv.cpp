@@ -56,11 +56,13 @@ std::string read_quoted(CSV_READER& r, std::string& field) {
 
 // Reads an unquoted field up to a comma, a line end or the end of the text.
 std::string read_plain(CSV_READER& r, std::string& field) {
+    const size_t start = r.at;
     while (!at_end(r) && r.text[r.at] != ',' && !at_line_end(r)) {
         if (r.text[r.at] == '"') return "a quote inside an unquoted field";
         if (too_long(r)) return TOO_LONG;
-        field += r.text[r.at++];
+        ++r.at;
     }
+    field.assign(r.text.substr(start, r.at - start));
     return "";
 }
 
@@ -92,7 +94,9 @@ CSV_RECORD read_record(CSV_READER& r) {
 }
 
 bool needs_quotes(const std::string& field) {
-    return field.find_first_of(",\"\r\n") != std::string::npos;
+    for (char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
 }
 
 }  // namespace
@@ -110,19 +114,25 @@ std::vector<CSV_RECORD> csv_parse(std::string_view text) {
     return records;
 }
 
+// The record is built whole and written with one call.
 void csv_write_record(std::ostream& out, const std::vector<std::string>& fields) {
+    std::string line;
     for (size_t i = 0; i < fields.size(); i++) {
-        if (i > 0) out << ',';
+        if (i > 0) line += ',';
         if (!needs_quotes(fields[i])) {
-            out << fields[i];
+            line += fields[i];
             continue;
         }
-        out << '"';
-        for (char c : fields[i]) {
-            if (c == '"') out << '"';
-            out << c;
+        line += '"';
+        size_t run_start = 0;
+        for (size_t at = fields[i].find('"'); at != std::string::npos; at = fields[i].find('"', at + 1)) {
+            line.append(fields[i], run_start, at + 1 - run_start);
+            line += '"';  // a quote inside is doubled
+            run_start = at + 1;
         }
-        out << '"';
+        line.append(fields[i], run_start);
+        line += '"';
     }
-    out << "\r\n";
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <new>
 
+#include "platform/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
 
@@ -29,7 +30,11 @@ struct COMMAND_LINE {
     bool replace = false;
     bool ignore_missing = false;
     uint32_t wait_seconds = 0;
+    uint32_t cache_mb = 0;  // 0: the file layer's default
 };
+
+// The page cache that one program may hold over the table files.
+constexpr uint32_t MAX_CACHE_MB = 64;
 
 std::vector<std::string> table_names() {
     std::vector<std::string> names;
@@ -201,6 +206,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     app.add_option("--wait", line.wait_seconds,
                    "wait up to SECONDS for a table that another program is using (default: refuse it at once)")
         ->check(CLI::Range(0u, 86400u));
+    const uint64_t cache_bytes_before = dos_cache_bytes();
+    app.add_option("--cache-mb", line.cache_mb,
+                   "memory for pages of the table files, 1 to " + std::to_string(MAX_CACHE_MB) + " MiB (default: " +
+                       std::to_string(cache_bytes_before >> 20) + ")")
+        ->check(CLI::Range(1u, MAX_CACHE_MB));
     const COMMANDS commands = add_commands(app, line);
     try {
         app.parse(argc, argv);
@@ -210,6 +220,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     const std::string folder = use_data_folder(line.dir, err);
     if (folder.empty()) return EXIT_FAILED;
     db_set_lock_wait(line.wait_seconds * 1000u);
+    if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
 
     int status = EXIT_OK;
     try {
@@ -229,5 +240,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
         err << "trivia-db: the data files were not closed cleanly (" << db_error_text(db_errno) << ")\n";
         status = EXIT_FAILED;
     }
+    // Run in-process (tests, benchmarks), the next run starts as this one did.
+    dos_set_cache_bytes(cache_bytes_before);
     return status;
 }

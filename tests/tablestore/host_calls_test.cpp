@@ -1,0 +1,64 @@
+// The host calls the table store's data-file paths cost: no stat per record
+// to find the end of the data file, and a physical scan read in large chunks.
+#include "platform/host_io.h"
+#include "tests/tablestore/table_fixture.h"
+
+namespace {
+
+constexpr int RECORDS = 2000;
+const char* const fields[] = {"Number", "Text", nullptr};
+const char* const number_key[] = {"Number", nullptr};
+
+class HostCallsTest : public TableStoreTest {
+protected:
+    uint64_t cache_at_start = 0;
+    void SetUp() override {
+        TableStoreTest::SetUp();
+        cache_at_start = dos_cache_bytes();
+        dos_set_cache_bytes(64u << 20);
+    }
+    void TearDown() override {
+        TableStoreTest::TearDown();
+        dos_set_cache_bytes(cache_at_start);
+    }
+    void add_records() {
+        for (int i = 0; i < RECORDS; ++i) {
+            const VALUES values({std::to_string(100000 + i), std::string(400 + i % 100, 'x')});
+            ASSERT_EQ(db_add_record(table, nullptr, values.get()), 1);
+        }
+    }
+};
+
+TEST_F(HostCallsTest, AddingRecordsAsksTheHostForNoLength) {
+    for (bool in_transaction : {true, false}) {
+        SCOPED_TRACE(in_transaction ? "in a transaction" : "without one");
+        create_table("calls", fields);
+        ASSERT_EQ(db_create_index(table, "Number", number_key), 1);
+        if (in_transaction) {
+            ASSERT_EQ(db_begin(table), 1);
+        }
+        const uint64_t stats = host_call_counts().stats;
+        add_records();
+        EXPECT_EQ(host_call_counts().stats, stats);
+        ASSERT_EQ(db_close_table(table), 1);
+    }
+}
+
+TEST_F(HostCallsTest, APhysicalScanReadsTheDataFileInLargeChunks) {
+    create_table("calls", fields);
+    ASSERT_EQ(db_begin(table), 1);
+    add_records();
+    ASSERT_EQ(db_commit(table), 1);
+    reopen_table("calls");
+    const uint64_t reads = host_call_counts().reads;
+    int seen = 0;
+    for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
+        ASSERT_EQ(read_current(table, physical).size(), 2u);
+        ++seen;
+    }
+    EXPECT_EQ(seen, RECORDS);
+    const auto bytes = static_cast<uint64_t>(std::filesystem::file_size(root / "CALLS.DB"));
+    EXPECT_LE(host_call_counts().reads - reads, bytes / (64 * 1024) + 1) << "chunks of 64 KiB or more";
+}
+
+}  // namespace
