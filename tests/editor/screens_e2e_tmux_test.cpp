@@ -37,12 +37,17 @@ protected:
     void type(const std::string& text) { session.type(text); }
     std::string exit_status() { return session.exit_status(); }
 
-    // From the title window on: I)nitialize DATA Files, confirmed with YES,
-    // and back at the main menu.
-    void initialise_from_the_title() {
+    // From the title window to the main menu.
+    void menu_from_the_title() {
         ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
         keys("Space");
         ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    }
+
+    // From the title window on: I)nitialize DATA Files, confirmed with YES,
+    // and back at the main menu.
+    void initialise_from_the_title() {
+        ASSERT_NO_FATAL_FAILURE(menu_from_the_title());
         keys("Enter");
         ASSERT_TRUE(shows("YES/NO")) << screen();
         type("YES");
@@ -263,9 +268,7 @@ TEST_F(EditorSession, FindAQuestionByAWordAndDeleteIt) {
     records[16][QVX_HINT1] = "Think of Zanzibar";
     create_table(qvx_schema, records);
     start(80, 25);
-    ASSERT_TRUE(shows(" TRIVIA EDITOR ")) << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    ASSERT_NO_FATAL_FAILURE(menu_from_the_title());
 
     // Q)uestions DB - Modify, 0 for the list.
     keys("Down Down Down Enter");
