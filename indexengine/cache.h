@@ -7,10 +7,12 @@
 //     exactly one cache_put (the block was changed) or cache_release.
 //  2. A pinned buffer (pin count above 0) is never chosen for reuse.
 //  3. At most one buffer holds a given (file, block) pair.
-//  4. A changed block reaches the disk only when cache_put is told to write
-//     at once, when its buffer is reused, when its file is flushed or
-//     detached, and when the cache is destroyed; a flush goes from the least
-//     to the most recently used buffer.
+//  4. A changed block reaches its file (the DOS file layer, which may keep
+//     it in a transaction's pages until the commit) only when cache_put is
+//     told to write at once, when its buffer is reused, when its file is
+//     flushed or detached, and when the cache is destroyed; a flush goes from
+//     the least to the most recently used buffer. cache_discard drops a
+//     file's blocks unwritten (a rollback).
 //  5. A buffer that holds nothing has file -1, block -1 and dirty 0.
 //  6. No memory is allocated on the paths of get, put and release.
 //  7. A buffer is in the block table exactly while it holds a block, in the

@@ -113,8 +113,8 @@ int sync_journal(TRANSACTION* transaction) {
 }
 
 // Whether the file has pages or a length that the disk does not have yet.
-bool has_changes_to_write(const FILE_STATE* file) {
-    return !file_state_dirty_pages(const_cast<FILE_STATE*>(file)).empty() || file->length != file->disk_length ||
+bool has_changes_to_write(FILE_STATE* file) {
+    return !file_state_dirty_pages(file).empty() || file->length != file->disk_length ||
            file->stale_from < file->disk_length;
 }
 
@@ -303,9 +303,7 @@ bool resolve(const char* dos_path, std::string* host_path) {
 
 }  // namespace
 
-int journal_before_change(TRANSACTION* transaction, int slot, FILE_STATE* file, uint32_t number,
-                          const uint8_t* original) {
-    (void)file;
+int journal_before_change(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original) {
     TRANSACTION_FILE& entry = transaction->files[static_cast<size_t>(slot)];
     const uint32_t bytes = original_bytes(entry, number);
     if (bytes == 0 || entry.journalled.count(number)) return open_journal(transaction);
@@ -418,8 +416,6 @@ int dos_commit(DOS_TRANSACTION* transaction) {
             dos_rollback(transaction);
             return -1;
         }
-        if (transaction->journal_fd >= 0) host_close(transaction->journal_fd);
-        transaction->journal_fd = -1;
     }
     end_transaction(transaction);
     return 0;
@@ -475,10 +471,6 @@ DOS_RECOVERY dos_recover(const char* journal_path, const char* const* paths, int
     }
     std::vector<std::string> hosts(static_cast<size_t>(count));
     std::vector<int> fds(static_cast<size_t>(count), -1);
-    auto close_all = [&fds] {
-        for (int fd : fds)
-            if (fd >= 0) host_close(fd);
-    };
     if (journal.page_size != PAGE_SIZE || journal.files.size() != static_cast<size_t>(count)) {
         fail(EINVAL, journal_host);
         return DOS_RECOVERY_FAILED;
@@ -517,7 +509,8 @@ DOS_RECOVERY dos_recover(const char* journal_path, const char* const* paths, int
             verdict = DOS_RECOVERY_FAILED;
         }
     }
-    close_all();
+    for (int fd : fds)
+        if (fd >= 0) host_close(fd);
     for (const std::string& host : hosts)
         if (FILE_STATE* file = file_state_find(host)) file_state_drop_pages(file);
     return verdict;

@@ -330,7 +330,7 @@ int64_t file_state_write(FILE_STATE* file, const uint8_t* buffer, uint32_t count
         const bool extends = at + piece > file->length;
         if (extends || std::memcmp(page->data + within, bytes, piece) != 0) {
             if (!page->dirty &&
-                journal_before_change(file->transaction, file->transaction_slot, file, number, page->data) != 0)
+                journal_before_change(file->transaction, file->transaction_slot, number, page->data) != 0)
                 return -1;
             std::memcpy(page->data + within, bytes, piece);
             page->dirty = true;

@@ -101,8 +101,7 @@ uint64_t page_pool_bytes();
 // What the page cache asks of the journal (dos_journal.cpp).
 // Before the first change of page `number` in the transaction: journals
 // its original bytes if it lies within the file's original length. 0 or -1.
-int journal_before_change(TRANSACTION* transaction, int slot, FILE_STATE* file, uint32_t number,
-                          const uint8_t* original);
+int journal_before_change(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original);
 // Before a truncation to `length` within the transaction: journals every
 // original page that it would cut. 0 or -1.
 int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file, int64_t length);

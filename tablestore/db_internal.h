@@ -101,6 +101,9 @@ int forget_rolled_back_changes(DBTABLE* table);
 // Names and paths (db_path.cpp).
 char* normalize_path(const char* name, char* out, int capacity);
 void set_extension(char* path, const char* extension);
+// The path beside a table's data file with another extension (".IDX",
+// ".JNL"), into PATH_BUFFER_SIZE bytes.
+void sibling_path(const char* data_path, const char* extension, char* out);
 // Data path (".DB") and index path (".IDX") of a table name, each into a
 // buffer of PATH_BUFFER_SIZE bytes. 1, or -1 with db_errno 16.
 int table_paths(const char* name, char* data_path, char* index_path);

@@ -165,6 +165,11 @@ void set_extension(char* path, const char* extension) {
     std::strcpy(path + end, extension);
 }
 
+void sibling_path(const char* data_path, const char* extension, char* out) {
+    std::strcpy(out, data_path);
+    set_extension(out, extension);
+}
+
 int table_paths(const char* name, char* data_path, char* index_path) {
     if (normalize_path(name, data_path, NORMALIZED_CAPACITY) == nullptr) return db_fail(DBE_BAD_NAME);
     std::strcpy(index_path, data_path);

@@ -112,8 +112,7 @@ int release_table(DBTABLE* table) {
     int result = close_index_side(table);
     if (table->data_path != nullptr) {
         char index_path[PATH_BUFFER_SIZE];
-        std::strcpy(index_path, table->data_path);
-        set_extension(index_path, ".IDX");
+        sibling_path(table->data_path, ".IDX", index_path);
         if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
         table->data_fd = -1;
         unlock_table_files(table->data_path, index_path);
@@ -242,8 +241,7 @@ int forget_rolled_back_changes(DBTABLE* table) {
         return 1;
     }
     char index_path[PATH_BUFFER_SIZE];
-    std::strcpy(index_path, table->data_path);
-    set_extension(index_path, ".IDX");
+    sibling_path(table->data_path, ".IDX", index_path);
     const bool had_index = table->index_path != nullptr;
     close_index_side(table);
     if (had_index) return open_index_side(table, index_path);

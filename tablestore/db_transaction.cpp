@@ -5,7 +5,6 @@
 // found at open belongs to a change that never committed and is played back
 // under the exclusive lock before anything else reads the files.
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos_file.h"
 #include "platform/dos_journal.h"
@@ -21,7 +20,6 @@ int16_t lock_failure_code() { return dos_error_code() == EAGAIN ? DBE_BUSY : DBE
 // A journal that cannot be played back for lack of write access (read-only
 // files or mount).
 bool lacks_write_access(int error) { return error == EROFS || error == EACCES || error == EPERM; }
-
 
 // Plays back a journal found beside the table, under exclusive locks (a
 // reader takes them for the playback and returns to shared ones).
@@ -55,10 +53,7 @@ int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode
     return db_fail(code);
 }
 
-void journal_path_of(const char* data_path, char* out) {
-    std::strcpy(out, data_path);
-    set_extension(out, ".JNL");
-}
+void journal_path_of(const char* data_path, char* out) { sibling_path(data_path, ".JNL", out); }
 
 int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered) {
     *recovered = false;

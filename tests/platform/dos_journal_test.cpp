@@ -412,10 +412,6 @@ TEST_F(DosJournal, AJournalThatCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(journal_exists());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DosJournal, WithoutSafeWritesACommitWritesThePagesAndNothingElse) {
     dos_set_safe_writes(false);
     ASSERT_TRUE(lock_both());
