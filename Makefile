@@ -4,7 +4,7 @@
 run:
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
 	cmake --build build/release
-	./tools/run-editor build/release
+	./tools/scripts/run-editor build/release
 
 test:
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON

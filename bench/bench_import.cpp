@@ -34,13 +34,13 @@
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 #include "schema/schemas.h"
 #include "tablestore/db.h"
 #include "tools/demo-data/demo_data.h"
-#include "tools/trivia-db/csv.h"
-#include "tools/trivia-db/import_rows.h"
+#include "tools/trivia-db/formats/csv.h"
+#include "tools/trivia-db/import/import_rows.h"
 #include "tools/trivia-db/trivia_db.h"
 
 #ifdef HAVE_SQLITE3

@@ -34,8 +34,8 @@
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
 #include "indexengine/ix.h"
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 
 #ifdef HAVE_SQLITE3
 #include "bench/support/sqlite_side.h"

@@ -10,7 +10,7 @@
 #include "editor/title.h"
 #include "platform/backend.h"
 #include "platform/platform_headless.h"
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 #include "platform/video_state.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"

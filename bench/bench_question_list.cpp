@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/question_window.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "schema/schemas.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"

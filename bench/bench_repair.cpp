@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/trivia_db.h"

@@ -25,8 +25,8 @@
 
 #include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 #include "schema/schemas.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"

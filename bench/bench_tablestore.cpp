@@ -23,8 +23,8 @@
 #include "bench/support/call_counts.h"
 #include "bench/support/ratios.h"
 #include "bench/support/timed_runs.h"
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 #include "tablestore/db.h"
 
 #ifdef HAVE_SQLITE3

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "editor/app_errors.h"
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"

@@ -1,7 +1,7 @@
 // The trivia-editor program: runs the editor on the real terminal.
-#include "editor/editor_main.h"
-#include "platform/platform_terminal.h"
-#include "platform/termination.h"
+#include "editor/program_entry.h"
+#include "platform/terminal/platform_terminal.h"
+#include "platform/files/termination.h"
 #include "tablestore/db.h"
 
 int main(int argc, char** argv) {

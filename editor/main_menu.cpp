@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "editor/notices.h"
 #include "editor/screens.h"
 #include "editor/title.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "indexengine/list.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 int16_t cache_error = 0;
 

@@ -4,7 +4,7 @@
 
 #include "indexengine/ix_internal.h"
 #include "indexengine/list.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 int16_t ix_last_op = 0;
 int16_t ix_error = 0;

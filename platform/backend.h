@@ -26,9 +26,8 @@ struct PLATFORM_BACKEND {
 };
 
 extern const PLATFORM_BACKEND HEADLESS_BACKEND;
-extern const PLATFORM_BACKEND TERMINAL_BACKEND;
 
 // The backend in use: the headless one until terminal_start selects the
-// terminal (headless_reset selects the headless one again).
+// terminal's (headless_reset selects the headless one again).
 const PLATFORM_BACKEND* platform_backend();
 void platform_select_backend(const PLATFORM_BACKEND* backend);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "indexengine/ix_errors.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db_internal.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db_internal.h"
 
 namespace {

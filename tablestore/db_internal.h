@@ -5,7 +5,7 @@
 
 #include "indexengine/ix.h"
 #include "indexengine/list.h"
-#include "platform/dos_lock.h"
+#include "platform/files/dos_lock.h"
 #include "tablestore/db.h"
 
 // First key byte of each kind of entry in a table's index file. Named index

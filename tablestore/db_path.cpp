@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db_internal.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
-#include "platform/dos_lock.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
+#include "platform/files/dos_lock.h"
 #include "tablestore/db_internal.h"
 
 static_assert(DB_PATH_BYTES == PATH_BUFFER_SIZE, "a held path has the size of the table store's path buffers");

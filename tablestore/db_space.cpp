@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db_internal.h"
 
 namespace {

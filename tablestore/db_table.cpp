@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "indexengine/ix_errors.h"
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
 #include "tablestore/db_internal.h"
 
 namespace {

@@ -6,9 +6,9 @@
 // under the exclusive lock before anything else reads the files.
 #include <cerrno>
 
-#include "platform/dos_file.h"
-#include "platform/dos_journal.h"
-#include "platform/dos_lock.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/dos_journal.h"
+#include "platform/files/dos_lock.h"
 #include "tablestore/db_internal.h"
 
 uint32_t lock_wait_ms = 0;

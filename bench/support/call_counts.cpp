@@ -1,6 +1,6 @@
 #include "bench/support/call_counts.h"
 
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 
 CALL_COUNTS operator-(const CALL_COUNTS& after, const CALL_COUNTS& before) {
     return {after.reads - before.reads, after.writes - before.writes, after.syncs - before.syncs,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "tests/editor/entry_capture_test.h"
 #include "toolkit/keyboard.h"
 

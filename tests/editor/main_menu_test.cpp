@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "editor/main_menu.h"
 #include "editor/notices.h"
 #include "tests/editor/entry_capture_test.h"

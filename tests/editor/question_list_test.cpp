@@ -5,7 +5,7 @@
 #include <map>
 
 #include "editor/screens.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <map>
 
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "editor/screens.h"
 #include "platform/ascii_case.h"
-#include "platform/dos_file.h"
-#include "platform/host_io.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/host_io.h"
 #include "tablestore/db.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "editor/app_errors.h"
-#include "editor/editor_main.h"
-#include "platform/dos_file.h"
+#include "editor/program_entry.h"
+#include "platform/files/dos_file.h"
 #include "platform/platform_headless.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_main.h"
+#include "editor/program_entry.h"
 #include "editor/notices.h"
 #include "platform/backend.h"
 #include "platform/bios_video.h"
 #include "platform/cp437.h"
 #include "platform/platform_headless.h"
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "tests/terminal_grid.h"
 #include "toolkit/keyboard.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 uint8_t fuzz_byte(FUZZ_READER* reader) {
     return reader->at < reader->size ? reader->data[reader->at++] : 0;

@@ -13,7 +13,7 @@
 
 #include "indexengine/cache.h"
 #include "indexengine/ix.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 
 class IxTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 // The host calls the table store's data-file paths cost: no stat per record
 // to find the end of the data file, and a physical scan read in large chunks.
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db.h"
 #include "tablestore/db_internal.h"
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {

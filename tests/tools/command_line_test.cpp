@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/trivia_db.h"
 

@@ -1,4 +1,4 @@
-#include "tools/trivia-db/cp437.h"
+#include "tools/trivia-db/formats/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/trivia-db/csv.h"
+#include "tools/trivia-db/formats/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "indexengine/ix.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/commands.h"

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 #include "tablestore/db.h"
 
 #include "tests/tools/tables_fixture.h"

@@ -1,4 +1,4 @@
-#include "tools/trivia-db/import_rows.h"
+#include "tools/trivia-db/import/import_rows.h"
 
 #include <gtest/gtest.h>
 

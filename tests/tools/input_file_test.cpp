@@ -1,10 +1,10 @@
-#include "tools/trivia-db/input_file.h"
+#include "tools/trivia-db/import/input_file.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "tools/trivia-db/jsonl.h"
+#include "tools/trivia-db/formats/jsonl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <regex>
 
-#include "platform/host_io.h"
+#include "platform/files/host_io.h"
 #include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
 

@@ -1,6 +1,6 @@
 // Reading damaged data files physically: what each kind of damage costs, and
 // that no input makes the walk overlap, go backwards or run past the bytes.
-#include "tools/trivia-db/salvage.h"
+#include "tools/trivia-db/repair/salvage.h"
 
 #include <gtest/gtest.h>
 

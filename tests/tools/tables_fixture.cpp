@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "indexengine/ix.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/table_access.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "schema/schemas_create.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // trivia-showcase: try the toolkit's controls in a terminal.
 #include <cstdio>
 
-#include "platform/platform_terminal.h"
+#include "platform/terminal/platform_terminal.h"
 #include "tools/showcase/showcase_form.h"
 
 int main() {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/trivia-db/input_file.h"
+#include "tools/trivia-db/import/input_file.h"
 
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;  // the command failed, refused its input or found damage

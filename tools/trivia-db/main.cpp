@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/termination.h"
+#include "platform/files/termination.h"
 #include "tools/trivia-db/trivia_db.h"
 
 int main(int argc, char** argv) {

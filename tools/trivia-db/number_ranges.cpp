@@ -2,7 +2,7 @@
 
 #include "schema/field_rules.h"
 #include "schema/question_number.h"
-#include "tools/trivia-db/input_file.h"
+#include "tools/trivia-db/import/input_file.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <csignal>
 
-#include "platform/dos_file.h"
-#include "platform/termination.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/termination.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
 

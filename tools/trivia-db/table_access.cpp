@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/ascii_case.h"
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tools/trivia-db/wording.h"
 
 bool use_as_drive_c(const std::string& folder) {

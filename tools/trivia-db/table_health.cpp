@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "platform/ascii_case.h"
-#include "platform/dos_file.h"
-#include "tools/trivia-db/cp437.h"
-#include "tools/trivia-db/input_file.h"
-#include "tools/trivia-db/question_fields.h"
+#include "platform/files/dos_file.h"
+#include "tools/trivia-db/formats/cp437.h"
+#include "tools/trivia-db/import/input_file.h"
+#include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/wording.h"
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <new>
 
-#include "platform/dos_file.h"
+#include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
 

@@ -1,0 +1,154 @@
+// trivia-db restore: puts the tables of a backup folder back. Every copy is
+// checked first, and nothing is written unless all of them are sound; then
+// each table's files get the copies' bytes under their exclusive locks, as
+// one transaction per table.
+#include <filesystem>
+
+#include "platform/ascii_case.h"
+#include "platform/files/dos_file.h"
+#include "platform/files/termination.h"
+#include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/backup/table_copies.h"
+#include "tools/trivia-db/table_health.h"
+
+namespace {
+
+bool dos_file_exists(const std::string& path) {
+    const int handle = dos_open_read_only(path.c_str());
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
+// Why the backup's copy of the table cannot be restored; "" when it can, with
+// its bytes in `copy` (none when the backup does not hold the table).
+std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
+    const std::string base = ascii_upper_copy(schema.name);
+    const bool data = dos_file_exists(base + ".DB"), index = dos_file_exists(base + ".IDX");
+    if (!data && !index) return "";
+    // Opening a copy with a journal would play it back, changing the backup.
+    if (dos_file_exists(base + ".JNL")) return "its copy comes with " + base + ".JNL, an interrupted change";
+    if (!data || !index) return "the backup holds " + base + (data ? ".DB but not " : ".IDX but not ") + base +
+                                (data ? ".IDX" : ".DB");
+    dos_error_clear();
+    DBTABLE* table = db_open_table_for_reading(schema.name);
+    const TABLE_HEALTH health =
+        table != nullptr ? check_table_health(table, schema.name) : unopened_table_health(schema.name);
+    if (table != nullptr) db_close_table(table);
+    if (health.state == HEALTH::DAMAGED) return "its copy is damaged: " + health.problem;
+    if (health.state == HEALTH::UNCHECKED) return "its copy cannot be checked: " + health.problem;
+    DBFILES files;
+    dos_error_clear();
+    if (db_hold_table_files(schema.name, DB_HOLD_SHARED, &files) != 1) return open_failure_text(schema.name);
+    const int read = read_table_copy(files, schema.name, copy);
+    db_release_table_files(&files);
+    return read == 1 ? "" : failure_text(db_errno);
+}
+
+// Reads and checks every table of the backup folder, which is drive C:
+// meanwhile. EXIT_OK when every copy it holds is sound.
+int read_backup(const std::string& backup, const std::string& data_folder, std::vector<TABLE_COPY>& copies,
+                std::ostream& err) {
+    if (!use_as_drive_c(backup)) {
+        err << "trivia-db: restore: cannot use the folder " << backup << "\n";
+        use_as_drive_c(data_folder);
+        return EXIT_FAILED;
+    }
+    int status = EXIT_OK;
+    for (const TABLE_SCHEMA* schema : all_tables) {
+        TABLE_COPY copy;
+        const std::string fault = read_backup_copy(*schema, copy);
+        if (!fault.empty()) {
+            err << "trivia-db: " << schema->name << ": " << fault << "\n";
+            status = EXIT_FAILED;
+        } else if (!copy.data.empty()) {
+            copies.push_back(std::move(copy));
+        }
+    }
+    db_shutdown();
+    if (!use_as_drive_c(data_folder)) {
+        err << "trivia-db: cannot use the data folder " << data_folder << "\n";
+        return EXIT_FAILED;
+    }
+    if (status == EXIT_OK && copies.empty()) {
+        err << "trivia-db: " << backup << " holds no table\n";
+        status = EXIT_FAILED;
+    }
+    return status;
+}
+
+void release_all(std::vector<DBFILES>& held) {
+    for (DBFILES& files : held) db_release_table_files(&files);
+    held.clear();
+}
+
+// Takes every table to restore exclusively, all of them or none. A journal
+// that could not be played back is left for a repair: what it holds of the
+// files' history is not the restore's to throw away.
+bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, std::ostream& err) {
+    for (const TABLE_COPY& copy : copies) {
+        DBFILES files;
+        dos_error_clear();
+        const bool taken = db_hold_table_files(copy.table.c_str(), DB_HOLD_EXCLUSIVE_CREATING, &files) == 1;
+        if (taken) held.push_back(files);
+        if (!taken || files.journal_kept) {
+            err << "trivia-db: " << open_failure_text(copy.table, taken ? DBE_NEEDS_REPAIR : db_errno)
+                << "; nothing was restored\n";
+            release_all(held);
+            return false;
+        }
+        if (files.recovered) err << recovery_note(copy.table);
+    }
+    return true;
+}
+
+int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, std::vector<std::string>& restored,
+             std::ostream& out, std::ostream& err) {
+    for (size_t i = 0; i < copies.size(); i++) {
+        const TABLE_COPY& copy = copies[i];
+        dos_error_clear();
+        if (db_replace_held_files(&held[i], copy.data.data(), static_cast<uint32_t>(copy.data.size()),
+                                  copy.index.data(), static_cast<uint32_t>(copy.index.size())) != 1) {
+            err << "trivia-db: " << copy.table << " cannot be restored (" << failure_text(db_errno)
+                << "); it is as it was\n";
+            return EXIT_FAILED;
+        }
+        out << copy.table << ": restored " << copy_sizes_text(copy) << "\n";
+        restored.push_back(copy.table);
+        if (const int signal_number = termination_pending(); signal_number != 0) {
+            err << "trivia-db: interrupted; the tables restored so far stay restored, the others are as they were\n";
+            return 128 + signal_number;
+        }
+    }
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int restore_command(const std::string& backup_folder, const std::string& data_folder, std::ostream& out,
+                    std::ostream& err) {
+    std::vector<TABLE_COPY> copies;
+    const std::string backup = std::filesystem::absolute(backup_folder).string();
+    if (read_backup(backup, data_folder, copies, err) != EXIT_OK) {
+        err << "trivia-db: nothing was restored\n";
+        return EXIT_FAILED;
+    }
+    std::vector<DBFILES> held;
+    if (!hold_all(copies, held, err)) return EXIT_FAILED;
+    std::vector<std::string> restored;
+    int status = put_back(copies, held, restored, out, err);
+    release_all(held);
+    for (const std::string& name : restored) {
+        DBTABLE* table = open_table_for(name, false, err);
+        if (table == nullptr) {
+            status = EXIT_FAILED;
+            continue;
+        }
+        const TABLE_HEALTH health = check_table_health(table, name);
+        db_close_table(table);
+        out << name << ": " << health_text(health, name) << "\n";
+        if (health.state != HEALTH::SOUND && status == EXIT_OK) status = EXIT_FAILED;
+    }
+    return status;
+}

@@ -1,0 +1,295 @@
+// trivia-db repair: rebuilds a table from the records that its data file
+// still holds. The original files are copied into a dated backup folder
+// first; the new contents go into the same files under their exclusive locks,
+// as one transaction that creates the table afresh.
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/files/dos_file.h"
+#include "tools/trivia-db/backup/backup_folder.h"
+#include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/formats/cp437.h"
+#include "tools/trivia-db/one_change.h"
+#include "tools/trivia-db/repair/salvage.h"
+#include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/backup/table_copies.h"
+#include "tools/trivia-db/table_health.h"
+#include "tools/trivia-db/wording.h"
+
+namespace {
+
+// One named index: its name and key fields.
+using INDEX_DEFINITION = std::pair<std::string, std::vector<std::string>>;
+
+// The backup folder of this run, made when the first table needs it.
+struct REPAIR_RUN {
+    std::string data_folder;
+    std::string backup;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// A held table's files as they were when the repair began.
+struct ORIGINALS {
+    TABLE_COPY files;
+    std::vector<uint8_t> journal;  // the kept journal of an interrupted change; empty when none
+};
+
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The files that go into the backup folder, by name.
+std::vector<std::pair<std::string, const std::vector<uint8_t>*>> backup_copies(const DBFILES& files,
+                                                                                const ORIGINALS& originals) {
+    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> copies = {
+        {originals.files.data_name, &originals.files.data}};
+    if (originals.files.has_index) copies.emplace_back(originals.files.index_name, &originals.files.index);
+    if (files.journal_kept) copies.emplace_back(held_file_name(files, DB_JOURNAL_FILE), &originals.journal);
+    return copies;
+}
+
+// Reads the held files and copies them into the run's backup folder. "" or
+// why not.
+std::string keep_originals(const DBFILES& files, const std::string& name, REPAIR_RUN& run, ORIGINALS& originals) {
+    dos_error_clear();
+    if (read_table_copy(files, name, originals.files) != 1 ||
+        (files.journal_kept && read_held_bytes(files, DB_JOURNAL_FILE, originals.journal) != 1))
+        return failure_text(db_errno);
+    if (run.backup.empty()) {
+        const std::string fault = make_backup_folder(default_backup_parent(run.data_folder), run.backup);
+        if (!fault.empty()) return fault;
+    }
+    for (const auto& [copy_name, bytes] : backup_copies(files, originals)) {
+        const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size());
+        if (!fault.empty()) return fault;
+    }
+    return "";
+}
+
+// The indexes the rebuilt table gets: a table of the four has its schema's;
+// any other the ones its old index directory lists, when that can be read.
+std::vector<INDEX_DEFINITION> index_definitions(const DBFILES& files, const std::string& name, bool index_exists,
+                                                std::string& note) {
+    std::vector<INDEX_DEFINITION> definitions;
+    if (const TABLE_SCHEMA* schema = schema_named(name)) {
+        for (int i = 0; i < schema->index_count; i++) {
+            std::vector<std::string> fields;
+            for (const char** field = schema->indexes[i].key_fields; *field != nullptr; field++)
+                fields.emplace_back(*field);
+            definitions.emplace_back(schema->indexes[i].name, std::move(fields));
+        }
+        return definitions;
+    }
+    DBINDEXDEF* listed = nullptr;
+    int16_t count = 0;
+    if (!index_exists || db_held_index_directory(&files, &listed, &count) != 1) {
+        note = "its index definitions cannot be read from " + held_file_name(files, DB_INDEX_FILE) +
+               ", so it has no named index now";
+        return definitions;
+    }
+    for (int16_t i = 0; i < count; i++) {
+        std::vector<std::string> fields;
+        for (char** field = listed[i].key_fields; *field != nullptr; field++) fields.emplace_back(*field);
+        definitions.emplace_back(listed[i].name, std::move(fields));
+    }
+    db_free_index_directory(listed, count);
+    return definitions;
+}
+
+// The field values of a kept record: pointers to its NUL-terminated fields
+// in `bytes`, an empty text for each field it lacks.
+std::vector<const char*> record_values(std::string_view bytes, const KEPT_RECORD& record, uint16_t field_count) {
+    std::vector<const char*> values;
+    for (uint32_t at = record.body; at < record.end && values.size() < field_count;
+         at += static_cast<uint32_t>(std::strlen(bytes.data() + at)) + 1)
+        values.push_back(bytes.data() + at);
+    values.resize(field_count, "");
+    values.push_back(nullptr);
+    return values;
+}
+
+struct REBUILT {
+    std::vector<std::string> indexes;  // the named indexes made
+    std::vector<std::string> notes;
+};
+
+// Creates the indexes and adds the kept records, inside the transaction of
+// the table's creation, which the caller ends.
+int fill_table(DBTABLE* table, const std::string& name, std::string_view data, const DATA_LAYOUT& layout,
+               const SALVAGE& salvage, const std::vector<INDEX_DEFINITION>& definitions, REBUILT& rebuilt,
+               std::ostream& err) {
+    for (const auto& [index, fields] : definitions) {
+        std::vector<const char*> key;
+        for (const std::string& field : fields) key.push_back(field.c_str());
+        key.push_back(nullptr);
+        dos_error_clear();
+        if (db_create_index(table, index.c_str(), key.data()) == 1) {
+            rebuilt.indexes.push_back(index);
+        } else if (db_errno == DBE_NO_SUCH_FIELD || db_errno == DBE_INDEX_EXISTS) {
+            rebuilt.notes.push_back("the index " + quoted_for_message(cp437_to_utf8(index)) +
+                                    " names a field the table does not have, and was left out");
+        } else {
+            err << "trivia-db: " << name << ": the index " << quoted_for_message(cp437_to_utf8(index))
+                << " cannot be made (" << failure_text(db_errno) << ")\n";
+            return EXIT_FAILED;
+        }
+    }
+    for (const KEPT_RECORD& record : salvage.records) {
+        dos_error_clear();
+        if (db_add_record(table, nullptr, record_values(data, record, layout.field_count).data()) != 1) {
+            err << "trivia-db: " << name << ": the record at offset " << record.position << " cannot be added ("
+                << failure_text(db_errno) << ")\n";
+            return EXIT_FAILED;
+        }
+        if (const int status = interruption_status(err, "repair"); status != EXIT_OK) return status;
+    }
+    return EXIT_OK;
+}
+
+std::string joined_names(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += cp437_to_utf8(names[i]);
+    }
+    return text;
+}
+
+void report(const std::string& name, const DBFILES& files, const ORIGINALS& originals, const SALVAGE& salvage,
+            const DATA_LAYOUT& layout, const REBUILT& rebuilt, const REPAIR_RUN& run) {
+    std::ostream& out = run.out;
+    std::vector<std::string> copied;
+    for (const auto& copy : backup_copies(files, originals)) copied.push_back(copy.first);
+    out << name << ": the files as they were are in " << run.backup << " (" << joined_names(copied) << ")\n";
+    if (!layout.header_note.empty())
+        out << name << ": " << originals.files.data_name << ": " << layout.header_note << "\n";
+    out << name << ": kept " << counted(salvage.records.size(), "record", "records");
+    if (salvage.free_blocks > 0) out << ", left out " << counted(salvage.free_blocks, "free block", "free blocks");
+    if (salvage.skipped.empty()) {
+        out << "; nothing in " << originals.files.data_name << " was damaged\n";
+    } else {
+        out << "; " << counted(salvage.skipped.size(), "problem", "problems") << " in " << originals.files.data_name
+            << ":\n";
+    }
+    for (size_t i = 0; i < salvage.skipped.size() && i < LISTED_AT_MOST; i++) {
+        const SKIPPED_STRETCH& stretch = salvage.skipped[i];
+        out << name << ":   offset " << stretch.offset;
+        if (stretch.length > 0) out << ", " << counted(stretch.length, "byte", "bytes") << " skipped";
+        out << ": " << stretch.why << "\n";
+    }
+    if (salvage.skipped.size() > LISTED_AT_MOST)
+        out << name << ":   " << counted(salvage.skipped.size() - LISTED_AT_MOST, "more problem", "more problems")
+            << " not listed\n";
+    for (const std::string& note : rebuilt.notes) out << name << ": " << note << "\n";
+    out << name << ": rebuilt " << originals.files.data_name << " and " << originals.files.index_name
+        << (rebuilt.indexes.empty() ? " with no named index" : " with the indexes " + joined_names(rebuilt.indexes))
+        << "\n";
+}
+
+// Rebuilds the held table. The files are released whatever happens.
+int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
+    ORIGINALS originals;
+    std::string fault = keep_originals(files, name, run, originals);
+    if (!fault.empty()) {
+        db_release_table_files(&files);
+        run.err << "trivia-db: cannot repair " << name << ": " << fault << "; nothing was changed\n";
+        return EXIT_FAILED;
+    }
+    const std::string_view data = as_text(originals.files.data);
+    const DATA_LAYOUT layout = data_layout(data, schema_named(name));
+    if (!layout.refusal.empty()) {
+        db_release_table_files(&files);
+        run.err << "trivia-db: cannot repair " << name << ": " << originals.files.data_name << ": "
+                << layout.refusal << "; nothing was changed\n";
+        return EXIT_FAILED;
+    }
+    const SALVAGE salvage = salvage_records(data, layout);
+    REBUILT rebuilt;
+    std::string note;
+    const std::vector<INDEX_DEFINITION> definitions = index_definitions(files, name, originals.files.has_index, note);
+    if (!note.empty()) rebuilt.notes.push_back(note);
+    dos_error_clear();
+    if (files.journal_kept && db_remove_kept_journal(&files) != 1) {
+        db_release_table_files(&files);
+        run.err << "trivia-db: cannot repair " << name << ": " << failure_text(db_errno) << "; nothing was changed\n";
+        return EXIT_FAILED;
+    }
+    std::vector<const char*> field_names;
+    for (const std::string& field : layout.field_names) field_names.push_back(field.c_str());
+    field_names.push_back(nullptr);
+    DBTABLE* table = db_begin_rebuild_table(&files, 0, field_names.data());
+    if (table == nullptr) {
+        run.err << "trivia-db: cannot repair " << name << ": " << failure_text(db_errno) << "; nothing was changed\n";
+        return EXIT_FAILED;
+    }
+    int status = fill_table(table, name, data, layout, salvage, definitions, rebuilt, run.err);
+    status = finish_change(table, name, "repair", status, run.err);
+    if (db_close_table(table) != 1 && status == EXIT_OK) {
+        run.err << "trivia-db: " << name << ": the table cannot be closed cleanly (" << failure_text(db_errno)
+                << ")\n";
+        status = EXIT_FAILED;
+    }
+    if (status == EXIT_OK) report(name, files, originals, salvage, layout, rebuilt, run);
+    return status;
+}
+
+// Holds the table, rebuilds it and checks the result.
+int repair_table(const std::string& name, REPAIR_RUN& run) {
+    DBFILES files;
+    dos_error_clear();
+    if (db_hold_table_files(name.c_str(), DB_HOLD_EXCLUSIVE, &files) != 1) {
+        run.err << "trivia-db: cannot repair " << name << ": " << open_failure_text(name) << "\n";
+        return EXIT_FAILED;
+    }
+    if (files.recovered) run.err << recovery_note(name);
+    if (files.journal_kept) {
+        run.out << name << ": the interrupted change (" << held_file_name(files, DB_JOURNAL_FILE)
+                << ") was not undone, because the files were changed since\n";
+    }
+    const int status = rebuild(files, name, run);
+    if (status != EXIT_OK) return status;
+    DBTABLE* table = open_table_for(name, false, run.err);
+    if (table == nullptr) return EXIT_FAILED;
+    const TABLE_HEALTH health = check_table_health(table, name);
+    db_close_table(table);
+    run.out << name << ": " << health_text(health, name) << "\n";
+    for (const std::string& warning : health.warnings) run.out << name << ": warning: " << warning << "\n";
+    return health.state == HEALTH::SOUND ? EXIT_OK : EXIT_FAILED;
+}
+
+// Whether a table needs repairing, as check sees it; says so when it does
+// not, or when it cannot be told.
+bool needs_repair(const std::string& name, std::ostream& out, int& status) {
+    dos_error_clear();
+    DBTABLE* table = db_open_table_for_reading(name.c_str());
+    if (table == nullptr && db_errno == DBE_NEEDS_REPAIR) return true;
+    const TABLE_HEALTH health = table != nullptr ? check_table_health(table, name) : unopened_table_health(name);
+    if (table != nullptr) db_close_table(table);
+    if (health.state == HEALTH::DAMAGED) return true;
+    out << name << ": " << health_text(health, name) << (health.state == HEALTH::SOUND ? ", nothing to repair" : "")
+        << "\n";
+    if (health.state != HEALTH::SOUND) status = EXIT_FAILED;
+    return false;
+}
+
+}  // namespace
+
+int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, std::ostream& out,
+                   std::ostream& err) {
+    if (!start_bulk_engine(err)) return EXIT_FAILED;
+    REPAIR_RUN run{data_folder, "", out, err};
+    std::vector<std::string> names = tables;
+    if (names.empty()) {
+        for (const TABLE_SCHEMA* schema : all_tables) names.emplace_back(schema->name);
+    }
+    int status = EXIT_OK;
+    for (const std::string& name : names) {
+        if (tables.empty() && !needs_repair(name, out, status)) continue;
+        const int repaired = repair_table(name, run);
+        if (repaired > EXIT_USAGE) return repaired;  // a termination signal
+        if (repaired != EXIT_OK) status = EXIT_FAILED;
+    }
+    return status;
+}
