@@ -1,8 +1,9 @@
 #pragma once
 // The state that the DOS file layer keeps for each host file it has open,
 // locked or in a transaction, and the page cache over those files. Internal
-// to the file layer: dos_file.cpp, dos_journal.cpp and dos_lock.cpp share it;
-// the pages' memory and recency are the pool's (page_pool.h).
+// to the file layer: the DOS services, the locks, the journal and its
+// playback share it; the pages' memory and recency are the pool's
+// (page_pool.h).
 //
 // One FILE_STATE per host path, however many DOS handles are open on it, so
 // that every handle reads and writes the same pages. A FILE_STATE lives while
