@@ -60,7 +60,7 @@ constexpr int16_t DBE_NEEDS_REPAIR = 27;      // an interrupted change over file
 extern int16_t db_errno;
 
 struct DBINDEX;
-struct TRANSACTION;
+struct DOS_TRANSACTION;
 
 // One open table; allocated by db_open_table, freed by db_close_table.
 struct DBTABLE {
@@ -78,7 +78,7 @@ struct DBTABLE {
     DBINDEX* indexes;        // the table's indexes, the physical index among them
     bool read_only;          // opened for reading: files read-only, shared locks, no change accepted
     bool recovered;          // opening played back the journal of an interrupted change
-    TRANSACTION* transaction;  // the running transaction, or null
+    DOS_TRANSACTION* transaction;  // the running transaction, or null
 };
 
 // One index of an open table, and a cursor over its records.

@@ -91,7 +91,7 @@ int lock_table_files(const char* data_path, const char* index_path, bool writing
 void unlock_table_files(const char* data_path, const char* index_path);
 // Begins a transaction over a table's data file and `index_path` (null: the
 // data file alone); null with db_errno 25.
-TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path);
+DOS_TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path);
 // After a rollback: nothing cached of the undone changes is used or written
 // again. The index records stay when the restored file has the same indexes
 // (their cursors go before the first record); otherwise the index side is

@@ -183,7 +183,7 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
                           uint32_t index_size) {
     db_errno = DBE_NONE;
     if (!held_exclusively(files)) return -1;
-    TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+    DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
     if (transaction == nullptr) return -1;
     if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
         write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1) {

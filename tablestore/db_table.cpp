@@ -260,7 +260,7 @@ DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST 
     }
     bool recovered = false;
     if (lock_table_files(data_path, index_path, true, true, &recovered) != 1) return nullptr;
-    TRANSACTION* transaction = begin_file_transaction(data_path, index_path);
+    DOS_TRANSACTION* transaction = begin_file_transaction(data_path, index_path);
     if (transaction == nullptr) {
         unlock_table_files(data_path, index_path);
         return nullptr;

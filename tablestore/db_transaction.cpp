@@ -69,11 +69,11 @@ void unlock_table_files(const char* data_path, const char* index_path) {
     if (index_path != nullptr) dos_unlock(index_path);
 }
 
-TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path) {
+DOS_TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path) {
     char journal[PATH_BUFFER_SIZE];
     journal_path_of(data_path, journal);
     const char* const paths[] = {data_path, index_path};
-    TRANSACTION* transaction = dos_begin(journal, paths, index_path != nullptr ? 2 : 1);
+    DOS_TRANSACTION* transaction = dos_begin(journal, paths, index_path != nullptr ? 2 : 1);
     if (transaction == nullptr) db_errno = DBE_TRANSACTION;
     return transaction;
 }
@@ -106,7 +106,7 @@ int db_commit(DBTABLE* table) {
         db_rollback(table);
         return db_fail(code);
     }
-    TRANSACTION* transaction = table->transaction;
+    DOS_TRANSACTION* transaction = table->transaction;
     table->transaction = nullptr;
     if (dos_commit(transaction) == 0) return 1;
     forget_rolled_back_changes(table);
@@ -116,7 +116,7 @@ int db_commit(DBTABLE* table) {
 int db_rollback(DBTABLE* table) {
     if (!table_prologue(table)) return -1;
     if (table->transaction == nullptr) return db_fail(DBE_TRANSACTION);
-    TRANSACTION* transaction = table->transaction;
+    DOS_TRANSACTION* transaction = table->transaction;
     table->transaction = nullptr;
     const bool undone = dos_rollback(transaction) == 0;
     const int reloaded = forget_rolled_back_changes(table);

@@ -41,7 +41,10 @@ static DOS_CALL_COUNTS counts{};
 static FILE_LAYER_ERROR last_error{0, ""};
 static std::string last_error_name;
 
-void file_layer_fail(int error, const std::string& host_path) { last_error = FILE_LAYER_ERROR{error, host_path}; }
+int file_layer_fail(int error, const std::string& host_path) {
+    last_error = FILE_LAYER_ERROR{error, host_path};
+    return -1;
+}
 
 FILE_LAYER_ERROR file_layer_error() { return last_error; }
 
@@ -239,7 +242,7 @@ const char* dos_error_file() {
 
 void dos_error_clear() { last_error = FILE_LAYER_ERROR{0, ""}; }
 
-void dos_set_cache_bytes(uint64_t bytes) { page_pool_set_bytes(bytes); }
+void dos_set_cache_bytes(uint64_t bytes) { file_state_set_cache_bytes(bytes); }
 
 uint64_t dos_cache_bytes() { return page_pool_bytes(); }
 

@@ -33,8 +33,8 @@ int dos_sync(int handle);
 int32_t dos_length(int handle);  // the file's length, known without a host call
 
 // Reads and writes go through a page cache shared by every open file (see
-// platform/file_state.h), sized in bytes. Transactions over a table's files
-// are in platform/dos_journal.h, locks in platform/dos_lock.h.
+// file_state.h), sized in bytes. Transactions over a table's files are in
+// dos_journal.h, locks in dos_lock.h.
 void dos_set_cache_bytes(uint64_t bytes);
 uint64_t dos_cache_bytes();
 
@@ -61,7 +61,15 @@ int dos_set_current_directory(const char* dos_directory);
 // Fault injection for tests: the `nth` call (1 = the next one) of the given
 // kind from now on fails; with DOS_FAULT_SHORT_WRITE the nth write writes
 // only part of its bytes and returns that count. Counters of calls made so
-// far let tests and benchmarks count system calls.
+// far let tests and benchmarks count the file calls of an operation.
+//
+// The file layer injects faults and counts calls at two levels, because
+// they are different calls: these are the DOS services that the engines
+// call, above the page cache, so a test can fail the nth dos_read whether or
+// not the cache serves it, and a write can come back short, which the host
+// calls never do (they loop over partial transfers). host_io.h injects
+// faults into and counts what reaches the host below the cache: crashes and
+// disk errors at any disk-changing call.
 enum DOS_FAULT_KIND { DOS_FAULT_SEEK, DOS_FAULT_READ, DOS_FAULT_WRITE, DOS_FAULT_SHORT_WRITE };
 void dos_fault_arm(DOS_FAULT_KIND kind, uint32_t nth);
 void dos_fault_clear();

@@ -1,5 +1,7 @@
-// Transactions and their rollback journal (states and invariants in
-// dos_journal.h, page rules in file_state.h, bytes in journal_format.h).
+// Transactions and their rollback journal: the write side and the undo of
+// a transaction that does not commit (states and invariants in
+// dos_journal.h, page rules in file_state.h, bytes in journal_format.h, the
+// playback of a journal in journal_playback.cpp).
 #include "platform/files/dos_journal.h"
 
 #include <fcntl.h>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -16,6 +17,7 @@
 #include "platform/files/file_state.h"
 #include "platform/files/host_io.h"
 #include "platform/files/journal_format.h"
+#include "platform/files/journal_playback.h"
 
 struct TRANSACTION_FILE {
     FILE_STATE* file;
@@ -24,7 +26,7 @@ struct TRANSACTION_FILE {
     bool disk_changed;        // a page or length of the file has reached the disk
 };
 
-struct TRANSACTION {
+struct DOS_TRANSACTION {
     std::string journal_path;
     int journal_fd = -1;          // -1 until the first change creates the journal
     int64_t journal_size = 0;     // bytes written to the journal file
@@ -45,22 +47,12 @@ constexpr uint32_t TRUNCATION_READ_PAGES = 64;
 volatile sig_atomic_t transactions_running = 0;
 bool safe_writes = true;
 
-int64_t page_start(uint32_t number) { return int64_t{number} * PAGE_SIZE; }
-
-std::string last_component(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+int fail_journal(const DOS_TRANSACTION* transaction) {
+    return file_layer_fail(host_last_error(), transaction->journal_path);
 }
-
-int fail(int error, const std::string& path) {
-    file_layer_fail(error, path);
-    return -1;
-}
-
-int fail_journal(const TRANSACTION* transaction) { return fail(host_last_error(), transaction->journal_path); }
 
 // Creates the journal file with its header; its bytes wait in `pending`.
-int open_journal(TRANSACTION* transaction) {
+int open_journal(DOS_TRANSACTION* transaction) {
     transaction->changed = true;
     if (transaction->journal_fd >= 0 || !safe_writes) return 0;
     const int fd = host_open(transaction->journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL);
@@ -68,13 +60,13 @@ int open_journal(TRANSACTION* transaction) {
     transaction->journal_fd = fd;
     std::vector<JOURNAL_FILE_ENTRY> entries;
     for (const TRANSACTION_FILE& file : transaction->files)
-        entries.push_back({file.original_length, last_component(file.file->host_path)});
+        entries.push_back({file.original_length, dos_path_last_component(file.file->host_path)});
     journal_append_header(transaction->pending, PAGE_SIZE, entries);
     transaction->unsynced = true;
     return 0;
 }
 
-int write_pending(TRANSACTION* transaction) {
+int write_pending(DOS_TRANSACTION* transaction) {
     if (transaction->journal_fd < 0) transaction->pending.clear();
     if (transaction->pending.empty()) return 0;
     if (host_pwrite(transaction->journal_fd, transaction->pending.data(), transaction->pending.size(),
@@ -85,22 +77,23 @@ int write_pending(TRANSACTION* transaction) {
     return 0;
 }
 
-int append_original(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original, uint32_t count) {
+int append_original(DOS_TRANSACTION* transaction, size_t slot, uint32_t number, const uint8_t* original,
+                    uint32_t count) {
     if (open_journal(transaction) != 0) return -1;
     if (!safe_writes) return 0;
     journal_append_record(transaction->pending, JOURNAL_ORIGINAL, static_cast<uint8_t>(slot), number, original,
                           count, 0);
-    transaction->files[static_cast<size_t>(slot)].journalled.insert(number);
+    transaction->files[slot].journalled.insert(number);
     transaction->unsynced = true;
     return transaction->pending.size() >= PENDING_LIMIT ? write_pending(transaction) : 0;
 }
 
 // Bytes of page `number` that lie within the file's original length.
 uint32_t original_bytes(const TRANSACTION_FILE& file, uint32_t number) {
-    return static_cast<uint32_t>(std::clamp<int64_t>(file.original_length - page_start(number), 0, PAGE_SIZE));
+    return page_bytes_below(file.original_length, number);
 }
 
-int sync_journal(TRANSACTION* transaction) {
+int sync_journal(DOS_TRANSACTION* transaction) {
     if (!transaction->unsynced || !safe_writes) return write_pending(transaction);
     if (write_pending(transaction) != 0) return -1;
     if (host_sync(transaction->journal_fd) != 0) return fail_journal(transaction);
@@ -120,7 +113,7 @@ bool has_changes_to_write(FILE_STATE* file) {
 
 // Writes every dirty page of the transaction's files: first the records of
 // what will be written and one sync (invariants 1 and 4), then the pages.
-int write_out(TRANSACTION* transaction) {
+int write_out(DOS_TRANSACTION* transaction) {
     std::vector<TRANSACTION_FILE*> changed;
     for (size_t slot = 0; slot < transaction->files.size(); ++slot) {
         FILE_STATE* file = transaction->files[slot].file;
@@ -151,42 +144,10 @@ int write_out(TRANSACTION* transaction) {
     return 0;
 }
 
-// Puts the original bytes of every journalled page back, then the original
-// lengths (a file that did not exist is deleted), and syncs the files.
-int restore(const JOURNAL_CONTENTS& journal, const std::vector<int>& fds, const std::vector<std::string>& paths) {
-    for (const JOURNAL_RECORD& record : journal.records) {
-        if (record.kind != JOURNAL_ORIGINAL || fds[record.file] < 0) continue;
-        if (host_pwrite(fds[record.file], record.payload, record.count, page_start(record.page)) < 0)
-            return fail(host_last_error(), paths[record.file]);
-    }
-    for (size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i] < 0) continue;
-        const int64_t original = journal.files[i].original_length;
-        if (original < 0) {
-            if (host_unlink(paths[i].c_str()) != 0 && host_last_error() != ENOENT)
-                return fail(host_last_error(), paths[i]);
-            continue;
-        }
-        if (host_truncate(fds[i], original) != 0 || host_sync(fds[i]) != 0) return fail(host_last_error(), paths[i]);
-    }
-    return 0;
-}
-
-int read_whole(int fd, std::vector<uint8_t>* bytes) {
-    struct stat status{};
-    if (host_fstat(fd, &status) != 0) return -1;
-    bytes->resize(static_cast<size_t>(status.st_size));
-    const int64_t got = host_pread(fd, bytes->data(), bytes->size(), 0);
-    if (got < 0) return -1;
-    bytes->resize(static_cast<size_t>(got));
-    return 0;
-}
-
-void end_transaction(TRANSACTION* transaction) {
+void end_transaction(DOS_TRANSACTION* transaction) {
     if (transaction->journal_fd >= 0) host_close(transaction->journal_fd);
     for (TRANSACTION_FILE& entry : transaction->files) {
         entry.file->transaction = nullptr;
-        entry.file->transaction_slot = -1;
         entry.file->created_by_lock = false;
         file_state_release(entry.file);
     }
@@ -196,18 +157,18 @@ void end_transaction(TRANSACTION* transaction) {
 
 // Undoes the changes of a transaction that has not committed. The journal
 // is read back only when something reached the disk.
-int undo(TRANSACTION* transaction) {
+int undo(DOS_TRANSACTION* transaction) {
     bool on_disk = false;
     for (TRANSACTION_FILE& entry : transaction->files) {
         file_state_drop_pages(entry.file);
         on_disk = on_disk || entry.disk_changed;
     }
-    if (on_disk && transaction->journal_fd < 0) return fail(ENOTSUP, transaction->journal_path);
+    if (on_disk && transaction->journal_fd < 0) return file_layer_fail(ENOTSUP, transaction->journal_path);
     if (on_disk) {
         std::vector<uint8_t> bytes;
         JOURNAL_CONTENTS journal;
         if (write_pending(transaction) != 0) return -1;
-        if (read_whole(transaction->journal_fd, &bytes) != 0 || !journal_parse(bytes, &journal))
+        if (journal_read_whole(transaction->journal_fd, &bytes) != 0 || !journal_parse(bytes, &journal))
             return fail_journal(transaction);
         std::vector<int> fds;
         std::vector<std::string> paths;
@@ -215,103 +176,44 @@ int undo(TRANSACTION* transaction) {
             fds.push_back(entry.file->fd);
             paths.push_back(entry.file->host_path);
         }
-        if (restore(journal, fds, paths) != 0) return -1;
+        if (journal_restore(journal, fds, paths) != 0) return -1;
         for (TRANSACTION_FILE& entry : transaction->files) file_state_drop_pages(entry.file);
     }
     for (TRANSACTION_FILE& entry : transaction->files) {
         const char* path = entry.file->host_path.c_str();
         if (entry.original_length < 0 && host_unlink(path) != 0 && host_last_error() != ENOENT)
-            return fail(host_last_error(), entry.file->host_path);
+            return file_layer_fail(host_last_error(), entry.file->host_path);
     }
     if (transaction->journal_fd >= 0 && host_unlink(transaction->journal_path.c_str()) != 0)
         return fail_journal(transaction);
     return 0;
 }
 
-// What a journal says of one file, for the check that only this program
-// changed it (invariant 4).
-struct FILE_HISTORY {
-    std::map<uint32_t, const JOURNAL_RECORD*> originals;
-    std::multimap<uint32_t, const JOURNAL_RECORD*> written;
-    int64_t shortest = INT64_MAX;  // lengths the transaction may have left
-    int64_t longest = -1;
-};
-
-bool matches_written(const FILE_HISTORY& history, uint32_t page, const uint8_t* disk, uint32_t available) {
-    auto [from, to] = history.written.equal_range(page);
-    for (auto it = from; it != to; ++it)
-        if (it->second->count <= available && journal_checksum(disk, it->second->count) == it->second->value)
-            return true;
-    return false;
+// The index of `file` among the files of the transaction that covers it.
+size_t slot_of(const FILE_STATE* file) {
+    const std::vector<TRANSACTION_FILE>& files = file->transaction->files;
+    const auto covers = [file](const TRANSACTION_FILE& entry) { return entry.file == file; };
+    return static_cast<size_t>(std::find_if(files.begin(), files.end(), covers) - files.begin());
 }
 
-// True when the file holds only what the journal's transaction wrote over
-// its original bytes: its length lies within the lengths it may have left,
-// every page it may have changed holds its original or a write it recorded,
-// and beyond the original length there is nothing it did not write.
-bool only_our_changes(const FILE_HISTORY& history, int64_t original, int fd, int64_t length) {
-    if (length > history.longest || length < history.shortest) return false;
-    std::vector<uint8_t> disk(PAGE_SIZE);
-    const int64_t pages = (length + PAGE_SIZE - 1) / PAGE_SIZE;
-    for (int64_t p = 0; p < pages; ++p) {
-        const auto page = static_cast<uint32_t>(p);
-        auto original_page = history.originals.find(page);
-        const bool beyond = page_start(page) >= original;
-        if (original_page == history.originals.end() && !beyond) continue;
-        const auto available = static_cast<uint32_t>(std::min<int64_t>(PAGE_SIZE, length - page_start(page)));
-        if (host_pread(fd, disk.data(), available, page_start(page)) != available) return false;
-        if (matches_written(history, page, disk.data(), available)) continue;
-        if (original_page != history.originals.end()) {
-            // Bytes past a cut that the file grew over again read as zeros.
-            const uint8_t* original_bytes = original_page->second->payload;
-            const uint32_t compared = std::min(available, original_page->second->count);
-            const int64_t cut = history.shortest - page_start(page);
-            for (uint32_t i = 0; i < compared; ++i)
-                if (disk[i] != original_bytes[i] && (i < cut || disk[i] != 0)) return false;
-            continue;
-        }
-        if (std::any_of(disk.begin(), disk.begin() + available, [](uint8_t b) { return b != 0; })) return false;
-    }
-    return true;
-}
+// The page cache's hooks (PAGE_HOOKS in file_state.h).
 
-std::vector<FILE_HISTORY> histories_of(const JOURNAL_CONTENTS& journal) {
-    std::vector<FILE_HISTORY> histories(journal.files.size());
-    for (size_t i = 0; i < journal.files.size(); ++i) {
-        const int64_t original = std::max<int64_t>(journal.files[i].original_length, 0);
-        histories[i].shortest = histories[i].longest = original;
-    }
-    for (const JOURNAL_RECORD& record : journal.records) {
-        FILE_HISTORY& history = histories[record.file];
-        if (record.kind == JOURNAL_ORIGINAL) history.originals.emplace(record.page, &record);
-        if (record.kind == JOURNAL_WRITTEN) {
-            history.written.emplace(record.page, &record);
-            history.longest = std::max(history.longest, page_start(record.page) + record.count);
-        }
-        if (record.kind == JOURNAL_LENGTH) {
-            const auto length = static_cast<int64_t>(record.value);
-            history.shortest = std::min(history.shortest, length);
-            history.longest = std::max(history.longest, length);
-        }
-    }
-    return histories;
-}
-
-bool resolve(const char* dos_path, std::string* host_path) {
-    return dos_path_resolve_file(dos_path, DOS_PATH_CREATE, host_path);
-}
-
-}  // namespace
-
-int journal_before_change(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original) {
-    TRANSACTION_FILE& entry = transaction->files[static_cast<size_t>(slot)];
+// Journals the page's original bytes if it lies within the file's original
+// length and they are not in the journal yet.
+int journal_before_change(FILE_STATE* file, uint32_t number, const uint8_t* original) {
+    DOS_TRANSACTION* transaction = file->transaction;
+    const size_t slot = slot_of(file);
+    const TRANSACTION_FILE& entry = transaction->files[slot];
     const uint32_t bytes = original_bytes(entry, number);
     if (bytes == 0 || entry.journalled.count(number)) return open_journal(transaction);
     return append_original(transaction, slot, number, original, bytes);
 }
 
-int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file, int64_t length) {
-    TRANSACTION_FILE& entry = transaction->files[static_cast<size_t>(slot)];
+// Journals every original page that a cut to `length` would lose.
+int journal_before_truncate(FILE_STATE* file, int64_t length) {
+    DOS_TRANSACTION* transaction = file->transaction;
+    const size_t slot = slot_of(file);
+    const TRANSACTION_FILE& entry = transaction->files[slot];
     if (open_journal(transaction) != 0) return -1;
     if (length >= entry.original_length || !safe_writes) return 0;
     const auto first = static_cast<uint32_t>(length / PAGE_SIZE);
@@ -337,7 +239,7 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
         const int64_t wanted = std::min<int64_t>(page_start(number + count), entry.original_length) - page_start(number);
         run.assign(static_cast<size_t>(wanted), 0);
         if (host_pread(file->fd, run.data(), run.size(), page_start(number)) != wanted)
-            return fail(host_last_error() != 0 ? host_last_error() : EIO, file->host_path);
+            return file_layer_fail(host_last_error() != 0 ? host_last_error() : EIO, file->host_path);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* bytes = run.data() + size_t{i} * PAGE_SIZE;
             if (append_original(transaction, slot, number + i, bytes, original_bytes(entry, number + i)) != 0)
@@ -348,31 +250,37 @@ int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file
     return 0;
 }
 
-int journal_spill(TRANSACTION* transaction) {
-    if (transaction == nullptr) return fail(EINVAL, "");
-    return write_out(transaction);
+// Writes every dirty page of the file's transaction (invariants 1 and 4).
+int journal_spill(FILE_STATE* file) {
+    if (file->transaction == nullptr) return file_layer_fail(EINVAL, "");
+    return write_out(file->transaction);
 }
 
+constexpr PAGE_HOOKS JOURNAL_HOOKS{journal_before_change, journal_before_truncate, journal_spill};
+
+}  // namespace
+
 DOS_TRANSACTION* dos_begin(const char* journal_path, const char* const* paths, int count) {
-    auto transaction = std::make_unique<TRANSACTION>();
-    if (!resolve(journal_path, &transaction->journal_path)) {
-        fail(ENOENT, journal_path != nullptr ? journal_path : "");
+    file_state_set_hooks(JOURNAL_HOOKS);
+    auto transaction = std::make_unique<DOS_TRANSACTION>();
+    if (!dos_path_resolve_file(journal_path, DOS_PATH_CREATE, &transaction->journal_path)) {
+        file_layer_fail(ENOENT, journal_path != nullptr ? journal_path : "");
         return nullptr;
     }
     struct stat status{};
     if (host_stat(transaction->journal_path.c_str(), &status) == 0) {
-        fail(EEXIST, transaction->journal_path);
+        file_layer_fail(EEXIST, transaction->journal_path);
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
         std::string host_path;
-        if (!resolve(paths[i], &host_path)) {
-            fail(ENOENT, paths[i]);
+        if (!dos_path_resolve_file(paths[i], DOS_PATH_CREATE, &host_path)) {
+            file_layer_fail(ENOENT, paths[i]);
             return nullptr;
         }
         FILE_STATE* file = file_state_get(host_path);
         if (file->transaction != nullptr) {
-            fail(EBUSY, host_path);
+            file_layer_fail(EBUSY, host_path);
             file_state_release(file);
             return nullptr;
         }
@@ -383,7 +291,6 @@ DOS_TRANSACTION* dos_begin(const char* journal_path, const char* const* paths, i
             if (status.st_size != file->disk_length && file->fd >= 0) file_state_drop_pages(file);
         }
         file->transaction = transaction.get();
-        file->transaction_slot = i;
         transaction->files.push_back(std::move(entry));
     }
     transactions_running = transactions_running + 1;
@@ -404,7 +311,7 @@ int dos_commit(DOS_TRANSACTION* transaction) {
         for (TRANSACTION_FILE& entry : transaction->files) {
             if (!written || !safe_writes) break;
             if (entry.disk_changed && host_sync(entry.file->fd) != 0) {
-                fail(host_last_error(), entry.file->host_path);
+                file_layer_fail(host_last_error(), entry.file->host_path);
                 written = false;
             }
         }
@@ -435,83 +342,3 @@ int dos_rollback(DOS_TRANSACTION* transaction) {
 
 int dos_transactions_running() { return transactions_running; }
 
-int dos_journal_exists(const char* journal_path) {
-    std::string host_path;
-    if (!resolve(journal_path, &host_path)) return fail(ENOENT, journal_path);
-    struct stat status{};
-    if (host_stat(host_path.c_str(), &status) == 0) return 1;
-    return host_last_error() == ENOENT ? 0 : fail(host_last_error(), host_path);
-}
-
-DOS_RECOVERY dos_recover(const char* journal_path, const char* const* paths, int count) {
-    std::string journal_host;
-    if (!resolve(journal_path, &journal_host)) return DOS_RECOVERY_NONE;
-    const int journal_fd = host_open(journal_host.c_str(), O_RDWR);
-    if (journal_fd < 0) {
-        if (host_last_error() == ENOENT) return DOS_RECOVERY_NONE;
-        fail(host_last_error(), journal_host);
-        return DOS_RECOVERY_FAILED;
-    }
-    std::vector<uint8_t> bytes;
-    JOURNAL_CONTENTS journal;
-    const bool readable = read_whole(journal_fd, &bytes) == 0;
-    host_close(journal_fd);
-    if (!readable) {
-        fail(host_last_error(), journal_host);
-        return DOS_RECOVERY_FAILED;
-    }
-    // A journal whose header never reached the disk whole was never synced:
-    // its transaction wrote nothing to the files, and undoing it is deleting it.
-    if (!journal_parse(bytes, &journal)) {
-        if (host_unlink(journal_host.c_str()) != 0) {
-            fail(host_last_error(), journal_host);
-            return DOS_RECOVERY_FAILED;
-        }
-        return DOS_RECOVERY_DONE;
-    }
-    std::vector<std::string> hosts(static_cast<size_t>(count));
-    std::vector<int> fds(static_cast<size_t>(count), -1);
-    if (journal.page_size != PAGE_SIZE || journal.files.size() != static_cast<size_t>(count)) {
-        fail(EINVAL, journal_host);
-        return DOS_RECOVERY_FAILED;
-    }
-    const std::vector<FILE_HISTORY> histories = histories_of(journal);
-    DOS_RECOVERY verdict = DOS_RECOVERY_DONE;
-    for (size_t i = 0; i < hosts.size() && verdict == DOS_RECOVERY_DONE; ++i) {
-        if (!resolve(paths[i], &hosts[i]) || last_component(hosts[i]) != journal.files[i].name) {
-            fail(EINVAL, journal_host);
-            verdict = DOS_RECOVERY_FAILED;
-            break;
-        }
-        fds[i] = host_open(hosts[i].c_str(), O_RDWR);
-        if (fds[i] < 0) {
-            const bool missing = host_last_error() == ENOENT;
-            if (missing && journal.files[i].original_length < 0) continue;
-            if (missing) verdict = DOS_RECOVERY_CHANGED_SINCE;
-            else {
-                fail(host_last_error(), hosts[i]);
-                verdict = DOS_RECOVERY_FAILED;
-            }
-            break;
-        }
-        struct stat status{};
-        if (host_fstat(fds[i], &status) != 0) {
-            fail(host_last_error(), hosts[i]);
-            verdict = DOS_RECOVERY_FAILED;
-        } else if (!only_our_changes(histories[i], journal.files[i].original_length, fds[i], status.st_size)) {
-            verdict = DOS_RECOVERY_CHANGED_SINCE;
-        }
-    }
-    if (verdict == DOS_RECOVERY_DONE) {
-        if (restore(journal, fds, hosts) != 0) verdict = DOS_RECOVERY_FAILED;
-        else if (host_unlink(journal_host.c_str()) != 0) {
-            fail(host_last_error(), journal_host);
-            verdict = DOS_RECOVERY_FAILED;
-        }
-    }
-    for (int fd : fds)
-        if (fd >= 0) host_close(fd);
-    for (const std::string& host : hosts)
-        if (FILE_STATE* file = file_state_find(host)) file_state_drop_pages(file);
-    return verdict;
-}

@@ -3,7 +3,9 @@
 // them (QVX.JNL for QVX.DB and QVX.IDX).
 //
 // A transaction goes through these states; each arrow is one step of
-// dos_journal.cpp:
+// dos_journal.cpp, which registers the page cache's hooks (file_state.h) so
+// that the cache calls it before a page first changes, before a cut, and
+// when a dirty page must leave (a spill):
 //
 //   begun ──first change──▶ journal open ──a page must reach a file──▶ journal synced
 //     │                      (header and          (spill or commit: records
@@ -22,8 +24,9 @@
 //  2. Bytes written beyond a file's original length are not journalled; the
 //     original lengths (or that the file did not exist) are.
 //  3. Deleting the journal is the commit point: a journal that exists when
-//     the table is next opened (by any program) is played back, returning
-//     the files byte for byte to their state before the transaction.
+//     the table is next opened (by any program) is played back
+//     (journal_playback.cpp), returning the files byte for byte to their
+//     state before the transaction.
 //  4. Before any page is written to a file the journal records the page's
 //     checksum (and the file's new length), so that playback can tell pages
 //     this program wrote from changes made since by another program (the
@@ -34,8 +37,7 @@
 // error in dos_error_code()/dos_error_file().
 #include <cstdint>
 
-struct TRANSACTION;
-using DOS_TRANSACTION = TRANSACTION;
+struct DOS_TRANSACTION;
 
 // Begins a transaction over the files at `paths` (DOS paths; they need not
 // exist yet) whose journal is `journal_path`. Writes, truncations and

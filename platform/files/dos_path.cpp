@@ -140,3 +140,8 @@ bool dos_path_resolve_directory(const char* dos_path, std::vector<std::string>* 
     *components = directory;
     return true;
 }
+
+std::string dos_path_last_component(const std::string& host_path) {
+    const size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}

@@ -18,6 +18,9 @@ bool dos_path_resolve_file(const char* dos_path, DOS_PATH_USE use, std::string* 
 // root); false as above or when it is not an existing directory.
 bool dos_path_resolve_directory(const char* dos_path, std::vector<std::string>* components);
 
+// The last component of a host path: the file's name as the disk has it.
+std::string dos_path_last_component(const std::string& host_path);
+
 // The drive's host directory, fixed at first use to the process's working
 // directory unless set before.
 const std::string& dos_path_drive_root();

@@ -1,7 +1,9 @@
 #pragma once
 // The state that the DOS file layer keeps for each host file it has open,
 // locked or in a transaction, and the page cache over those files. Internal
-// to the platform: dos_file.cpp, dos_journal.cpp and dos_lock.cpp share it.
+// to the file layer: the DOS services, the locks, the journal and its
+// playback share it; the pages' memory and recency are the pool's
+// (page_pool.h).
 //
 // One FILE_STATE per host path, however many DOS handles are open on it, so
 // that every handle reads and writes the same pages. A FILE_STATE lives while
@@ -9,37 +11,30 @@
 // none is left, it and its pages go (cached pages never outlive the lock that
 // kept other programs out, nor the last handle of an unlocked file).
 //
+// The cache stands below the transactions: it knows only that a file is
+// covered by one, and calls the hooks that the transactions registered
+// (PAGE_HOOKS) before a page of such a file changes or leaves.
+//
 // Pages: PAGE_SIZE bytes of a file at a multiple of PAGE_SIZE. Rules:
 //  1. A page's bytes at and beyond the file's logical length are zero.
 //  2. A clean page holds what the disk holds (as far as this program knows:
 //     the game program takes no locks and may change a file under any cache).
-//  3. A dirty page exists only in a transaction; its original bytes (where
-//     the page lies within the file's length at the start of the transaction)
-//     are in the journal before the page is first changed, and the journal is
-//     synced before the page is written to the file.
+//  3. A dirty page exists only in a transaction. Before a clean page is
+//     first changed, or the file is cut shorter, the hooks have run (they
+//     journal the original bytes); a dirty page reaches the file only
+//     through the transaction (spill or commit), which syncs its journal
+//     first.
 //  4. Outside a transaction writes go through to the file at once.
 //  5. The pool is sized in bytes; the least recently used page leaves first,
-//     and a dirty page leaves only after the transaction's dirty pages have
-//     been written out under rule 3 (a spill).
+//     and a dirty page leaves only after the spill hook has written the
+//     transaction's dirty pages out under rule 3.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr uint32_t PAGE_SIZE = 4096;
+#include "platform/files/page_pool.h"
 
-struct FILE_STATE;
-struct TRANSACTION;
-
-// A page's bookkeeping lives apart from its bytes, so that the recency list
-// and the page tables stay in few cache lines however large the pool grows.
-struct PAGE {
-    PAGE* older;  // towards the least recently used end of the pool
-    PAGE* newer;
-    FILE_STATE* file;
-    uint32_t number;
-    bool dirty;
-    uint8_t* data;  // PAGE_SIZE bytes, owned by the pool
-};
+struct DOS_TRANSACTION;
 
 struct FILE_STATE {
     std::string host_path;
@@ -60,8 +55,7 @@ struct FILE_STATE {
     std::vector<PAGE*> pages;
     uint32_t cached_pages;          // non-null entries of `pages`
     uint32_t next_sequential_page;  // a miss on this page reads ahead
-    TRANSACTION* transaction;       // the transaction that covers the file, or null
-    int transaction_slot;           // its index among the transaction's files
+    DOS_TRANSACTION* transaction;   // the transaction that covers the file, or null
 };
 
 // Registry (file_state.cpp).
@@ -94,26 +88,33 @@ inline PAGE* file_state_cached(const FILE_STATE* file, uint32_t number) {
     return number < file->pages.size() ? file->pages[number] : nullptr;
 }
 
-// Page pool sizing (file_state.cpp).
-void page_pool_set_bytes(uint64_t bytes);
-uint64_t page_pool_bytes();
+// Sizes the pool; pages beyond the new size leave at once (dirty ones after
+// a spill; when a spill fails, the pool stays larger until pages leave).
+void file_state_set_cache_bytes(uint64_t bytes);
 
-// What the page cache asks of the journal (dos_journal.cpp).
-// Before the first change of page `number` in the transaction: journals
-// its original bytes if it lies within the file's original length. 0 or -1.
-int journal_before_change(TRANSACTION* transaction, int slot, uint32_t number, const uint8_t* original);
-// Before a truncation to `length` within the transaction: journals every
-// original page that it would cut. 0 or -1.
-int journal_before_truncate(TRANSACTION* transaction, int slot, FILE_STATE* file, int64_t length);
-// Writes every dirty page of the transaction to its file under rule 3 (the
-// journal records what is written and is synced first). 0 or -1.
-int journal_spill(TRANSACTION* transaction);
+// What must happen before a page of a file in a transaction changes or
+// leaves (rules 3 and 5). The cache calls these only for a file whose
+// `transaction` is set, so they are registered before a transaction covers
+// its first file. Each returns 0, or -1 with the error kept, and the cache
+// then fails the operation that needed it.
+struct PAGE_HOOKS {
+    // Before the first change of the clean page `number`, whose bytes are
+    // `original`.
+    int (*before_change)(FILE_STATE* file, uint32_t number, const uint8_t* original);
+    // Before the file is cut to `length`, shorter than its length now.
+    int (*before_truncate)(FILE_STATE* file, int64_t length);
+    // A dirty page of the file must leave the pool: the dirty pages of its
+    // transaction are to be written out (they are clean afterwards).
+    int (*spill)(FILE_STATE* file);
+};
+void file_state_set_hooks(const PAGE_HOOKS& hooks);
 
 // The last failure of the layer: its host errno and the file it concerns.
 struct FILE_LAYER_ERROR {
     int code;  // errno; 0 for none
     std::string host_path;
 };
-void file_layer_fail(int error, const std::string& host_path);
+// Keeps the error; returns -1, for the caller to return.
+int file_layer_fail(int error, const std::string& host_path);
 FILE_LAYER_ERROR file_layer_error();
 void file_layer_restore(const FILE_LAYER_ERROR& error);

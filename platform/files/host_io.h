@@ -36,6 +36,11 @@ int host_last_error();
 // ends the process with HOST_CRASH_STATUS before it is made (as a kill
 // would), or fails with the given errno (ENOSPC, EIO, EFBIG ...) without
 // doing anything.
+//
+// A second level, on purpose: dos_file.h injects faults into and counts the
+// DOS services above the page cache, many of whose calls never reach the
+// host; this level acts on what reaches the disk, where a crash or a full
+// disk strikes, and its counters tell what the cache spares.
 constexpr int HOST_CRASH_STATUS = 86;
 void host_fault_crash_at(uint32_t nth);
 void host_fault_fail_at(uint32_t nth, int error);
