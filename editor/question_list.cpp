@@ -73,8 +73,6 @@ int32_t shown_number_of(const LISTED_QUESTION& row) {
     return shown_question_number(number_from_text(row.key.c_str()));
 }
 
-bool is_key(uint16_t key, uint16_t plain) { return key == plain || key == key_enhanced(plain); }
-
 // A thumb in the right frame column at the highlighted question's share of
 // the table's numbers: counting the questions would read the whole table.
 void draw_scroll_bar(const LIST_RUN* run) {
@@ -272,7 +270,7 @@ void edit_search(LIST_RUN* run, uint16_t key) {
     if (key == KEY_BACKSPACE) {
         if (run->search.empty()) return;
         run->search.pop_back();
-    } else if (c >= 0x20 && c != 0x7F && !(c == 0xE0 && key_scan(key) != 0) && run->search.size() < SEARCH_WIDTH) {
+    } else if (c >= 0x20 && c != 0x7F && !key_is_enhanced(key) && run->search.size() < SEARCH_WIDTH) {
         run->search.push_back(static_cast<char>(c));
     } else {
         return;
@@ -299,11 +297,11 @@ LIST_STEP handle_key(LIST_RUN* run, int16_t result) {
     if (key == KEY_ESC) return LIST_DONE;
     if (key == KEY_ENTER || key == KEY_PAD_ENTER)
         return run->search.empty() ? open_highlighted(run) : step_of(search(run));
-    if (is_key(key, KEY_DEL)) return delete_highlighted(run);
-    if (is_key(key, KEY_PGDN)) return step_of(page_down(run));
-    if (is_key(key, KEY_PGUP)) return step_of(page_up(run));
-    if (is_key(key, KEY_HOME) || is_key(key, KEY_CTRL_HOME)) return step_of(show_first(run));
-    if (is_key(key, KEY_END) || is_key(key, KEY_CTRL_END)) return step_of(show_last(run));
+    if (key_is(key, KEY_DEL)) return delete_highlighted(run);
+    if (key_is(key, KEY_PGDN)) return step_of(page_down(run));
+    if (key_is(key, KEY_PGUP)) return step_of(page_up(run));
+    if (key_is(key, KEY_HOME) || key_is(key, KEY_CTRL_HOME)) return step_of(show_first(run));
+    if (key_is(key, KEY_END) || key_is(key, KEY_CTRL_END)) return step_of(show_last(run));
     return LIST_ON;
 }
 
