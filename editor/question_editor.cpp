@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/notices.h"
 #include "editor/question_form.h"
 #include "editor/question_list.h"
@@ -87,10 +88,10 @@ int find_highest_number(EDIT_RUN* run) {
 }
 
 void draw_prompt_screen(const EDIT_RUN* run) {
-    clear_screen(0x1F);
-    print_centred(0x1F, 5, "Which Question do you wish to modify ??");
-    print_centred(0x1F, 7, "Enter 0 for a LIST of the questions: find, open or delete");
-    print_centred(0x1F, 18, run->q->view_hint);
+    clear_screen(COLOUR_QUESTION_SCREEN);
+    print_centred(COLOUR_HEADING, 5, "Which Question do you wish to modify ??");
+    print_centred(COLOUR_HEADING, 7, "Enter 0 for a LIST of the questions: find, open or delete");
+    print_centred(COLOUR_HEADING, 18, run->q->view_hint);
 }
 
 // Modify mode: asks for a number, or runs the list when it is 0, until the
@@ -99,8 +100,8 @@ void draw_prompt_screen(const EDIT_RUN* run) {
 int choose_question(EDIT_RUN* run) {
     for (;;) {
         draw_prompt_screen(run);
-        if (text_prompt(0xB0, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
-                        run->prompt) == -1)
+        if (text_prompt(COLOUR_NUMBER_PROMPT_BOX, "Question Number:", COLOUR_PROMPT_FIELD, QUESTION_NUMBER_RULE.width,
+                        QUESTION_NUMBER_RULE.char_class, run->prompt) == -1)
             return 0;
         const int32_t wanted = number_from_text(run->prompt);
         if (wanted == 0) {
@@ -146,10 +147,10 @@ int load_question_to_modify(EDIT_RUN* run) {
 }
 
 void draw_form_headings(const EDIT_RUN* run) {
-    clear_screen(0x1F);
-    print_centred(0x1F, 1, run->mode == QUESTION_MODIFY ? "MODE: Modify Questions" : "MODE: Add Questions");
-    print_centred(0x1F, 2, run->q->quit_hint);
-    print_centred(0x1F, 24, ownership_notice);
+    clear_screen(COLOUR_QUESTION_SCREEN);
+    print_centred(COLOUR_HEADING, 1, run->mode == QUESTION_MODIFY ? "MODE: Modify Questions" : "MODE: Add Questions");
+    print_centred(COLOUR_HEADING, 2, run->q->quit_hint);
+    print_centred(COLOUR_HEADING, 24, ownership_notice);
 }
 
 // Writes the question of the buffers under the pass's number; 0 when the
@@ -188,8 +189,8 @@ int edit_pass(EDIT_RUN* run) {
     draw_form_headings(run);
     // The check keeps the form open, with everything typed, until every
     // value passes its rule.
-    if (form_run(0x17, 0x5A, static_cast<int>(run->form.size()), run->form.data(), KEY_F10, KEY_F1,
-                 check_question_form, run->row_rules.data()) == -1)
+    if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, static_cast<int>(run->form.size()), run->form.data(), KEY_F10,
+                 KEY_F1, check_question_form, run->row_rules.data()) == -1)
         return 0;
     run->number_kept = !run->loaded.values.empty() && run->loaded_shown_text == question_buffers.number;
     // Clearing the number (or typing 0) ends the editor without saving.
