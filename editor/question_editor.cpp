@@ -23,25 +23,27 @@ constexpr uint16_t RECORD_BUFFER_SIZE = 600;
 // Room for a stored number of nine digits or a sign.
 constexpr size_t NUMBER_TEXT_SIZE = 12;
 
+// One run of the editor over a table; what is not given stands as here at
+// the start.
 struct EDIT_RUN {
-    const QUESTION_TABLE* q;
-    DBTABLE* table;
-    DBINDEX* index;
-    QUESTION_MODE mode;
-    bool last_pass;         // a failed add ends the editor after its pass
+    const QUESTION_TABLE* q = nullptr;
+    DBTABLE* table = nullptr;
+    DBINDEX* index = nullptr;
+    QUESTION_MODE mode = QUESTION_ADD;
+    bool last_pass = false;  // a failed add ends the editor after its pass
     // Numbers as the operator sees them; records hold them converted by
     // stored_question_number and shown_question_number, nowhere else.
-    int32_t highest_shown;  // the highest number in the table at the start, 0 when empty
-    int32_t shown_number;   // the number of this pass
-    char prompt[field_buffer_size(QUESTION_NUMBER_RULE)];  // the "Question Number:" prompt, "1" at every start
-    std::vector<FORMFIELD> form;
-    std::vector<const FIELD_RULE*> row_rules;  // the rule of each row of form
-    LOADED_RECORD loaded;   // the question loaded in modify mode
+    int32_t highest_shown = 0;  // the highest number in the table at the start, 0 when empty
+    int32_t shown_number = 0;   // the number of this pass
+    char prompt[field_buffer_size(QUESTION_NUMBER_RULE)] = "1";  // the "Question Number:" prompt
+    std::vector<FORMFIELD> form = {};
+    std::vector<const FIELD_RULE*> row_rules = {};  // the rule of each row of form
+    LOADED_RECORD loaded = {};  // the question loaded in modify mode
     // The number field as the loaded question showed it, and the stored
     // number it came from: left unchanged, the stored text is written back.
-    std::string loaded_shown_text;
-    std::string loaded_stored_text;
-    bool number_kept;
+    std::string loaded_shown_text = {};
+    std::string loaded_stored_text = {};
+    bool number_kept = false;
 };
 
 // The form: the number row, then one row per binding of the table; and the
@@ -204,7 +206,7 @@ int edit_pass(EDIT_RUN* run) {
 }  // namespace
 
 void run_question_editor(const QUESTION_TABLE& q, QUESTION_MODE mode) {
-    EDIT_RUN run{&q, nullptr, nullptr, mode, false, 0, 0, "1", {}, {}, {}, {}, {}, false};
+    EDIT_RUN run{.q = &q, .mode = mode};
     build_question_form(&run);
     run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_WRITES);
     if (run.table == nullptr) return;

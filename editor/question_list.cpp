@@ -55,16 +55,17 @@ const uint16_t LIST_KEYS[] = {KEY_ESC,
                               key_enhanced(KEY_RIGHT),
                               0};
 
+// One run of the list; what is not given stands as here at the start.
 struct LIST_RUN {
     QUESTION_SOURCE source;
-    QUESTION_ROWS rows;  // the window
-    std::string texts[WINDOW_ROWS];
-    const char* items[WINDOW_ROWS + 1];
-    LISTCTL list;
-    std::string search;
-    bool not_found;
-    int32_t lowest;   // numbers of the first and the last question, for the scroll bar
-    int32_t highest;
+    QUESTION_ROWS rows = {};  // the window
+    std::string texts[WINDOW_ROWS] = {};
+    const char* items[WINDOW_ROWS + 1] = {};
+    LISTCTL list = {};
+    std::string search = {};
+    bool not_found = false;
+    int32_t lowest = 0;  // numbers of the first and the last question, for the scroll bar
+    int32_t highest = 0;
 };
 
 int32_t shown_number_of(const LISTED_QUESTION& row) {
@@ -322,7 +323,11 @@ void set_up_list(LISTCTL* list) {
 }  // namespace
 
 QUESTION_LIST_RESULT question_list_choose(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index) {
-    LIST_RUN run{{q.schema, q.number_field, q.line_field, table, index}, {}, {}, {}, {}, {}, false, 0, 0};
+    LIST_RUN run{.source = {.schema = q.schema,
+                            .number_field = q.number_field,
+                            .line_field = q.line_field,
+                            .table = table,
+                            .index = index}};
     set_up_list(&run.list);
     run.items[0] = nullptr;
     run.list.items = run.items;
