@@ -1,6 +1,7 @@
 // The application's error table and the way every screen reports an error.
 #include "editor/app_errors.h"
 
+#include "editor/colours.h"
 #include "schema/question_number.h"
 
 static_assert(HIGHEST_QUESTION_NUMBER == 89999999, "message 604 names the last question number");
@@ -41,6 +42,6 @@ const ERROR_MESSAGE app_error_table[] = {
 void install_app_errors() { set_app_error_table(app_error_table); }
 
 void show_app_error(uint16_t code) {
-    set_message_attr(0x4F);
+    set_message_attr(COLOUR_ERROR);
     show_message(code);
 }

@@ -42,6 +42,6 @@ extern const ERROR_MESSAGE app_error_table[];
 // program, before anything is drawn.
 void install_app_errors();
 
-// Shows the message of code in the message box in 0x4F (bright white on red,
-// which stays set) and returns after the operator has pressed a key.
+// Shows the message of code in the message box in COLOUR_ERROR (which stays
+// set) and returns after the operator has pressed a key.
 void show_app_error(uint16_t code);

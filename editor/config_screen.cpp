@@ -2,6 +2,7 @@
 // rewritten in place when the form is left with F10.
 #include "editor/app_errors.h"
 #include "editor/bound_form.h"
+#include "editor/colours.h"
 #include "editor/form_hooks.h"
 #include "editor/record_fields.h"
 #include "editor/screen_table.h"
@@ -88,7 +89,7 @@ void config_screen() {
     draw_form_screen("SysOp Configuration Screen");
     FORMFIELD config_form[CONFIG_BINDING_COUNT];
     build_bound_form(config_layout, config_bindings, CONFIG_BINDING_COUNT, rules, config_form);
-    if (form_run(0x17, 0x5A, CONFIG_BINDING_COUNT, config_form, KEY_F10, KEY_F1) == 1) {
+    if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, CONFIG_BINDING_COUNT, config_form, KEY_F10, KEY_F1) == 1) {
         const char* values[CONFIG_FIELD_COUNT + 1];
         store_bound_fields(&loaded, config_bindings, CONFIG_BINDING_COUNT, values, CONFIG_FIELD_COUNT);
         if (!update_as_one_change(config, index, values)) show_app_error(ERR_USER_EMPTY);

@@ -1,20 +1,15 @@
 #include "editor/form_hooks.h"
 
+#include "editor/colours.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
 #include "toolkit/timing.h"
 #include "toolkit/window.h"
 
-namespace {
-
-constexpr uint16_t HELP_ATTR = 0x20;
-
-}  // namespace
-
 int16_t help_not_done(FORMFIELD*) {
     cursor_push();
     cursor_hide();
-    notice_show(HELP_ATTR, "Help Screen - Not done yet");
+    notice_show(COLOUR_HELP, "Help Screen - Not done yet");
     delay_hundredths(200);
     notice_close();
     cursor_pop();
@@ -26,7 +21,7 @@ int16_t accept_field(FORMFIELD*) { return 1; }
 void show_help_until_key(const char* text) {
     cursor_push();
     cursor_hide();
-    notice_show(HELP_ATTR, text);
+    notice_show(COLOUR_HELP, text);
     wait_key();
     notice_close();
     cursor_pop();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
+#include "editor/main_window.h"
 #include "editor/program_entry.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
@@ -18,29 +20,22 @@
 
 namespace {
 
-// Save, framed, animated opening and closing, shadow.
-constexpr uint16_t MAIN_WINDOW_FLAGS = 0x3D;
-
-void define_main_window(WINDOW* w, const char* title) {
-    window_define(w, 0x17, MAIN_WINDOW_FLAGS, 3, 10, 19, 73, 3, 0xF4, title);
-}
-
-void print_centred_in(WINDOW* w, int row, const char* text) {
-    window_print(w, row, w->half_width, w->inner_width, ALIGN_CENTER, text);
+void define_init_window(WINDOW* w, const char* title) {
+    define_main_window(w, COLOUR_WINDOW, COLOUR_WARNING_TITLE, title);
 }
 
 // Asks for YES; true when the answer field holds exactly "YES", whether the
 // prompt ended with Enter or Esc.
 bool confirmed() {
     WINDOW warning;
-    define_main_window(&warning, " WARNING!! ");
+    define_init_window(&warning, " WARNING!! ");
     window_open(&warning);
     print_centred_in(&warning, 3, "You are about to initialize the");
     print_centred_in(&warning, 5, "PROGRAM DATA FILES!!");
     print_centred_in(&warning, 10, "Are you sure you want to do this??");
     print_centred_in(&warning, 12, "Type the word YES if you wish to continue");
     print_centred_in(&warning, 13, "or press ENTER to return to the menu.");
-    text_prompt(0x17, "YES/NO", 0x47, 3, FIELD_LETTERS_CAPITALS, confirm_answer);
+    text_prompt(COLOUR_PROMPT_BOX, "YES/NO", COLOUR_PROMPT_FIELD, 3, FIELD_LETTERS_CAPITALS, confirm_answer);
     window_close(&warning);
     return strcmp(confirm_answer, "YES") == 0;
 }
@@ -89,10 +84,10 @@ bool create_tables(INIT_RUN* run, WINDOW* progress) {
 }  // namespace
 
 void initialise_data_files() {
-    clear_screen(0x07);
+    clear_screen(COLOUR_SCREEN);
     if (!confirmed()) return;
     WINDOW progress;
-    define_main_window(&progress, " INITIALIZING ");
+    define_init_window(&progress, " INITIALIZING ");
     cursor_push();
     cursor_hide();
     window_open(&progress);

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "editor/colours.h"
 #include "editor/program_entry.h"
 #include "editor/notices.h"
+#include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "editor/title.h"
 #include "toolkit/screen.h"
@@ -35,7 +37,7 @@ void modify_advanced() { advanced_editor(QUESTION_MODIFY); }
 void add_advanced() { advanced_editor(QUESTION_ADD); }
 
 void exit_to_dos() {
-    clear_region(0x07, 0, 0, 24, 79);
+    clear_screen(COLOUR_SCREEN);
     quit_requested = 1;
 }
 
@@ -45,14 +47,12 @@ void (*const main_menu_actions[MAIN_MENU_ITEM_COUNT])() = {
     modify_advanced,       add_advanced,    advanced_viewer, show_not_available, show_product_list, exit_to_dos,
 };
 
-void print_screen_centred(int row, const char* text) { print_at(0x0F, row, center_column(text), text); }
-
 }  // namespace
 
 int main_menu_choose() {
     menu_proc(MSG_INIT, &main_menu);
-    main_menu.attr = 0x17;
-    main_menu.sel_attr = 0x1F;
+    main_menu.attr = COLOUR_MENU;
+    main_menu.sel_attr = COLOUR_MENU_SELECTED;
     main_menu.top = 5;
     main_menu.left = 25;
     main_menu.bottom = 19;
@@ -60,9 +60,9 @@ int main_menu_choose() {
     main_menu.items = main_menu_items;
     main_menu.marks = nullptr;
     main_menu.title = "Your Choice ??";
-    main_menu.title_attr = 0xFE;
-    print_screen_centred(22, ownership_notice);
-    print_screen_centred(2, door_name);
+    main_menu.title_attr = COLOUR_MENU_TITLE;
+    print_centred(COLOUR_SCREEN_TEXT, 22, ownership_notice);
+    print_centred(COLOUR_SCREEN_TEXT, 2, door_name);
     menu_proc(MSG_DRAW, &main_menu);
     // Every exit key carries out the highlighted item; no key leaves without a choice.
     for (;;) {
@@ -79,7 +79,7 @@ void main_menu_dispatch(int index) {
 void main_menu_loop() {
     while (!quit_requested) {
         std::strcpy(confirm_answer, "NO");
-        clear_region(0x07, 0, 0, 24, 79);
+        clear_screen(COLOUR_SCREEN);
         const int choice = main_menu_choose();
         set_cursor_pos(19, 0);
         main_menu_dispatch(choice);

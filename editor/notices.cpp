@@ -1,9 +1,11 @@
 // The program's fixed texts and the "not available" notice.
 #include "editor/notices.h"
 
-#include "toolkit/screen.h"
+#include "editor/colours.h"
+#include "editor/main_window.h"
+#include "editor/screen_text.h"
 #include "toolkit/keyboard.h"
-#include "toolkit/window.h"
+#include "toolkit/screen.h"
 
 const char* const door_name = "Quorvane Series Trivia Door";
 const char* const ownership_notice = "(C) 1994 Quorvane Door Works - All Rights Reserved";
@@ -21,14 +23,13 @@ void show_not_available() {
         {11, "Programs will be updated frequently."},
         {13, "- Press any key to continue -"},
     };
-    clear_region(0x07, 0, 0, 24, 79);
+    clear_screen(COLOUR_SCREEN);
     WINDOW notice;
-    window_define(&notice, 0x4F, 0x3D, 3, 10, 19, 73, 3, 0xDF, " SORRY!! ");
+    define_main_window(&notice, COLOUR_NOTICE, COLOUR_NOTICE_TITLE, " SORRY!! ");
     cursor_push();
     cursor_hide();
     window_open(&notice);
-    for (const NOTICE_LINE& line : lines)
-        window_print(&notice, line.row, notice.half_width, notice.inner_width, ALIGN_CENTER, line.text);
+    for (const NOTICE_LINE& line : lines) print_centred_in(&notice, line.row, line.text);
     wait_key();
     window_close(&notice);
     cursor_pop();

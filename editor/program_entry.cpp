@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/main_menu.h"
+#include "editor/screen_text.h"
 #include "editor/title.h"
 #include "toolkit/screen.h"
 
@@ -17,7 +19,7 @@ int editor_main(int argc, char** argv) {
     question_init_allowed = (argc > 1 && std::strcmp(argv[1], "qinit") == 0) ? 1 : 0;
     install_app_errors();
     cursor_hide();
-    clear_region(0x07, 0, 0, 24, 79);
+    clear_screen(COLOUR_SCREEN);
     show_title();
     cursor_normal();
     main_menu_loop();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/notices.h"
 #include "editor/question_form.h"
 #include "editor/question_list.h"
@@ -22,25 +23,27 @@ constexpr uint16_t RECORD_BUFFER_SIZE = 600;
 // Room for a stored number of nine digits or a sign.
 constexpr size_t NUMBER_TEXT_SIZE = 12;
 
+// One run of the editor over a table; what is not given stands as here at
+// the start.
 struct EDIT_RUN {
-    const QUESTION_TABLE* q;
-    DBTABLE* table;
-    DBINDEX* index;
-    QUESTION_MODE mode;
-    bool last_pass;         // a failed add ends the editor after its pass
+    const QUESTION_TABLE* q = nullptr;
+    DBTABLE* table = nullptr;
+    DBINDEX* index = nullptr;
+    QUESTION_MODE mode = QUESTION_ADD;
+    bool last_pass = false;  // a failed add ends the editor after its pass
     // Numbers as the operator sees them; records hold them converted by
     // stored_question_number and shown_question_number, nowhere else.
-    int32_t highest_shown;  // the highest number in the table at the start, 0 when empty
-    int32_t shown_number;   // the number of this pass
-    char prompt[field_buffer_size(QUESTION_NUMBER_RULE)];  // the "Question Number:" prompt, "1" at every start
-    std::vector<FORMFIELD> form;
-    std::vector<const FIELD_RULE*> row_rules;  // the rule of each row of form
-    LOADED_RECORD loaded;   // the question loaded in modify mode
+    int32_t highest_shown = 0;  // the highest number in the table at the start, 0 when empty
+    int32_t shown_number = 0;   // the number of this pass
+    char prompt[field_buffer_size(QUESTION_NUMBER_RULE)] = "1";  // the "Question Number:" prompt
+    std::vector<FORMFIELD> form = {};
+    std::vector<const FIELD_RULE*> row_rules = {};  // the rule of each row of form
+    LOADED_RECORD loaded = {};  // the question loaded in modify mode
     // The number field as the loaded question showed it, and the stored
     // number it came from: left unchanged, the stored text is written back.
-    std::string loaded_shown_text;
-    std::string loaded_stored_text;
-    bool number_kept;
+    std::string loaded_shown_text = {};
+    std::string loaded_stored_text = {};
+    bool number_kept = false;
 };
 
 // The form: the number row, then one row per binding of the table; and the
@@ -87,10 +90,10 @@ int find_highest_number(EDIT_RUN* run) {
 }
 
 void draw_prompt_screen(const EDIT_RUN* run) {
-    clear_screen(0x1F);
-    print_centred(0x1F, 5, "Which Question do you wish to modify ??");
-    print_centred(0x1F, 7, "Enter 0 for a LIST of the questions: find, open or delete");
-    print_centred(0x1F, 18, run->q->view_hint);
+    clear_screen(COLOUR_QUESTION_SCREEN);
+    print_centred(COLOUR_HEADING, 5, "Which Question do you wish to modify ??");
+    print_centred(COLOUR_HEADING, 7, "Enter 0 for a LIST of the questions: find, open or delete");
+    print_centred(COLOUR_HEADING, 18, run->q->view_hint);
 }
 
 // Modify mode: asks for a number, or runs the list when it is 0, until the
@@ -99,8 +102,8 @@ void draw_prompt_screen(const EDIT_RUN* run) {
 int choose_question(EDIT_RUN* run) {
     for (;;) {
         draw_prompt_screen(run);
-        if (text_prompt(0xB0, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
-                        run->prompt) == -1)
+        if (text_prompt(COLOUR_NUMBER_PROMPT_BOX, "Question Number:", COLOUR_PROMPT_FIELD, QUESTION_NUMBER_RULE.width,
+                        QUESTION_NUMBER_RULE.char_class, run->prompt) == -1)
             return 0;
         const int32_t wanted = number_from_text(run->prompt);
         if (wanted == 0) {
@@ -146,10 +149,10 @@ int load_question_to_modify(EDIT_RUN* run) {
 }
 
 void draw_form_headings(const EDIT_RUN* run) {
-    clear_screen(0x1F);
-    print_centred(0x1F, 1, run->mode == QUESTION_MODIFY ? "MODE: Modify Questions" : "MODE: Add Questions");
-    print_centred(0x1F, 2, run->q->quit_hint);
-    print_centred(0x1F, 24, ownership_notice);
+    clear_screen(COLOUR_QUESTION_SCREEN);
+    print_centred(COLOUR_HEADING, 1, run->mode == QUESTION_MODIFY ? "MODE: Modify Questions" : "MODE: Add Questions");
+    print_centred(COLOUR_HEADING, 2, run->q->quit_hint);
+    print_centred(COLOUR_HEADING, 24, ownership_notice);
 }
 
 // Writes the question of the buffers under the pass's number; 0 when the
@@ -188,8 +191,8 @@ int edit_pass(EDIT_RUN* run) {
     draw_form_headings(run);
     // The check keeps the form open, with everything typed, until every
     // value passes its rule.
-    if (form_run(0x17, 0x5A, static_cast<int>(run->form.size()), run->form.data(), KEY_F10, KEY_F1,
-                 check_question_form, run->row_rules.data()) == -1)
+    if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, static_cast<int>(run->form.size()), run->form.data(), KEY_F10,
+                 KEY_F1, check_question_form, run->row_rules.data()) == -1)
         return 0;
     run->number_kept = !run->loaded.values.empty() && run->loaded_shown_text == question_buffers.number;
     // Clearing the number (or typing 0) ends the editor without saving.
@@ -203,7 +206,7 @@ int edit_pass(EDIT_RUN* run) {
 }  // namespace
 
 void run_question_editor(const QUESTION_TABLE& q, QUESTION_MODE mode) {
-    EDIT_RUN run{&q, nullptr, nullptr, mode, false, 0, 0, "1", {}, {}, {}, {}, {}, false};
+    EDIT_RUN run{.q = &q, .mode = mode};
     build_question_form(&run);
     run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_WRITES);
     if (run.table == nullptr) return;

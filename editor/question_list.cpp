@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/question_numbers.h"
 #include "editor/question_window.h"
 #include "editor/screen_text.h"
@@ -22,15 +23,12 @@ constexpr int16_t LIST_LEFT = 2;
 constexpr int16_t LIST_BOTTOM = 22;
 constexpr int16_t LIST_RIGHT = 77;
 constexpr size_t WINDOW_ROWS = LIST_BOTTOM - LIST_TOP - 1;
-constexpr uint16_t LIST_ATTR = 0x4F;
-constexpr uint16_t SCROLL_ATTR = 0x4E;
 
 // The search line below the list.
 constexpr int SEARCH_ROW = 23;
 constexpr int SEARCH_COL = 8;
 constexpr size_t SEARCH_WIDTH = 60;
 constexpr int STATUS_COL = SEARCH_COL + static_cast<int>(SEARCH_WIDTH) + 1;
-constexpr uint16_t SEARCH_ATTR = 0x47;
 
 // Keys that the list hands back instead of moving within its window.
 const uint16_t LIST_KEYS[] = {KEY_ESC,
@@ -57,47 +55,47 @@ const uint16_t LIST_KEYS[] = {KEY_ESC,
                               key_enhanced(KEY_RIGHT),
                               0};
 
+// One run of the list; what is not given stands as here at the start.
 struct LIST_RUN {
     QUESTION_SOURCE source;
-    QUESTION_ROWS rows;  // the window
-    std::string texts[WINDOW_ROWS];
-    const char* items[WINDOW_ROWS + 1];
-    LISTCTL list;
-    std::string search;
-    bool not_found;
-    int32_t lowest;   // numbers of the first and the last question, for the scroll bar
-    int32_t highest;
+    QUESTION_ROWS rows = {};  // the window
+    std::string texts[WINDOW_ROWS] = {};
+    const char* items[WINDOW_ROWS + 1] = {};
+    LISTCTL list = {};
+    std::string search = {};
+    bool not_found = false;
+    int32_t lowest = 0;  // numbers of the first and the last question, for the scroll bar
+    int32_t highest = 0;
 };
 
 int32_t shown_number_of(const LISTED_QUESTION& row) {
     return shown_question_number(number_from_text(row.key.c_str()));
 }
 
-bool is_key(uint16_t key, uint16_t plain) { return key == plain || key == key_enhanced(plain); }
-
 // A thumb in the right frame column at the highlighted question's share of
 // the table's numbers: counting the questions would read the whole table.
 void draw_scroll_bar(const LIST_RUN* run) {
-    for (int row = LIST_TOP + 1; row < LIST_BOTTOM; ++row) repeat_char(LIST_ATTR, row, LIST_RIGHT, 1, 0xBA);
+    const uint8_t frame_edge = FRAME_CHARS[run->list.style][FRAME_RIGHT];
+    for (int row = LIST_TOP + 1; row < LIST_BOTTOM; ++row) repeat_char(COLOUR_LIST, row, LIST_RIGHT, 1, frame_edge);
     if (run->rows.size() < WINDOW_ROWS) return;
-    repeat_char(SCROLL_ATTR, LIST_TOP + 1, LIST_RIGHT, 1, ARROW_UP_CHAR);
-    repeat_char(SCROLL_ATTR, LIST_BOTTOM - 1, LIST_RIGHT, 1, ARROW_DOWN_CHAR);
+    repeat_char(COLOUR_LIST_SCROLL, LIST_TOP + 1, LIST_RIGHT, 1, ARROW_UP_CHAR);
+    repeat_char(COLOUR_LIST_SCROLL, LIST_BOTTOM - 1, LIST_RIGHT, 1, ARROW_DOWN_CHAR);
     for (int row = LIST_TOP + 2; row < LIST_BOTTOM - 1; ++row)
-        repeat_char(SCROLL_ATTR, row, LIST_RIGHT, 1, SCROLL_TRACK_CHAR);
+        repeat_char(COLOUR_LIST_SCROLL, row, LIST_RIGHT, 1, SCROLL_TRACK_CHAR);
     const int64_t span = static_cast<int64_t>(run->highest) - run->lowest;
     const int64_t at = shown_number_of(run->rows[static_cast<size_t>(run->list.current)]) - run->lowest;
     const int track = LIST_BOTTOM - LIST_TOP - 3;
     int64_t offset = span > 0 ? (at * (track - 1)) / span : 0;
     offset = std::clamp<int64_t>(offset, 0, track - 1);
-    repeat_char(SCROLL_ATTR, LIST_TOP + 2 + static_cast<int>(offset), LIST_RIGHT, 1, SCROLL_THUMB_CHAR);
+    repeat_char(COLOUR_LIST_SCROLL, LIST_TOP + 2 + static_cast<int>(offset), LIST_RIGHT, 1, SCROLL_THUMB_CHAR);
 }
 
 void draw_search_line(const LIST_RUN* run) {
-    print_at(0x0F, SEARCH_ROW, 2, "Find:");
-    repeat_char(SEARCH_ATTR, SEARCH_ROW, SEARCH_COL, static_cast<int>(SEARCH_WIDTH), ' ');
-    print_at(SEARCH_ATTR, SEARCH_ROW, SEARCH_COL, run->search.c_str());
-    repeat_char(0x07, SEARCH_ROW, STATUS_COL, 80 - STATUS_COL, ' ');
-    if (run->not_found) print_at(0x0E, SEARCH_ROW, STATUS_COL, "Not found");
+    print_at(COLOUR_SCREEN_TEXT, SEARCH_ROW, 2, "Find:");
+    repeat_char(COLOUR_PROMPT_FIELD, SEARCH_ROW, SEARCH_COL, static_cast<int>(SEARCH_WIDTH), ' ');
+    print_at(COLOUR_PROMPT_FIELD, SEARCH_ROW, SEARCH_COL, run->search.c_str());
+    repeat_char(COLOUR_SCREEN, SEARCH_ROW, STATUS_COL, 80 - STATUS_COL, ' ');
+    if (run->not_found) print_at(COLOUR_SEARCH_STATUS, SEARCH_ROW, STATUS_COL, "Not found");
 }
 
 // Shows the window with the highlight on row `current`.
@@ -118,9 +116,9 @@ void show_window(LIST_RUN* run, size_t current) {
 }
 
 void draw_screen(LIST_RUN* run) {
-    clear_screen(0x07);
-    print_centred(0x0F, 0, "Enter = Open   Del = Delete   PgUp PgDn Home End = Page   Esc = Back");
-    print_centred(0x07, 24, "Type to find, then Enter for the next question holding the text");
+    clear_screen(COLOUR_SCREEN);
+    print_centred(COLOUR_SCREEN_TEXT, 0, "Enter = Open   Del = Delete   PgUp PgDn Home End = Page   Esc = Back");
+    print_centred(COLOUR_SCREEN, 24, "Type to find, then Enter for the next question holding the text");
     list_proc(MSG_DRAW, &run->list);
     draw_search_line(run);
 }
@@ -227,8 +225,8 @@ int search(LIST_RUN* run) {
 bool delete_confirmed(const LISTED_QUESTION& row) {
     char answer[4] = "NO";
     const std::string question = " Delete question " + std::to_string(shown_number_of(row)) + "? ";
-    print_centred(0x17, 10, question.c_str());
-    const int ended = text_prompt(0x17, "YES/NO", 0x47, 3, FIELD_LETTERS_CAPITALS, answer);
+    print_centred(COLOUR_PROMPT_BOX, 10, question.c_str());
+    const int ended = text_prompt(COLOUR_PROMPT_BOX, "YES/NO", COLOUR_PROMPT_FIELD, 3, FIELD_LETTERS_CAPITALS, answer);
     return ended != -1 && strcmp(answer, "YES") == 0;
 }
 
@@ -272,7 +270,7 @@ void edit_search(LIST_RUN* run, uint16_t key) {
     if (key == KEY_BACKSPACE) {
         if (run->search.empty()) return;
         run->search.pop_back();
-    } else if (c >= 0x20 && c != 0x7F && !(c == 0xE0 && key_scan(key) != 0) && run->search.size() < SEARCH_WIDTH) {
+    } else if (c >= 0x20 && c != 0x7F && !key_is_enhanced(key) && run->search.size() < SEARCH_WIDTH) {
         run->search.push_back(static_cast<char>(c));
     } else {
         return;
@@ -299,33 +297,37 @@ LIST_STEP handle_key(LIST_RUN* run, int16_t result) {
     if (key == KEY_ESC) return LIST_DONE;
     if (key == KEY_ENTER || key == KEY_PAD_ENTER)
         return run->search.empty() ? open_highlighted(run) : step_of(search(run));
-    if (is_key(key, KEY_DEL)) return delete_highlighted(run);
-    if (is_key(key, KEY_PGDN)) return step_of(page_down(run));
-    if (is_key(key, KEY_PGUP)) return step_of(page_up(run));
-    if (is_key(key, KEY_HOME) || is_key(key, KEY_CTRL_HOME)) return step_of(show_first(run));
-    if (is_key(key, KEY_END) || is_key(key, KEY_CTRL_END)) return step_of(show_last(run));
+    if (key_is(key, KEY_DEL)) return delete_highlighted(run);
+    if (key_is(key, KEY_PGDN)) return step_of(page_down(run));
+    if (key_is(key, KEY_PGUP)) return step_of(page_up(run));
+    if (key_is(key, KEY_HOME) || key_is(key, KEY_CTRL_HOME)) return step_of(show_first(run));
+    if (key_is(key, KEY_END) || key_is(key, KEY_CTRL_END)) return step_of(show_last(run));
     return LIST_ON;
 }
 
 void set_up_list(LISTCTL* list) {
     list_proc(MSG_INIT, list);
-    list->attr = LIST_ATTR;
+    list->attr = COLOUR_LIST;
     list->top = LIST_TOP;
     list->left = LIST_LEFT;
     list->bottom = LIST_BOTTOM;
     list->right = LIST_RIGHT;
     list->style = 0;
     list->scroll = 0;
-    list->scroll_attr = SCROLL_ATTR;
+    list->scroll_attr = COLOUR_LIST_SCROLL;
     list->title = "[ Questions:  Number, Question ]";
-    list->title_attr = 0x5F;
+    list->title_attr = COLOUR_LIST_TITLE;
     list->exit_keys = LIST_KEYS;
 }
 
 }  // namespace
 
 QUESTION_LIST_RESULT question_list_choose(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index) {
-    LIST_RUN run{{q.schema, q.number_field, q.line_field, table, index}, {}, {}, {}, {}, {}, false, 0, 0};
+    LIST_RUN run{.source = {.schema = q.schema,
+                            .number_field = q.number_field,
+                            .line_field = q.line_field,
+                            .table = table,
+                            .index = index}};
     set_up_list(&run.list);
     run.items[0] = nullptr;
     run.list.items = run.items;

@@ -1,6 +1,7 @@
 // The advanced question table `advanced`: the standard editor and viewer over
 // a table without retry limit and difficulty, with its own field order (line
 // 4 is stored before line 3) and the key words one row higher.
+#include "editor/colours.h"
 #include "editor/question_form.h"
 #include "editor/question_tables.h"
 #include "editor/screens.h"
@@ -25,9 +26,10 @@ static_assert(sizeof advanced_bindings / sizeof advanced_bindings[0] ==
 
 // No difficulty and retries; the key words stand on rows 17 and 19.
 const VIEW_ITEM advanced_view[] = {
-    {17, 10, 0x0F, "Keywords:", nullptr}, {17, 20, 0x06, nullptr, "keyw1"}, {17, 35, 0x06, nullptr, "keyw2"},
-    {17, 50, 0x06, nullptr, "keyw3"},     {19, 20, 0x06, nullptr, "keyw4"}, {19, 35, 0x06, nullptr, "keyw5"},
-    {19, 50, 0x06, nullptr, "keyw6"},
+    {17, 10, COLOUR_VIEW_LABEL, "Keywords:", nullptr}, {17, 20, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw1"},
+    {17, 35, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw2"}, {17, 50, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw3"},
+    {19, 20, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw4"}, {19, 35, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw5"},
+    {19, 50, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw6"},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The standard question table `qvx` for the question editor and viewer.
+#include "editor/colours.h"
 #include "editor/question_form.h"
 #include "editor/question_tables.h"
 
@@ -21,12 +22,12 @@ const FIELD_BINDING qvx_bindings[] = {
 static_assert(sizeof qvx_bindings / sizeof qvx_bindings[0] == sizeof qvx_row_layouts / sizeof qvx_row_layouts[0]);
 
 const VIEW_ITEM qvx_view[] = {
-    {17, 8, 0x0F, "Difficulty:", nullptr}, {17, 22, 0x0A, nullptr, "difflevel"},
-    {17, 40, 0x0F, "Retries:", nullptr},   {17, 49, 0x0A, nullptr, "retries"},
-    {19, 10, 0x0F, "Keywords:", nullptr},  {19, 20, 0x06, nullptr, "keyw1"},
-    {19, 35, 0x06, nullptr, "keyw2"},      {19, 50, 0x06, nullptr, "keyw3"},
-    {20, 20, 0x06, nullptr, "keyw4"},      {20, 35, 0x06, nullptr, "keyw5"},
-    {20, 50, 0x06, nullptr, "keyw6"},
+    {17, 8, COLOUR_VIEW_LABEL, "Difficulty:", nullptr}, {17, 22, COLOUR_VIEW_RATING, nullptr, "difflevel"},
+    {17, 40, COLOUR_VIEW_LABEL, "Retries:", nullptr}, {17, 49, COLOUR_VIEW_RATING, nullptr, "retries"},
+    {19, 10, COLOUR_VIEW_LABEL, "Keywords:", nullptr}, {19, 20, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw1"},
+    {19, 35, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw2"}, {19, 50, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw3"},
+    {20, 20, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw4"}, {20, 35, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw5"},
+    {20, 50, COLOUR_VIEW_KEY_WORDS, nullptr, "keyw6"},
 };
 
 }  // namespace

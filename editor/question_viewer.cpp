@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/question_numbers.h"
 #include "editor/question_tables.h"
 #include "editor/screen_table.h"
@@ -38,15 +39,15 @@ const char* value_of(const VIEW_RUN* run, int field) {
 }
 
 // The number, the question lines, the answer and the hints, placed and
-// coloured alike on both tables' screens; labels in bright white.
+// coloured alike on both tables' screens.
 const VIEW_ITEM shared_view[] = {
-    {4, 30, 0x0F, "Question Number:", nullptr}, {4, 47, 0x8C, nullptr, "Number"},
-    {6, 10, 0x0F, "Question:", nullptr},        {6, 20, 0x05, nullptr, "Question1"},
-    {7, 20, 0x05, nullptr, "Question2"},        {8, 20, 0x05, nullptr, "Question3"},
-    {9, 20, 0x05, nullptr, "Question4"},        {10, 20, 0x05, nullptr, "Question5"},
-    {12, 10, 0x0F, "  Answer:", nullptr},       {12, 20, 0x0E, nullptr, "Answer1"},
-    {14, 10, 0x0F, "    Hint:", nullptr},       {14, 20, 0x09, nullptr, "hint1"},
-    {15, 20, 0x09, nullptr, "hint2"},
+    {4, 30, COLOUR_VIEW_LABEL, "Question Number:", nullptr}, {4, 47, COLOUR_VIEW_NUMBER, nullptr, "Number"},
+    {6, 10, COLOUR_VIEW_LABEL, "Question:", nullptr}, {6, 20, COLOUR_VIEW_QUESTION, nullptr, "Question1"},
+    {7, 20, COLOUR_VIEW_QUESTION, nullptr, "Question2"}, {8, 20, COLOUR_VIEW_QUESTION, nullptr, "Question3"},
+    {9, 20, COLOUR_VIEW_QUESTION, nullptr, "Question4"}, {10, 20, COLOUR_VIEW_QUESTION, nullptr, "Question5"},
+    {12, 10, COLOUR_VIEW_LABEL, "  Answer:", nullptr}, {12, 20, COLOUR_VIEW_ANSWER, nullptr, "Answer1"},
+    {14, 10, COLOUR_VIEW_LABEL, "    Hint:", nullptr}, {14, 20, COLOUR_VIEW_HINT, nullptr, "hint1"},
+    {15, 20, COLOUR_VIEW_HINT, nullptr, "hint2"},
 };
 
 int field_position(const TABLE_SCHEMA* schema, const char* name) {
@@ -70,7 +71,7 @@ void draw_items(const VIEW_RUN* run, const VIEW_ITEM* items, int count, const ch
 // Every text goes to the screen with print_at, values exactly as stored:
 // neither filled out nor cut.
 void draw_question(const VIEW_RUN* run, int32_t visible_number) {
-    clear_screen(0x0F);
+    clear_screen(COLOUR_VIEW_SCREEN);
     char number[KEY_TEXT_SIZE];
     number_to_text(visible_number, number, sizeof number);
     draw_items(run, shared_view, sizeof shared_view / sizeof shared_view[0], number);
@@ -82,12 +83,12 @@ void view_questions(VIEW_RUN* run, int32_t highest_shown) {
     char prompt[field_buffer_size(QUESTION_NUMBER_RULE)] = "0";
     int32_t shown = 0;  // the number of the question last shown
     for (;;) {
-        clear_screen(0x0F);
-        print_centred(0x0D, 4, "VIEW QUESTION(s)");
-        print_centred(0x0D, 6, "Enter Question Number to View");
-        print_centred(0x0D, 18, "To QUIT enter 0 and press ENTER");
-        text_prompt(0x30, "Question Number:", 0x47, QUESTION_NUMBER_RULE.width, QUESTION_NUMBER_RULE.char_class,
-                    prompt);
+        clear_screen(COLOUR_VIEW_SCREEN);
+        print_centred(COLOUR_VIEW_HEADING, 4, "VIEW QUESTION(s)");
+        print_centred(COLOUR_VIEW_HEADING, 6, "Enter Question Number to View");
+        print_centred(COLOUR_VIEW_HEADING, 18, "To QUIT enter 0 and press ENTER");
+        text_prompt(COLOUR_VIEW_PROMPT_BOX, "Question Number:", COLOUR_PROMPT_FIELD, QUESTION_NUMBER_RULE.width,
+                    QUESTION_NUMBER_RULE.char_class, prompt);
         // Only the first character is tested: "07" also leaves.
         if (prompt[0] == '0') return;
         int32_t wanted = (prompt[0] == 'N' || prompt[0] == 'n') ? shown + 1 : number_from_text(prompt);

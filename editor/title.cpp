@@ -1,6 +1,8 @@
 // The title window and the product catalogue shown in it.
 #include "editor/title.h"
 
+#include "editor/colours.h"
+#include "editor/main_window.h"
 #include "editor/notices.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -9,19 +11,14 @@ WINDOW title_window;
 
 namespace {
 
-constexpr uint16_t WINDOW_ATTR = 0x17;
-constexpr uint16_t TITLE_ATTR = 0x74;
 constexpr int RIGHT_EDGE = 60;  // inner column where right-aligned lines end
 
-void open_main_window(const char* title) {
-    window_define(&title_window, WINDOW_ATTR, WINDOW_SAVE | WINDOW_FRAME | WINDOW_EXPLODE | WINDOW_IMPLODE | WINDOW_SHADOW,
-                  3, 10, 19, 73, 3, TITLE_ATTR, title);
+void open_title_window(const char* title) {
+    define_main_window(&title_window, COLOUR_WINDOW, COLOUR_WINDOW_TITLE, title);
     window_open(&title_window);
 }
 
-void print_centred_line(int row, const char* text) {
-    window_print(&title_window, row, title_window.half_width, title_window.inner_width, ALIGN_CENTER, text);
-}
+void print_centred_line(int row, const char* text) { print_centred_in(&title_window, row, text); }
 
 void print_right_line(int row, const char* text) {
     window_print(&title_window, row, RIGHT_EDGE, title_window.inner_width, ALIGN_RIGHT, text);
@@ -34,7 +31,7 @@ void print_left_line(int row, const char* text) {
 }  // namespace
 
 void show_title() {
-    open_main_window(" TRIVIA EDITOR ");
+    open_title_window(" TRIVIA EDITOR ");
     print_centred_line(1, door_name);
     print_centred_line(5, ownership_notice);
     print_right_line(9, "Support, Updates and New Releases:");
@@ -62,7 +59,7 @@ void show_product_list() {
     };
     cursor_push();
     cursor_hide();
-    open_main_window(" PRODUCT CATALOG ");
+    open_title_window(" PRODUCT CATALOG ");
     int row = 1;
     for (const char* line : rows) print_left_line(row++, line);
     row = 11;

@@ -5,6 +5,7 @@
 
 #include "editor/app_errors.h"
 #include "editor/bound_form.h"
+#include "editor/colours.h"
 #include "editor/form_hooks.h"
 #include "editor/notices.h"
 #include "editor/question_numbers.h"
@@ -73,13 +74,13 @@ void empty_buffers() {
 }
 
 void draw_number_screen() {
-    clear_screen(0x07);
-    explode_box(0x1F, 0, 3, 9, 20, 70, 1, 1, 0);
-    print_centred(0x1F, 5, door_name);
-    print_centred(0x1F, 6, ownership_notice);
-    print_at(0x17, 8, 17, "Enter User Record Number:");
-    print_at(0x17, 16, 15, "Information: This is provided to update/modify");
-    print_at(0x17, 17, 15, "             user information.  NOT to add users.");
+    clear_screen(COLOUR_SCREEN);
+    explode_box(COLOUR_USER_BOX, FRAME_DOUBLE, 3, 9, 20, 70, 1, 1, 0);
+    print_centred(COLOUR_USER_BOX, 5, door_name);
+    print_centred(COLOUR_USER_BOX, 6, ownership_notice);
+    print_at(COLOUR_USER_BOX_TEXT, 8, 17, "Enter User Record Number:");
+    print_at(COLOUR_USER_BOX_TEXT, 16, 15, "Information: This is provided to update/modify");
+    print_at(COLOUR_USER_BOX_TEXT, 17, 15, "             user information.  NOT to add users.");
 }
 
 // Positions the index on the user whose usernum is exactly key (compared as
@@ -98,7 +99,8 @@ int choose_user(DBTABLE* userfile, DBINDEX* index) {
     char number[field_buffer_size(rules[USER_USERNUM])] = "00000000";
     draw_number_screen();
     // Esc returns to the main menu.
-    const int typed = text_prompt(0x17, "0 for LIST", 0x47, rules[USER_USERNUM].width, FIELD_TEXT, number);
+    const int typed = text_prompt(COLOUR_PROMPT_BOX, "0 for LIST", COLOUR_PROMPT_FIELD, rules[USER_USERNUM].width,
+                                  FIELD_TEXT, number);
     cursor_hide();
     if (typed == -1) return 0;
     if (number_from_text(number) != 0) return find_user(userfile, index, number);
@@ -133,7 +135,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
     draw_form_screen("User Record Update Screen");
     FORMFIELD user_form[USER_BINDING_COUNT];
     build_bound_form(user_layout, user_bindings, USER_BINDING_COUNT, rules, user_form);
-    if (form_run(0x17, 0x5A, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
+    if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
     if (!update_as_one_change(userfile, index, values)) show_app_error(ERR_USER_EMPTY);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/notices.h"
 #include "editor/record_fields.h"
 #include "editor/screen_text.h"
@@ -69,21 +70,21 @@ int fill_page(DBTABLE* userfile, DBINDEX* index, bool first_page, USER_PAGE* pag
 
 void open_list(LISTCTL* list, USER_PAGE* page) {
     list_proc(MSG_INIT, list);
-    list->attr = 0x4F;
+    list->attr = COLOUR_LIST;
     list->top = 2;
     list->left = 4;
     list->bottom = 15;
     list->right = 75;
     list->style = 0;
-    list->scroll_attr = 0x4E;
+    list->scroll_attr = COLOUR_LIST_SCROLL;
     list->title = "[ User Records:  Number, Name, Question #, Points ]";
-    list->title_attr = 0x5F;
+    list->title_attr = COLOUR_LIST_TITLE;
     list->items = page->items;
     list->exit_keys = LIST_EXIT_KEYS;
     list_proc(MSG_DRAW, list);
-    print_centred(0x0F, 22, ownership_notice);
-    print_centred(0x0F, 20, door_name);
-    print_centred(0x0F, 17, "Press ENTER on Choice (or) ESC to Continue");
+    print_centred(COLOUR_SCREEN_TEXT, 22, ownership_notice);
+    print_centred(COLOUR_SCREEN_TEXT, 20, door_name);
+    print_centred(COLOUR_SCREEN_TEXT, 17, "Press ENTER on Choice (or) ESC to Continue");
 }
 
 // Runs the list until Esc, or Enter on a row that shows a record: Enter on
@@ -103,7 +104,7 @@ USER_LIST_RESULT user_list_choose(DBTABLE* userfile, DBINDEX* index, std::string
     USER_PAGE page;
     LISTCTL list;
     for (bool first_page = true;; first_page = false) {
-        clear_screen(0x07);
+        clear_screen(COLOUR_SCREEN);
         if (fill_page(userfile, index, first_page, &page) != 1) {
             show_app_error(ERR_USER_EMPTY_265);
             return USER_LIST_FAILED;

@@ -145,10 +145,8 @@ int16_t common_rules(const GROUPSTATE* state) {
         return FOCUS_STAY;
     }
     if (state->code == RESULT_UNHANDLED) {
-        if (key == KEY_UP || key == key_enhanced(KEY_UP) || key == KEY_LEFT || key == key_enhanced(KEY_LEFT))
-            return FOCUS_PREVIOUS;
-        if (key == KEY_RIGHT || key == key_enhanced(KEY_RIGHT) || key == KEY_DOWN || key == key_enhanced(KEY_DOWN))
-            return FOCUS_NEXT;
+        if (key_is(key, KEY_UP) || key_is(key, KEY_LEFT)) return FOCUS_PREVIOUS;
+        if (key_is(key, KEY_RIGHT) || key_is(key, KEY_DOWN)) return FOCUS_NEXT;
         return FOCUS_STAY;
     }
     if (state->code == RESULT_END_GROUP) return FOCUS_END;

@@ -1,10 +1,12 @@
 #pragma once
-// The BIOS keyboard services. A key word holds the scan code in the high byte
-// and the character in the low byte. Both services first present the screen
-// (the program is about to wait for the operator).
+// The BIOS keyboard services, which hand out the key words of key_codes.h.
+// Both services first present the screen (the program is about to wait for
+// the operator).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/key_codes.h"
 
 // Keyboard service 01h: true and the next key word in *key, left in the
 // buffer, when a key is waiting; false when none is. The word may be 0x0000
@@ -13,10 +15,6 @@ bool bios_key_status(uint16_t* key);
 // Keyboard service 00h: waits for a key and removes it from the buffer.
 uint16_t bios_key_read();
 
-// The word that stands in the buffer for one paste, a text the terminal
-// marked as pasted (bracketed paste). No key of a PC keyboard gives scan
-// code 0xFF.
-constexpr uint16_t KEY_WORD_PASTE = 0xFF00;
 // The most characters one paste keeps; the rest of a longer one is dropped.
 constexpr size_t PASTE_TEXT_LIMIT = 4096;
 // The text of the paste whose word bios_key_read returned last: code page

@@ -1,5 +1,7 @@
 #include "platform/us_keyboard.h"
 
+#include "platform/key_codes.h"
+
 // Scan codes of the printable characters 0x20-0x7E, shifted or not.
 static constexpr uint8_t PRINTABLE_SCAN[95] = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
@@ -18,21 +20,19 @@ static constexpr uint8_t PRINTABLE_SCAN[95] = {
 
 static uint8_t printable_scan(uint8_t byte) { return PRINTABLE_SCAN[byte - 0x20]; }
 
-static uint16_t key_word(uint8_t scan, uint8_t character) { return static_cast<uint16_t>(scan << 8 | character); }
-
 uint16_t us_key_for_byte(uint8_t byte) {
     switch (byte) {
-    case 0x00: return 0x0300;  // Ctrl-2 (Ctrl-@)
+    case 0x00: return KEY_CTRL_2;
     case 0x08:
-    case 0x7F: return 0x0E08;  // Backspace
-    case 0x09: return 0x0F09;  // Tab
-    case 0x0A: return 0x240A;  // Ctrl-J
-    case 0x0D: return 0x1C0D;  // Enter
-    case 0x1B: return 0x011B;  // Esc
-    case 0x1C: return 0x2B1C;  // Ctrl-Backslash
-    case 0x1D: return 0x1B1D;  // Ctrl-]
-    case 0x1E: return 0x071E;  // Ctrl-6 (Ctrl-^)
-    case 0x1F: return 0x0C1F;  // Ctrl-minus (Ctrl-_)
+    case 0x7F: return KEY_BACKSPACE;
+    case 0x09: return KEY_TAB;
+    case 0x0A: return KEY_CTRL_J;
+    case 0x0D: return KEY_ENTER;
+    case 0x1B: return KEY_ESC;
+    case 0x1C: return KEY_CTRL_BACKSLASH;
+    case 0x1D: return KEY_CTRL_RIGHT_BRACKET;
+    case 0x1E: return KEY_CTRL_6;
+    case 0x1F: return KEY_CTRL_MINUS;
     default: break;
     }
     if (byte < 0x20) return key_word(printable_scan(static_cast<uint8_t>('a' + byte - 1)), byte);
@@ -41,12 +41,12 @@ uint16_t us_key_for_byte(uint8_t byte) {
 }
 
 uint16_t us_alt_key_for_byte(uint8_t byte) {
-    // The top row has its own Alt scan codes: Alt-1 0x78 ... Alt-0 0x81, Alt-minus 0x82, Alt-= 0x83.
-    if (byte >= '1' && byte <= '9') return key_word(static_cast<uint8_t>(0x78 + byte - '1'), 0);
-    if (byte == '0') return 0x8100;
-    if (byte == '-' || byte == '_') return 0x8200;
-    if (byte == '=' || byte == '+') return 0x8300;
-    if (byte == ' ') return 0x3920;
+    // The top row has Alt scan codes of its own.
+    if (byte >= '1' && byte <= '9') return key_word(static_cast<uint8_t>(key_scan(KEY_ALT_1) + byte - '1'), 0);
+    if (byte == '0') return KEY_ALT_0;
+    if (byte == '-' || byte == '_') return KEY_ALT_MINUS;
+    if (byte == '=' || byte == '+') return KEY_ALT_EQUALS;
+    if (byte == ' ') return KEY_SPACE;
     if (byte > 0x20 && byte < 0x7F) {
         uint8_t scan = printable_scan(byte);
         // The shifted top row (Alt-Shift-1 ...) has no Alt code of its own.

@@ -27,10 +27,10 @@ struct DATE_STEP {
 };
 
 constexpr DATE_STEP DATE_STEPS[] = {
-    {DATE_KEY_MINUS, -1, 0, 0},
-    {DATE_KEY_PAD_MINUS, -1, 0, 0},
-    {DATE_KEY_PLUS, 1, 0, 0},
-    {DATE_KEY_PAD_PLUS, 1, 0, 0},
+    {KEY_MINUS, -1, 0, 0},
+    {KEY_PAD_MINUS, -1, 0, 0},
+    {KEY_PLUS, 1, 0, 0},
+    {KEY_PAD_PLUS, 1, 0, 0},
     {KEY_LEFT, 0, 0, -1},
     {key_enhanced(KEY_LEFT), 0, 0, -1},
     {KEY_RIGHT, 0, 0, 1},

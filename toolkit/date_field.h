@@ -31,12 +31,6 @@ struct DATECTL {
 constexpr uint16_t MSG_DATE_SHADOW_ON = 20;
 constexpr uint16_t MSG_DATE_SHADOW_OFF = 21;
 
-// The keys that change the year, besides the cursor keys.
-constexpr uint16_t DATE_KEY_MINUS = 0x0C2D;
-constexpr uint16_t DATE_KEY_PAD_MINUS = 0x4A2D;
-constexpr uint16_t DATE_KEY_PLUS = 0x0D2B;
-constexpr uint16_t DATE_KEY_PAD_PLUS = 0x4E2B;
-
 // Enter, keypad Enter, Esc, Tab, Shift-Tab.
 extern const uint16_t DATE_DEFAULT_EXIT_KEYS[];
 

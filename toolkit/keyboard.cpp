@@ -22,7 +22,7 @@ const ALT_LETTER alt_letters[] = {
 uint16_t next_waiting(bool take_paste) {
     uint16_t key = 0;
     if (!bios_key_status(&key)) return 0;
-    if (key == 0 || (key == KEY_PASTE && !take_paste)) {
+    if (key == 0 || (key == KEY_WORD_PASTE && !take_paste)) {
         bios_key_read();
         return 0;
     }
@@ -41,7 +41,7 @@ uint16_t key_ready() { return next_waiting(false); }
 uint16_t key_read() {
     uint16_t key;
     do key = bios_key_read();
-    while (key == 0 || key == KEY_PASTE);
+    while (key == 0 || key == KEY_WORD_PASTE);
     return key;
 }
 

@@ -49,7 +49,7 @@ void draw_field(EDITCTL* e) {
     edit_terminate(e);
     const char* visible = e->buffer + e->scroll;
     size_t length = std::strlen(visible);
-    int offset = (e->row * screen_init()->columns + e->col) * 2;
+    int offset = cell_offset(e->row, e->col);
     if (length <= e->width && e->mark_attr == 0) {
         put_fixed(e->attr, offset, e->width, visible);
         return;
@@ -67,36 +67,34 @@ void draw(EDITCTL* e) {
     draw_field(e);
 }
 
-bool is_key(uint16_t key, uint16_t plain) { return key == plain || key == key_enhanced(plain); }
-
 int16_t apply_key(EDITCTL* e, uint16_t key) {
-    if (key == KEY_PASTE) return edit_paste(e, key_paste_text());
+    if (key == KEY_WORD_PASTE) return edit_paste(e, key_paste_text());
     if (key == KEY_BACKSPACE) {
         if (edit_left(e) != RESULT_NONE) return RESULT_AT_START;
         edit_delete(e);
         return RESULT_NONE;
     }
-    if (is_key(key, KEY_HOME)) {
+    if (key_is(key, KEY_HOME)) {
         e->pos = e->scroll = 0;
         return RESULT_NONE;
     }
-    if (is_key(key, KEY_LEFT)) return edit_left(e);
-    if (is_key(key, KEY_RIGHT)) return edit_right(e);
-    if (is_key(key, KEY_END)) {
+    if (key_is(key, KEY_LEFT)) return edit_left(e);
+    if (key_is(key, KEY_RIGHT)) return edit_right(e);
+    if (key_is(key, KEY_END)) {
         edit_end(e);
         return RESULT_NONE;
     }
-    if (is_key(key, KEY_INS)) {
+    if (key_is(key, KEY_INS)) {
         e->insert = static_cast<uint16_t>(1 - e->insert);
         set_mode_shape(e);
         return RESULT_NONE;
     }
-    if (is_key(key, KEY_DEL)) return edit_delete(e);
-    if (is_key(key, KEY_CTRL_LEFT)) {
+    if (key_is(key, KEY_DEL)) return edit_delete(e);
+    if (key_is(key, KEY_CTRL_LEFT)) {
         edit_word_left(e);
         return RESULT_NONE;
     }
-    if (is_key(key, KEY_CTRL_RIGHT)) {
+    if (key_is(key, KEY_CTRL_RIGHT)) {
         edit_word_right(e);
         return RESULT_NONE;
     }

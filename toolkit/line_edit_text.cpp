@@ -45,7 +45,7 @@ int16_t edit_delete(EDITCTL* e) {
 }
 
 int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
-    if (key_char(key) == 0xE0 && key_scan(key) != 0) {
+    if (key_is_enhanced(key)) {
         e->last_key = key;
         return RESULT_UNHANDLED;
     }

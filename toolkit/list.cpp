@@ -190,12 +190,6 @@ int16_t toggle_mark(LISTCTL* l, uint16_t key) {
     return unhandled(l, key);
 }
 
-// A cursor key in its 0x00 form; the 0xE0 form of the separate cursor block
-// is folded onto it.
-uint16_t plain_cursor_key(uint16_t key) {
-    return key_char(key) == 0xE0 ? static_cast<uint16_t>(key & 0xFF00) : key;
-}
-
 int16_t run(LISTCTL* l) {
     if (l->items == nullptr) return RESULT_NO_ITEMS;
     place_cursor(l);
@@ -204,7 +198,7 @@ int16_t run(LISTCTL* l) {
         l->last_key = key;
         return RESULT_EXIT_KEY;
     }
-    switch (plain_cursor_key(key)) {
+    switch (key_plain(key)) {
     case KEY_HOME:
     case KEY_CTRL_HOME: return move_first(l);
     case KEY_END:

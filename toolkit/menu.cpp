@@ -17,8 +17,6 @@ namespace {
 uint8_t track_char = SCROLL_TRACK_CHAR;
 uint8_t thumb_char = SCROLL_THUMB_CHAR;
 
-int cell_offset(int row, int col) { return (row * screen_init()->columns + col) * 2; }
-
 int length_of(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 void layout(MENUCTL* m) {
@@ -222,21 +220,18 @@ int16_t run(MENUCTL* m) {
         m->last_key = key;
         return RESULT_EXIT_KEY;
     }
-    const bool cursor_key = key_char(key) == 0 || key_char(key) == 0xE0;
-    if (cursor_key) {
-        switch (key & 0xFF00) {
-        case KEY_HOME:
-        case KEY_CTRL_HOME: return go_first(m);
-        case KEY_END:
-        case KEY_CTRL_END: return go_last(m);
-        case KEY_UP: return go_previous(m);
-        case KEY_DOWN: return go_next(m);
-        case KEY_LEFT: return go_left(m);
-        case KEY_RIGHT: return go_right(m);
-        case KEY_PGUP: return page_up(m);
-        case KEY_PGDN: return page_down(m);
-        default: break;
-        }
+    switch (key_plain(key)) {
+    case KEY_HOME:
+    case KEY_CTRL_HOME: return go_first(m);
+    case KEY_END:
+    case KEY_CTRL_END: return go_last(m);
+    case KEY_UP: return go_previous(m);
+    case KEY_DOWN: return go_next(m);
+    case KEY_LEFT: return go_left(m);
+    case KEY_RIGHT: return go_right(m);
+    case KEY_PGUP: return page_up(m);
+    case KEY_PGDN: return page_down(m);
+    default: break;
     }
     if (key == KEY_SPACE) toggle_mark(m);
     m->last_key = key;

@@ -38,7 +38,9 @@ int32_t cell_address(int row, int col) {
     return row * bytes_per_row() + col * 2 + screen_init()->page * page_size();
 }
 
-int32_t page_address(int cell_offset) { return cell_offset + screen_init()->page * page_size(); }
+int cell_offset(int row, int col) { return (row * screen_init()->columns + col) * 2; }
+
+int32_t page_address(int offset) { return offset + screen_init()->page * page_size(); }
 
 uint16_t cell_word(uint16_t attr, uint8_t ch) { return static_cast<uint16_t>(((attr & 0xFF) << 8) | ch); }
 

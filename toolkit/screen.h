@@ -52,6 +52,8 @@ void region_save_restore(uint16_t attr, int top, int left, int bottom, int right
 // Newlines move to the next row at the starting column; no clipping at the right edge.
 void print_at(uint16_t attr, int row, int col, const char* text);
 void repeat_char(uint16_t attr, int row, int col, int count, uint8_t ch);
+// The cell offset of (row, col) on the active page.
+int cell_offset(int row, int col);
 void put_cell(uint16_t attr, int offset, uint8_t ch);
 // Exactly count cells: the text, then blanks after its end.
 void put_fixed(uint16_t attr, int offset, int count, const char* text);

@@ -12,8 +12,6 @@
 
 namespace {
 
-int cell_offset(int row, int col) { return (row * screen_init()->columns + col) * 2; }
-
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 using PRINTER = void (*)(uint16_t attr, int row, int col, const char* text);

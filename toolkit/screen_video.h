@@ -7,7 +7,7 @@
 // negative for cells before the start of memory.
 int32_t cell_address(int row, int col);
 // Byte offset of a cell offset of the active page.
-int32_t page_address(int cell_offset);
+int32_t page_address(int offset);
 // Stores count cells of word from address on; cells outside video memory are dropped.
 void store_words(int32_t address, uint16_t word, int count);
 void store_cells(int32_t address, const uint8_t* cells, int count);

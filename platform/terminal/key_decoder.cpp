@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 #include "platform/us_keyboard.h"
 
 namespace {
@@ -12,37 +13,38 @@ enum PARSE_RESULT {
     PARSE_SWALLOW_STRING,   // *used bytes (the string's introducer) dropped; the string follows
 };
 
-constexpr uint16_t KEY_ESC_WORD = 0x011B;
 constexpr uint8_t BEL = 0x07;
 constexpr uint8_t ESC = 0x1B;
 // CSI M, then the button, the column and the row as one byte each.
 constexpr size_t X10_MOUSE_LENGTH = 6;
 
-// Cursor-block keys as the BIOS gives them plain, with Ctrl and with Alt.
-// Shift gives the plain code.
+// A key of the cursor block plain, with Ctrl and with Alt. Shift gives the
+// plain word.
 struct NAV_KEY {
     uint16_t plain, ctrl, alt;
 };
-constexpr NAV_KEY NAV_UP{0x4800, 0x8D00, 0x9800};
-constexpr NAV_KEY NAV_DOWN{0x5000, 0x9100, 0xA000};
-constexpr NAV_KEY NAV_RIGHT{0x4D00, 0x7400, 0x9D00};
-constexpr NAV_KEY NAV_LEFT{0x4B00, 0x7300, 0x9B00};
-constexpr NAV_KEY NAV_HOME{0x4700, 0x7700, 0x9700};
-constexpr NAV_KEY NAV_END{0x4F00, 0x7500, 0x9F00};
-constexpr NAV_KEY NAV_PGUP{0x4900, 0x8400, 0x9900};
-constexpr NAV_KEY NAV_PGDN{0x5100, 0x7600, 0xA100};
-constexpr NAV_KEY NAV_INS{0x5200, 0x9200, 0xA200};
-constexpr NAV_KEY NAV_DEL{0x5300, 0x9300, 0xA300};
+constexpr NAV_KEY NAV_UP{KEY_UP, KEY_CTRL_UP, KEY_ALT_UP};
+constexpr NAV_KEY NAV_DOWN{KEY_DOWN, KEY_CTRL_DOWN, KEY_ALT_DOWN};
+constexpr NAV_KEY NAV_RIGHT{KEY_RIGHT, KEY_CTRL_RIGHT, KEY_ALT_RIGHT};
+constexpr NAV_KEY NAV_LEFT{KEY_LEFT, KEY_CTRL_LEFT, KEY_ALT_LEFT};
+constexpr NAV_KEY NAV_HOME{KEY_HOME, KEY_CTRL_HOME, KEY_ALT_HOME};
+constexpr NAV_KEY NAV_END{KEY_END, KEY_CTRL_END, KEY_ALT_END};
+constexpr NAV_KEY NAV_PGUP{KEY_PGUP, KEY_CTRL_PGUP, KEY_ALT_PGUP};
+constexpr NAV_KEY NAV_PGDN{KEY_PGDN, KEY_CTRL_PGDN, KEY_ALT_PGDN};
+constexpr NAV_KEY NAV_INS{KEY_INS, KEY_CTRL_INS, KEY_ALT_INS};
+constexpr NAV_KEY NAV_DEL{KEY_DEL, KEY_CTRL_DEL, KEY_ALT_DEL};
 
 // F1-F12: plain, Shift, Ctrl, Alt.
 struct FUNCTION_KEY {
     uint16_t plain, shift, ctrl, alt;
 };
 constexpr FUNCTION_KEY FUNCTION_KEYS[12] = {
-    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900}, {0x3D00, 0x5600, 0x6000, 0x6A00},
-    {0x3E00, 0x5700, 0x6100, 0x6B00}, {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00}, {0x4300, 0x5C00, 0x6600, 0x7000},
-    {0x4400, 0x5D00, 0x6700, 0x7100}, {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+    {KEY_F1, KEY_SHIFT_F1, KEY_CTRL_F1, KEY_ALT_F1},     {KEY_F2, KEY_SHIFT_F2, KEY_CTRL_F2, KEY_ALT_F2},
+    {KEY_F3, KEY_SHIFT_F3, KEY_CTRL_F3, KEY_ALT_F3},     {KEY_F4, KEY_SHIFT_F4, KEY_CTRL_F4, KEY_ALT_F4},
+    {KEY_F5, KEY_SHIFT_F5, KEY_CTRL_F5, KEY_ALT_F5},     {KEY_F6, KEY_SHIFT_F6, KEY_CTRL_F6, KEY_ALT_F6},
+    {KEY_F7, KEY_SHIFT_F7, KEY_CTRL_F7, KEY_ALT_F7},     {KEY_F8, KEY_SHIFT_F8, KEY_CTRL_F8, KEY_ALT_F8},
+    {KEY_F9, KEY_SHIFT_F9, KEY_CTRL_F9, KEY_ALT_F9},     {KEY_F10, KEY_SHIFT_F10, KEY_CTRL_F10, KEY_ALT_F10},
+    {KEY_F11, KEY_SHIFT_F11, KEY_CTRL_F11, KEY_ALT_F11}, {KEY_F12, KEY_SHIFT_F12, KEY_CTRL_F12, KEY_ALT_F12},
 };
 
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
@@ -101,21 +103,21 @@ uint16_t tilde_key(int number, int mods) {
 
 // SS3 keys of the application keypad (and rxvt's Ctrl-arrows a-d); 0 when none.
 uint16_t keypad_key(uint8_t final) {
-    static constexpr uint16_t DIGITS[10] = {0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34,
-                                            0x4C35, 0x4D36, 0x4737, 0x4838, 0x4939};
+    static constexpr uint16_t DIGITS[10] = {KEY_PAD_0, KEY_PAD_1, KEY_PAD_2, KEY_PAD_3, KEY_PAD_4,
+                                            KEY_PAD_5, KEY_PAD_6, KEY_PAD_7, KEY_PAD_8, KEY_PAD_9};
     if (final >= 'p' && final <= 'y') return DIGITS[final - 'p'];
     switch (final) {
-    case 'M': return 0xE00D;  // keypad Enter
-    case 'j': return 0x372A;  // *
-    case 'k': return 0x4E2B;  // +
-    case 'm': return 0x4A2D;  // -
-    case 'n': return 0x532E;  // .
-    case 'o': return 0xE02F;  // /
-    case 'X': return 0x0D3D;  // =
-    case 'a': return NAV_UP.ctrl;
-    case 'b': return NAV_DOWN.ctrl;
-    case 'c': return NAV_RIGHT.ctrl;
-    case 'd': return NAV_LEFT.ctrl;
+    case 'M': return KEY_PAD_ENTER;
+    case 'j': return KEY_PAD_STAR;
+    case 'k': return KEY_PAD_PLUS;
+    case 'm': return KEY_PAD_MINUS;
+    case 'n': return KEY_PAD_DOT;
+    case 'o': return KEY_PAD_SLASH;
+    case 'X': return KEY_EQUALS;  // the PC keypad has no = of its own
+    case 'a': return KEY_CTRL_UP;
+    case 'b': return KEY_CTRL_DOWN;
+    case 'c': return KEY_CTRL_RIGHT;
+    case 'd': return KEY_CTRL_LEFT;
     default: return 0;
     }
 }
@@ -206,7 +208,7 @@ PARSE_RESULT parse_control_sequence(const uint8_t* p, size_t n, bool ss3, uint16
     case '^': return result_key(tilde_key(params.values[0], MOD_CTRL), length, key, used);   // rxvt Ctrl
     case '$': return result_key(tilde_key(params.values[0], MOD_SHIFT), length, key, used);  // rxvt Shift
     case '@': return result_key(tilde_key(params.values[0], MOD_CTRL), length, key, used);   // rxvt Ctrl-Shift
-    case 'Z': return result_key(0x0F00, length, key, used);                                 // Shift-Tab
+    case 'Z': return result_key(KEY_SHIFT_TAB, length, key, used);
     default: return result_key(letter_form ? letter_key(final, mods) : 0, length, key, used);
     }
 }
@@ -220,7 +222,7 @@ bool starts_string(uint8_t byte) { return byte == ']' || byte == 'P' || byte == 
 PARSE_RESULT parse_escape(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, size_t* used) {
     if (n == 1) {
         if (!timed_out) return PARSE_MORE;
-        return result_key(KEY_ESC_WORD, 1, key, used);
+        return result_key(KEY_ESC, 1, key, used);
     }
     bool alone = timed_out && n == 2;
     bool csi = p[1] == '[', ss3 = p[1] == 'O';
@@ -236,7 +238,7 @@ PARSE_RESULT parse_escape(const uint8_t* p, size_t n, bool timed_out, uint16_t* 
     }
     uint16_t alt = p[1] < 0x80 ? us_alt_key_for_byte(p[1]) : 0;
     if (alt != 0) return result_key(alt, 2, key, used);
-    return result_key(KEY_ESC_WORD, 1, key, used);
+    return result_key(KEY_ESC, 1, key, used);
 }
 
 // Just read a byte of 0x80 or above: a UTF-8 character, kept when code page

@@ -1,6 +1,8 @@
 #pragma once
-// Decoding of the bytes a terminal sends for keys into BIOS key words. Pure:
-// no terminal is involved, so it is tested with literal byte strings.
+// Decoding of the bytes a terminal sends for keys into BIOS key words
+// (key_codes.h), the bracketed-paste brackets as KEY_WORD_PASTE_START and
+// KEY_WORD_PASTE_END. Pure: no terminal is involved, so it is tested with
+// literal byte strings.
 //
 // Understood: xterm and VTE (CSI A-D/H/F, SS3 P-S, CSI 15~-24~, CSI 1;5C
 // modifiers), tmux and screen (CSI 1~/4~ for Home/End), rxvt (CSI 7~/8~,
@@ -23,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_codes.h"
+
 // A lone ESC is the Esc key only when nothing follows it within this time.
 constexpr int KEY_ESCAPE_TIMEOUT_MS = 25;
 // The most bytes of an unfinished sequence the decoder keeps.
@@ -30,11 +34,6 @@ constexpr size_t KEY_SEQUENCE_LIMIT = 32;
 // A string without its end is cut off after this many bytes; what follows
 // is decoded as keys again.
 constexpr size_t KEY_STRING_LIMIT = 4096;
-
-// Reported for the bracketed-paste brackets ESC [ 200 ~ and ESC [ 201 ~, in
-// their place among the keys. No key of a PC keyboard gives scan code 0xFF.
-constexpr uint16_t KEY_WORD_PASTE_START = 0xFF01;
-constexpr uint16_t KEY_WORD_PASTE_END = 0xFF02;
 
 // What the decoder is swallowing after the bytes it has dropped.
 enum KEY_DECODER_SWALLOW {

@@ -125,7 +125,7 @@ TEST_F(ControlsGroupTest, TabArrowsSpaceAndEnterDriveEveryControl) {
     headless_push_keys({KEY_TAB,                     // to the check box
                         KEY_SPACE, KEY_RIGHT,        // toggle; Right is not the box's: next field
                         KEY_DOWN, KEY_DOWN, KEY_TAB,  // radio: Easy -> Normal -> Hard; next
-                        KEY_RIGHT, KEY_PGUP, DATE_KEY_PLUS, KEY_TAB,  // date: 19 Nov 2027; next
+                        KEY_RIGHT, KEY_PGUP, KEY_PLUS, KEY_TAB,  // date: 19 Nov 2027; next
                         KEY_X, KEY_TAB,              // button: x stays; Tab wraps to the editor
                         KEY_SHIFT_TAB,               // and Shift-Tab wraps back to the button
                         KEY_ENTER});

@@ -123,12 +123,12 @@ TEST_F(DateFieldTest, NavigationKeysMoveAndWrap) {
         {"page up in January", 1, 15, 2024, KEY_PGUP, 12, 15, 2024},
         {"page down from 31 January", 1, 31, 2023, key_enhanced(KEY_PGDN), 2, 1, 2023},
         {"page up from 31 March", 3, 31, 2023, key_enhanced(KEY_PGUP), 2, 1, 2023},
-        {"plus on 29 February 2000", 2, 29, 2000, DATE_KEY_PLUS, 2, 1, 2001},
-        {"keypad plus", 6, 9, 2000, DATE_KEY_PAD_PLUS, 6, 9, 2001},
-        {"minus", 6, 9, 2000, DATE_KEY_MINUS, 6, 9, 1999},
-        {"keypad minus", 6, 9, 2000, DATE_KEY_PAD_MINUS, 6, 9, 1999},
-        {"minus at 1900", 5, 5, 1900, DATE_KEY_MINUS, 5, 5, 1900},
-        {"plus at 2077", 5, 5, 2077, DATE_KEY_PLUS, 5, 5, 2077},
+        {"plus on 29 February 2000", 2, 29, 2000, KEY_PLUS, 2, 1, 2001},
+        {"keypad plus", 6, 9, 2000, KEY_PAD_PLUS, 6, 9, 2001},
+        {"minus", 6, 9, 2000, KEY_MINUS, 6, 9, 1999},
+        {"keypad minus", 6, 9, 2000, KEY_PAD_MINUS, 6, 9, 1999},
+        {"minus at 1900", 5, 5, 1900, KEY_MINUS, 5, 5, 1900},
+        {"plus at 2077", 5, 5, 2077, KEY_PLUS, 5, 5, 2077},
     };
     for (const Case& k : cases) {
         set_date(k.month, k.day, k.year);

@@ -65,7 +65,7 @@ TEST_F(KeyboardTest, KeyNextWaitsForAScriptedKey) {
 // A paste reaches only key_next_or_paste; every other read drops it whole,
 // as it drops a Ctrl-Break word.
 TEST_F(KeyboardTest, PasteIsDroppedWholeByEveryReadButTheLineEditors) {
-    headless_type_ahead({KEY_PASTE, KEY_ESC});
+    headless_type_ahead({KEY_WORD_PASTE, KEY_ESC});
     EXPECT_EQ(key_ready(), 0);
     EXPECT_EQ(key_ready(), KEY_ESC);
     EXPECT_EQ(key_read(), KEY_ESC);
@@ -84,7 +84,7 @@ TEST_F(KeyboardTest, PasteIsDroppedWholeByEveryReadButTheLineEditors) {
 
     headless_push_paste("typed in");
     headless_push_keys({KEY_HOME});
-    EXPECT_EQ(key_next_or_paste(), KEY_PASTE);
+    EXPECT_EQ(key_next_or_paste(), KEY_WORD_PASTE);
     EXPECT_EQ(key_paste_text(), "typed in");
     EXPECT_EQ(key_next_or_paste(), KEY_HOME);
     EXPECT_EQ(headless_keys_left(), 0u);

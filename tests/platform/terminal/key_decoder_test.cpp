@@ -52,7 +52,6 @@ void check(const std::vector<Case>& cases) {
 }
 
 constexpr uint16_t KEY_X = 0x2D78;
-constexpr uint16_t KEY_UP = 0x4800;
 
 // The keys of the characters of `text` as single bytes decode them.
 Keys typed(const std::string& text) {
