@@ -6,6 +6,7 @@
 #include "indexengine/ix.h"
 #include "indexengine/list.h"
 #include "platform/files/dos_lock.h"
+#include "tablestore/datafile_format.h"
 #include "tablestore/db.h"
 
 // First key byte of each kind of entry in a table's index file. Named index
@@ -17,7 +18,6 @@ constexpr int SIZE_KEY_LENGTH = 3;
 constexpr int POSITION_KEY_LENGTH = 5;
 
 constexpr int MAX_INDEX_NUMBER = 127;
-constexpr int32_t MAX_SLOT_SIZE = 32767;  // a length word is signed 16-bit
 constexpr const char* PHYSICAL_INDEX_NAME = "Physical Index";
 
 // A normalised name holds at most 77 characters before the table extension
