@@ -27,21 +27,21 @@ int append_entries(IXHANDLE* handle, uint8_t* ad, const uint8_t* bd) {
     const int a_count = node_count(ad) > 0 ? node_count(ad) : 0;
     const int b_count = node_count(bd) > 0 ? node_count(bd) : 0;
     if (b_count == 0) return 1;
-    const int size = node_entry_size(bd);
-    const int b_first = entry_key_offset(bd, 0);
     const bool share_first = a_count > 0 && entries_share_key(handle, bd, 0, ad, a_count - 1);
-    const int drop = share_first ? entry_key_length(bd, 0) : 0;
-    const int grow = entry_key_end(bd, b_count - 1) - b_first - drop;
-    if (node_free_space(ad) < b_count * size + grow) return ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT, cache_block_of(ad));
+    // B's key bytes that A takes: from `carried` to the end of B's key area.
+    const int carried = entry_key_offset(bd, 0) + (share_first ? entry_key_length(bd, 0) : 0);
+    const int grow = entry_key_end(bd, b_count - 1) - carried;
+    if (node_free_space(ad) < b_count * node_entry_size(bd) + grow)
+        return ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT, cache_block_of(ad));
     move_front_keys(ad, a_count, block_size, -grow);
-    std::memcpy(ad + block_size - grow, bd + b_first + drop, static_cast<size_t>(grow));
+    copy_keys_to_end(ad, bd, carried, carried + grow, block_size);
+    copy_entry_slots(ad, a_count, bd, 0, b_count);
+    const int key_shift = block_size - grow - carried;
     for (int j = 0; j < b_count; ++j) {
-        std::memcpy(entry_at(ad, a_count + j), entry_at(bd, j), static_cast<size_t>(size));
         if (share_first && entries_share_bytes(bd, j, 0))
             set_entry_key(ad, a_count + j, entry_key_offset(ad, a_count - 1), entry_key_length(ad, a_count - 1));
         else
-            set_entry_key(ad, a_count + j, entry_key_offset(bd, j) - b_first - drop + block_size - grow,
-                          entry_key_length(bd, j));
+            set_entry_key(ad, a_count + j, entry_key_offset(bd, j) + key_shift, entry_key_length(bd, j));
     }
     set_count(ad, a_count + b_count);
     return 1;
@@ -173,11 +173,7 @@ int expected_child(IXHANDLE* handle, const uint8_t* nd, int i, int32_t* s) {
         *s = entry_child(nd, 0);
         return 1;
     }
-    if (node_right(nd) == 0) return 1;
-    PINNED_NODE right = pin_node(handle, node_right(nd), IXS_READ_RIGHT);
-    if (!right) return -1;
-    *s = node_first_link(right.data);
-    return right.finish(1);
+    return right_neighbour_first_child(handle, nd, IXS_READ_RIGHT, s);
 }
 
 // After children of N next to index c were freed: drops their entries,

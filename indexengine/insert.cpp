@@ -215,16 +215,11 @@ int place_in_parent(IXHANDLE* handle, int32_t g_parent, int32_t n, int* g) {
 // i's child, or the first child of N's right neighbour, or 0 at the end of
 // the level.
 int stop_block(IXHANDLE* handle, const uint8_t* nd, int i, int32_t* stop) {
-    *stop = 0;
     if (i < node_count(nd)) {
         *stop = node_child(nd, i);
         return 1;
     }
-    if (node_right(nd) == 0) return 1;
-    PINNED_NODE right = pin_node(handle, node_right(nd), IXS_RESTORE);
-    if (!right) return -1;
-    *stop = node_first_link(right.data);
-    return right.finish(1);
+    return right_neighbour_first_child(handle, nd, IXS_RESTORE, stop);
 }
 
 // After a split or shift below N: gives every node of the child level

@@ -76,7 +76,9 @@ int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_
 
 // Keys.
 int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
-int ix_key_fits(int length);  // 1 when length <= ix_block_size() - 28
+// 1 when a key of `length` bytes fits an inner node of the buffers' size
+// (max_key_length in indexengine/block_format.h).
+int ix_key_fits(int length);
 
 // Integrity check of the whole file under the handle's comparison: 1 when
 // sound; 0 with the first violation in `message` ("block 17 entry 3: key out

@@ -216,13 +216,13 @@ int ix_remove_buffers(int count) {
 }
 
 int ix_key_fits(int length) {
-    return length >= 0 && length <= static_cast<uint16_t>(buffer_size - 28) ? 1 : 0;
+    return length >= 0 && length <= static_cast<uint16_t>(max_key_length(buffer_size)) ? 1 : 0;
 }
 
 // A key must also fit the file's own blocks, which may be smaller than the
 // cache's buffers: a longer key could never be placed in an inner node.
 bool key_fits_file(IXHANDLE* handle, int length) {
-    return ix_key_fits(length) == 1 && length <= handle->file->block_size - 28;
+    return ix_key_fits(length) == 1 && length <= max_key_length(handle->file->block_size);
 }
 
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {

@@ -72,7 +72,7 @@ bool handle_writable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
 
-// ix_key_fits, and the key also fits the file's blocks (B - 28 bytes).
+// ix_key_fits, and the key also fits the file's blocks (max_key_length).
 bool key_fits_file(IXHANDLE* handle, int length);
 
 // Reads a node and checks that it is one: a block outside 1..last block, a
@@ -127,6 +127,10 @@ inline PINNED_NODE pin_node(IXHANDLE* handle, int32_t block, int16_t site) {
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link);
 // The left or right link of a node: read and released. 1, or -1.
 int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link);
+// Where the children of a pinned inner node end on the level below: the
+// first child of its right neighbour, read and released, or 0 at the end of
+// the level. 1, or -1 (IXE_READ, IXE_RELEASE or IXE_DAMAGED at `site`).
+int right_neighbour_first_child(IXHANDLE* handle, const uint8_t* node, int16_t site, int32_t* child);
 // The first entry of the leftmost leaf below a block (which may itself be
 // a leaf), copied out so that no buffer stays pinned while it is placed:
 // the deepest insertion paths already hold every buffer of a small pool.

@@ -1,7 +1,6 @@
 // Splitting a full node into itself and a new right neighbour, at the point
 // that balances the two halves by bytes, then placing the pending entry.
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "indexengine/ix_internal.h"
@@ -131,8 +130,8 @@ int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
         // of the block: the same bytes at the same place in N keep their
         // offsets valid.
         const int f = entry_key_offset(x, first_with_key);
-        std::memcpy(nd.data + f, x + f, static_cast<size_t>(block_size - f));
-        std::memcpy(entry_at(nd.data, 0), entry_at(x, first_with_key), static_cast<size_t>(moved * node_entry_size(x)));
+        copy_keys_to_end(nd.data, x, f, block_size, block_size);
+        copy_entry_slots(nd.data, 0, x, first_with_key, moved);
         set_key_start(nd.data, f);
     }
     set_count(nd.data, moved);
