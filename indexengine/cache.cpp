@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "indexengine/block_format.h"
 #include "indexengine/list.h"
 #include "platform/files/dos_file.h"
 
@@ -273,7 +274,7 @@ BLOCKFILE* attach(const char* path, BLOCKCACHE* cache, bool read_only) {
         cache_error = CACHE_IO;
         return nullptr;
     }
-    auto block_size = static_cast<int16_t>(size_bytes[0] | size_bytes[1] << 8);
+    const int16_t block_size = get16(size_bytes);
     // Compared unsigned: a damaged size word with its top bit set would pass
     // a signed comparison and then have every read of a block overrun its
     // buffer.

@@ -114,6 +114,12 @@ struct PINNED_NODE {
     ~PINNED_NODE() { finish(-1); }
     explicit operator bool() const { return data != nullptr; }
     int finish(int result);
+    // finish for a step whose result is INSERTED or DELETED.
+    template <typename LEVEL_RESULT>
+    LEVEL_RESULT finish(LEVEL_RESULT result) {
+        const bool failed = result == LEVEL_RESULT::FAILED;
+        return finish(failed ? -1 : 1) == 1 ? result : LEVEL_RESULT::FAILED;
+    }
     // Gives this node back (reporting as finish does) and pins `block`
     // instead, with node_get at the same site. 1 or -1.
     int move_to(int32_t block);
@@ -164,15 +170,21 @@ bool entries_share_key(IXHANDLE* handle, const uint8_t* a, int i, const uint8_t*
 // must be refused.
 bool duplicate_refused(IXHANDLE* handle, const IXKEY* key, const uint8_t* leaf, int p);
 
-// Results passed upwards between the levels of an insertion (-1: failure).
-constexpr int PLACED = 1;              // the entry is placed; no other node changed
-constexpr int SPLIT = 2;               // the node was split: its new right neighbour needs a separator
-constexpr int SHIFTED = 4;             // entries moved to a neighbour and the parent's separator of the
-                                       // node that changed was removed; the entry was then placed
-constexpr int SHIFTED_AND_PLACED = 5;  // as SHIFTED, the entry being placed as part of the move
+// Results passed upwards between the levels of an insertion...
+enum class INSERTED {
+    FAILED,
+    PLACED,              // the entry is placed; no other node changed
+    SPLIT,               // the node was split: its new right neighbour needs a separator
+    SHIFTED,             // entries moved to a neighbour and the parent's separator of the
+                         // node that changed was removed; the entry was then placed
+    SHIFTED_AND_PLACED,  // as SHIFTED, the entry being placed as part of the move
+};
 // ... and of a deletion.
-constexpr int REMOVED = 1;  // done; nothing changed above this level
-constexpr int FREED = 3;    // a node at this level was freed: the parent must drop its entry
+enum class DELETED {
+    FAILED,
+    REMOVED,  // done; nothing changed above this level
+    FREED,    // a node at this level was freed: the parent must drop its entry
+};
 
 // Node primitives (node.cpp).
 // Binary search: returns r (-1, 0, 1) and the position in *p.
@@ -215,19 +227,22 @@ int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 // at index c. A free block where a node belongs is class 20 at `root_site` for
 // the root and `node_site` below it, and so is a path longer than the tree's
 // height.
+template <typename LEVEL_RESULT>
 struct DESCENT {
-    int (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);
-    int (*after_child)(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, int result);
+    LEVEL_RESULT (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);
+    LEVEL_RESULT (*after_child)(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, LEVEL_RESULT result);
     int16_t root_site;
     int16_t node_site;
 };
-int descend_from_root(IXHANDLE* handle, const DESCENT& steps, const IXKEY* pair);
+// LEVEL_RESULT is INSERTED or DELETED.
+template <typename LEVEL_RESULT>
+LEVEL_RESULT descend_from_root(IXHANDLE* handle, const DESCENT<LEVEL_RESULT>& steps, const IXKEY* pair);
 
 // Insertion (insert.cpp, split.cpp).
 int insert_entry(IXHANDLE* handle, const IXKEY* key);
-int insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c);
-// SPLIT, or -1.
-int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c);
+INSERTED insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c);
+// SPLIT or FAILED.
+INSERTED split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c);
 
 // Deletion (delete.cpp).
 int delete_entry(IXHANDLE* handle, const IXKEY* pair);

@@ -142,12 +142,12 @@ int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
 
 }  // namespace
 
-int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
+INSERTED split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
     SPLITTING sp{handle, x, *key, p, node_count(x), node_entry_size(x), node_is_leaf(x)};
     LEAFENTRY front;
     if (!sp.leaf && p == -1) {
         // Sized as the entry that the leftmost child's separator becomes.
-        if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return -1;
+        if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return INSERTED::FAILED;
         sp.pending = front.descriptor(key->duplicates, node_first_link(x));
         sp.p = 0;
     }
@@ -160,9 +160,9 @@ int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t pa
                                                          static_cast<unsigned>(usable));
     int k = pending_right ? split_index_right(sp, usable) : split_index_left(sp, usable);
     int32_t fresh;
-    if (create_right_node(handle, x, &fresh) != 1) return -1;
-    if (move_entries(handle, x, k, fresh) != 1) return -1;
+    if (create_right_node(handle, x, &fresh) != 1) return INSERTED::FAILED;
+    if (move_entries(handle, x, k, fresh) != 1) return INSERTED::FAILED;
     int32_t target = pending_right ? fresh : cache_block_of(x);
-    if (insert_into_node(handle, target, key, parent, c) < 0) return -1;
-    return SPLIT;
+    if (insert_into_node(handle, target, key, parent, c) == INSERTED::FAILED) return INSERTED::FAILED;
+    return INSERTED::SPLIT;
 }
