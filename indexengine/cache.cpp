@@ -109,8 +109,8 @@ BLOCKBUF* cache_find(BLOCKCACHE* cache, int16_t file, int32_t block) {
 }
 
 // The least recently used unpinned buffer, written back if dirty and
-// emptied; null with cache error 3 when none. A buffer whose write-back
-// fails keeps its block and stays dirty (cache error 4) and the next one is
+// emptied; null with CACHE_NO_BUFFER when none. A buffer whose write-back
+// fails keeps its block and stays dirty (CACHE_IO) and the next one is
 // tried.
 BLOCKBUF* cache_victim(BLOCKCACHE* cache) {
     for (BLOCKBUF* b = cache->lru; b; b = b->next) {

@@ -54,7 +54,7 @@ int drop_separator(IXHANDLE* handle, int32_t parent, int index, int16_t site) {
 // In an inner node a pair that sorts before entry 0 belongs either before
 // the leftmost child (position -1) or at 0, depending on the first entry of
 // the leftmost leaf; an inner node without a child takes it as its first
-// link. Updates *p; -1 on failure, class 18 when that entry is the pair.
+// link. Updates *p; -1 on failure, IXE_EXISTS when that entry is the pair.
 int resolve_inner_front(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int* p) {
     if (node_is_leaf(x) || *p != 0) return 1;
     if (node_count(x) == -1) {

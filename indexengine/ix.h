@@ -46,8 +46,8 @@ int ix_remove_buffers(int count);  // number removed; at least 4 remain
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size);
 IXHANDLE* ix_open(const char* name, IXCOMPARE compare);
 // Opens for reading only: the file is opened read-only, every change is
-// refused (class 22) and flushing or closing writes nothing. A file open
-// read-only cannot also be opened for writing (class 2).
+// refused (IXE_READ_ONLY) and flushing or closing writes nothing. A file open
+// read-only cannot also be opened for writing (IXE_OPEN).
 IXHANDLE* ix_open_read_only(const char* name, IXCOMPARE compare);
 int ix_close(IXHANDLE* handle);
 int ix_flush(IXHANDLE* handle);

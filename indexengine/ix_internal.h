@@ -65,9 +65,10 @@ struct IX_FAILURE {
 };
 IX_FAILURE ix_failure();
 void ix_restore_failure(const IX_FAILURE& failure);
-// Checks that the handle and its file are open (class 15 or 14, site 10).
+// Checks that the handle and its file are open (IXE_BAD_HANDLE or
+// IXE_BAD_FILE at IXS_UNKNOWN).
 bool handle_usable(IXHANDLE* handle);
-// handle_usable, and the file may be changed (class 22 otherwise).
+// handle_usable, and the file may be changed (IXE_READ_ONLY otherwise).
 bool handle_writable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
@@ -77,11 +78,11 @@ bool key_fits_file(IXHANDLE* handle, int length);
 
 // Reads a node and checks that it is one: a block outside 1..last block, a
 // free block, or a node whose count, entry table, key offsets or key lengths
-// do not fit in the block gives class 20 (nothing stays pinned); a failed
-// read class 6. Either way null, with `site`.
+// do not fit in the block gives IXE_DAMAGED (nothing stays pinned); a failed
+// read IXE_READ. Either way null, with `site`.
 uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
-// null with class 20 or 6 at `site`.
+// null with IXE_DAMAGED or IXE_READ at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
 // The two neighbours of a node on its level.
 enum class LEVEL_SIDE { LEFT, RIGHT };
@@ -89,18 +90,18 @@ enum class LEVEL_SIDE { LEFT, RIGHT };
 // one: a node of the same kind (leaf or inner) that links back to this one.
 // Entries move between neighbours by the geometry of their own kind, so a
 // leaf beside an inner node, or a link that does not come back, is damage:
-// null with class 20 (or 6) at `site`.
+// null with IXE_DAMAGED (or IXE_READ) at `site`.
 uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site);
-// cache_put(..., 0): class 8 at `site` on failure.
+// cache_put(..., 0): IXE_WRITE at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
-// cache_release: class 9 at `site` on failure.
+// cache_release: IXE_RELEASE at `site` on failure.
 int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
 
 // A node pinned for the length of one step. finish() gives it back (written
 // back with cache_put when the step marked it changed, else released) and
-// folds the outcome into the step's result: that result, or -1 when giving
-// it back failed (class 8 or 9 at the node's site, unless the step had
-// already failed, whose error then stands). A node not finished is given
+// folds the outcome into the step's result: that result, or -1 when giving it
+// back failed (IXE_WRITE or IXE_RELEASE at the node's site, unless the step
+// had already failed, whose error then stands). A node not finished is given
 // back, without a report, when the guard goes out of scope.
 struct PINNED_NODE {
     IXHANDLE* handle;
@@ -129,7 +130,7 @@ inline PINNED_NODE pin_node(IXHANDLE* handle, int32_t block, int16_t site) {
     return PINNED_NODE(handle, node_get(handle, block, site), site);
 }
 // The first link of a block (-1 leaf, 0 free, else inner): read and
-// released. 1, or -1 (class 6, 9 or 20 at `site`).
+// released. 1, or -1 (IXE_READ, IXE_RELEASE or IXE_DAMAGED at `site`).
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link);
 // The left or right link of a node: read and released. 1, or -1.
 int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link);
@@ -147,7 +148,8 @@ struct LEAFENTRY {
         return IXKEY{key.data(), static_cast<int16_t>(key.size()), position, duplicates, child};
     }
 };
-// 1, or -1 with class 6 or 20 (an empty leaf there is damage) at `site`.
+// 1, or -1 with IXE_READ or IXE_DAMAGED (an empty leaf there is damage) at
+// `site`.
 int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out);
 
 // Blocks (blocks.cpp). allocate_block returns the pinned data and the block
@@ -158,7 +160,7 @@ uint8_t* allocate_block(IXHANDLE* handle, int32_t* block);
 // three per level (a split of the node and of its neighbours' parent
 // entries) and two for new root levels; past 4 * (height + 2) the walks of a
 // damaged file are going round levels that they make grow, and the
-// allocation is refused as damage (class 20) instead of filling the disk.
+// allocation is refused as damage (IXE_DAMAGED) instead of filling the disk.
 void begin_change(IXHANDLE* handle);
 int free_block(IXHANDLE* handle, int32_t block, uint8_t* data);
 
@@ -192,7 +194,7 @@ int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p
 // The child to follow for a pair after node_search gave (r, p).
 int child_index_for(int r, int p);
 int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
-// 1, or -1 (class 20) for an index outside the node.
+// 1, or -1 (IXE_DAMAGED) for an index outside the node.
 int remove_entry(uint8_t* node, int index);
 // 1 fits, 0 does not, -1 failure (only for an inner node at p = -1).
 int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
@@ -209,14 +211,15 @@ void cursors_after_split(IXFILE* file, int32_t leaf, int kept, int32_t right);
 void cursors_after_merge(IXFILE* file, int32_t leaf, int moved, int32_t left, int left_count);
 
 // Search (search.cpp). Reads a node, binary-searches it for the pair and
-// gives the child to follow and its child index; 1 or -1 (site 30).
+// gives the child to follow and its child index; 1 or -1 (at
+// IXS_CHOOSE_CHILD).
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c);
 // Moves a cursor that is on an entry to the next one: within its leaf, onto
-// the right neighbour (a step that must be sound, class 20 otherwise) or
+// the right neighbour (a step that must be sound, IXE_DAMAGED otherwise) or
 // past the end. 1, or -1 with the cursor where it was.
 int step_forward(IXHANDLE* handle);
 // Search (search.cpp). Locates the leaf and position of an exact pair:
-// 2 found, 3 not found (class 21, site 20), -1 failure.
+// IX_FOUND, IX_NOT_FOUND (IXE_NOT_FOUND at IXS_SEARCH), -1 failure.
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 
 // The descent that insertion and deletion share (descent.cpp): from the root
@@ -224,9 +227,9 @@ int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 // search does. `at_leaf` acts at that leaf, given its parent and child index
 // (no parent, 0, for a root leaf); on the way back up `after_child` lets each
 // inner node N (parent G, child index g in G) answer the result of its child
-// at index c. A free block where a node belongs is class 20 at `root_site` for
-// the root and `node_site` below it, and so is a path longer than the tree's
-// height.
+// at index c. A free block where a node belongs is IXE_DAMAGED at `root_site`
+// for the root and `node_site` below it, and so is a path longer than the
+// tree's height.
 template <typename LEVEL_RESULT>
 struct DESCENT {
     LEVEL_RESULT (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);

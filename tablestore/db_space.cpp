@@ -81,9 +81,9 @@ bool mergeable(int64_t size) { return size > 0 && size <= MAX_SLOT_SIZE; }
 // block lies among the entries, at or after the first record and at an
 // offset a DOS file can have, and the length word there marks a free block
 // of that size. Any other entry is damage of the index file, refused
-// (db_errno 9; 7 when the length word cannot be read) before a byte is
-// written: a record or a merged free block put there would overwrite the
-// field names or a live record.
+// (DBE_INDEX_ENGINE; DBE_DATA_IO when the length word cannot be read) before
+// a byte is written: a record or a merged free block put there would
+// overwrite the field names or a live record.
 int confirm_free_block(const DBTABLE* table, uint32_t position, int32_t size) {
     if (position < table->data_start || position > INT32_MAX) return db_fail(DBE_INDEX_ENGINE);
     int16_t length = 0;
@@ -158,7 +158,8 @@ uint32_t allocate_space(DBTABLE* table, int32_t* need) {
 
 // Without an index file (physical-only mode) the free block cannot be listed,
 // but its length word is still written: the entries keep tiling the file and
-// a moved record leaves no second copy behind. The result is then -1 (9).
+// a moved record leaves no second copy behind. The result is then -1
+// (DBE_INDEX_ENGINE).
 int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     IXHANDLE* handle = table->free_handle;
     if (handle == nullptr) {
