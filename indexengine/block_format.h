@@ -55,6 +55,10 @@ constexpr int INNER_ENTRY = 12;
 constexpr int32_t LEAF_MARK = -1;
 constexpr int MIN_BLOCK_SIZE = 33;
 
+// The longest key that a file of `block_size` bytes takes: an inner node
+// must hold its header and one entry with its key.
+constexpr int max_key_length(int block_size) { return block_size - NODE_HEADER - INNER_ENTRY; }
+
 inline int32_t get32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -164,6 +168,20 @@ inline void move_front_keys(uint8_t* n, int entries, int end, int delta) {
     if (delta > 0) std::memset(n + start, 0, static_cast<size_t>(delta));
     set_key_start(n, start + delta);
     for (int i = 0; i < entries; ++i) set_entry_key(n, i, entry_key_offset(n, i) + delta, entry_key_length(n, i));
+}
+
+// Copies the key bytes [start, end) of `from` to the end of `to`'s block,
+// into key area bytes that `to` has free there (the caller sets its key
+// area start and its entries' key offsets).
+inline void copy_keys_to_end(uint8_t* to, const uint8_t* from, int start, int end, int block_size) {
+    std::memcpy(to + block_size - (end - start), from + start, static_cast<size_t>(end - start));
+}
+
+// Copies `count` entry slots of `from`, from entry `first` on, into the
+// slots of `to` from entry `at` on: nodes of one kind, the key offsets as
+// `from` has them (the count is the caller's).
+inline void copy_entry_slots(uint8_t* to, int at, const uint8_t* from, int first, int count) {
+    std::memcpy(entry_at(to, at), entry_at(from, first), static_cast<size_t>(count * node_entry_size(from)));
 }
 
 // Entry table surgery: entries p..count-1 move up one slot, leaving slot p

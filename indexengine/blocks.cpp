@@ -105,6 +105,15 @@ int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t si
     return node.finish(1);
 }
 
+int right_neighbour_first_child(IXHANDLE* handle, const uint8_t* node, int16_t site, int32_t* child) {
+    *child = 0;
+    if (node_right(node) == 0) return 1;
+    PINNED_NODE right = pin_node(handle, node_right(node), site);
+    if (!right) return -1;
+    *child = node_first_link(right.data);
+    return right.finish(1);
+}
+
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link) {
     uint8_t* data = get_checked(handle, block, site, false);
     if (!data) return -1;

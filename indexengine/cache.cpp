@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "indexengine/block_format.h"
 #include "indexengine/list.h"
 #include "platform/files/dos_file.h"
 
@@ -108,8 +109,8 @@ BLOCKBUF* cache_find(BLOCKCACHE* cache, int16_t file, int32_t block) {
 }
 
 // The least recently used unpinned buffer, written back if dirty and
-// emptied; null with cache error 3 when none. A buffer whose write-back
-// fails keeps its block and stays dirty (cache error 4) and the next one is
+// emptied; null with CACHE_NO_BUFFER when none. A buffer whose write-back
+// fails keeps its block and stays dirty (CACHE_IO) and the next one is
 // tried.
 BLOCKBUF* cache_victim(BLOCKCACHE* cache) {
     for (BLOCKBUF* b = cache->lru; b; b = b->next) {
@@ -273,7 +274,7 @@ BLOCKFILE* attach(const char* path, BLOCKCACHE* cache, bool read_only) {
         cache_error = CACHE_IO;
         return nullptr;
     }
-    auto block_size = static_cast<int16_t>(size_bytes[0] | size_bytes[1] << 8);
+    const int16_t block_size = get16(size_bytes);
     // Compared unsigned: a damaged size word with its top bit set would pass
     // a signed comparison and then have every read of a block overrun its
     // buffer.

@@ -75,9 +75,9 @@ BLOCKFILE* cache_attach(const char* path, BLOCKCACHE* cache);
 // The file opened for reading only; a write to it fails.
 BLOCKFILE* cache_attach_read_only(const char* path, BLOCKCACHE* cache);
 // Flushes and closes the file. Buffers of the file are emptied even when the
-// flush fails or they are still pinned (-1, cache error 6), so that no block
-// of it is ever written to, or found for, another file that reuses the DOS
-// handle.
+// flush fails or they are still pinned (-1, CACHE_STILL_PINNED), so that no
+// block of it is ever written to, or found for, another file that reuses the
+// DOS handle.
 int cache_detach(BLOCKFILE* file);
 uint8_t* cache_get(BLOCKFILE* file, int32_t block);
 uint8_t* cache_get_new(BLOCKFILE* file, int32_t block);
@@ -85,8 +85,8 @@ int cache_put(BLOCKFILE* file, uint8_t* data, int write_now);
 int cache_release(BLOCKFILE* file, uint8_t* data);
 int cache_flush(BLOCKFILE* file);
 // Empties every buffer of the file without writing it, dirty or not: the
-// file's bytes changed underneath (a rollback). -1 with cache error 6 when
-// a buffer of the file is pinned (it is left alone).
+// file's bytes changed underneath (a rollback). -1 with CACHE_STILL_PINNED
+// when a buffer of the file is pinned (it is left alone).
 int cache_discard(BLOCKFILE* file);
 
 // The length in bytes of the file as the DOS file layer reports it, or -1.

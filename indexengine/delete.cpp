@@ -1,7 +1,7 @@
 // Deletion: removing an entry from its leaf, freeing empty nodes, merging
 // under-filled leaves into a neighbour under the same parent, dropping the
 // parent's entries of vanished children and removing a root level. The
-// results passed upwards are REMOVED and FREED (ix_internal.h), or -1.
+// results passed upwards are DELETED (ix_internal.h).
 #include <cstring>
 
 #include "indexengine/ix_internal.h"
@@ -27,21 +27,21 @@ int append_entries(IXHANDLE* handle, uint8_t* ad, const uint8_t* bd) {
     const int a_count = node_count(ad) > 0 ? node_count(ad) : 0;
     const int b_count = node_count(bd) > 0 ? node_count(bd) : 0;
     if (b_count == 0) return 1;
-    const int size = node_entry_size(bd);
-    const int b_first = entry_key_offset(bd, 0);
     const bool share_first = a_count > 0 && entries_share_key(handle, bd, 0, ad, a_count - 1);
-    const int drop = share_first ? entry_key_length(bd, 0) : 0;
-    const int grow = entry_key_end(bd, b_count - 1) - b_first - drop;
-    if (node_free_space(ad) < b_count * size + grow) return ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT, cache_block_of(ad));
+    // B's key bytes that A takes: from `carried` to the end of B's key area.
+    const int carried = entry_key_offset(bd, 0) + (share_first ? entry_key_length(bd, 0) : 0);
+    const int grow = entry_key_end(bd, b_count - 1) - carried;
+    if (node_free_space(ad) < b_count * node_entry_size(bd) + grow)
+        return ix_fail(IXE_DAMAGED, IXS_MERGE_LEFT, cache_block_of(ad));
     move_front_keys(ad, a_count, block_size, -grow);
-    std::memcpy(ad + block_size - grow, bd + b_first + drop, static_cast<size_t>(grow));
+    copy_keys_to_end(ad, bd, carried, carried + grow, block_size);
+    copy_entry_slots(ad, a_count, bd, 0, b_count);
+    const int key_shift = block_size - grow - carried;
     for (int j = 0; j < b_count; ++j) {
-        std::memcpy(entry_at(ad, a_count + j), entry_at(bd, j), static_cast<size_t>(size));
         if (share_first && entries_share_bytes(bd, j, 0))
             set_entry_key(ad, a_count + j, entry_key_offset(ad, a_count - 1), entry_key_length(ad, a_count - 1));
         else
-            set_entry_key(ad, a_count + j, entry_key_offset(bd, j) - b_first - drop + block_size - grow,
-                          entry_key_length(bd, j));
+            set_entry_key(ad, a_count + j, entry_key_offset(bd, j) + key_shift, entry_key_length(bd, j));
     }
     set_count(ad, a_count + b_count);
     return 1;
@@ -74,14 +74,14 @@ int merge_into_left(IXHANDLE* handle, int32_t a, int32_t b) {
 }
 
 // Merges B into its left neighbour A when the two fit below the threshold:
-// FREED merged, REMOVED not, -1 failure.
-int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
+// FREED merged, REMOVED not.
+DELETED try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
     int combined = -1;
     {
         PINNED_NODE ad = pin_node(handle, a, IXS_FIRST_LINK);
-        if (!ad) return -1;
+        if (!ad) return DELETED::FAILED;
         PINNED_NODE bd = pin_node(handle, b, IXS_READ_COUNT);
-        if (!bd) return -1;
+        if (!bd) return DELETED::FAILED;
         const int a_count = node_count(ad.data), b_count = node_count(bd.data);
         const bool inner = !node_is_leaf(ad.data);
         if (!(inner && a_count == 0 && b_count == 0)) {
@@ -92,7 +92,8 @@ int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
             } else {
                 // F: the separator B's first link will need in A.
                 LEAFENTRY f;
-                if (leftmost_entry(handle, node_first_link(bd.data), IXS_MEASURE_MERGE, &f) != 1) return -1;
+                if (leftmost_entry(handle, node_first_link(bd.data), IXS_MEASURE_MERGE, &f) != 1)
+                    return DELETED::FAILED;
                 const int f_length = static_cast<int>(f.key.size());
                 const bool equals_a =
                     a_count > 0 && key_equals_entry(handle, f.key.data(), f_length, ad.data, a_count - 1);
@@ -104,8 +105,8 @@ int try_merge(IXHANDLE* handle, int32_t a, int32_t b) {
             combined = all_entries_bytes(ad.data) + all_entries_bytes(bd.data) + j + NODE_HEADER;
         }
     }
-    if (combined >= merge_threshold(handle->file->block_size)) return REMOVED;
-    return merge_into_left(handle, a, b) == 1 ? FREED : -1;
+    if (combined >= merge_threshold(handle->file->block_size)) return DELETED::REMOVED;
+    return merge_into_left(handle, a, b) == 1 ? DELETED::FREED : DELETED::FAILED;
 }
 
 bool is_freed(IXHANDLE* handle, int32_t block, int* failed) {
@@ -118,49 +119,49 @@ bool is_freed(IXHANDLE* handle, int32_t block, int* failed) {
 // P is read for its children and given back before any merge: the merges
 // change no entry of P, and every buffer they need pinned at once (two
 // nodes and a leaf below one of them) must be found in a pool of four.
-int merge_neighbours(IXHANDLE* handle, int32_t parent, int c) {
-    if (parent == 0) return REMOVED;
+DELETED merge_neighbours(IXHANDLE* handle, int32_t parent, int c) {
+    if (parent == 0) return DELETED::REMOVED;
     int32_t left, x = 0, right = 0;
     {
         PINNED_NODE pd = pin_node(handle, parent, IXS_DECIDE_MERGE);
-        if (!pd) return -1;
+        if (!pd) return DELETED::FAILED;
         left = node_child(pd.data, c >= 0 ? c - 1 : -1);
         if (c >= 0) x = node_child(pd.data, c);
         if (c < node_count(pd.data) - 1) right = node_child(pd.data, c + 1);
-        if (pd.finish(1) != 1) return -1;
+        if (pd.finish(1) != 1) return DELETED::FAILED;
     }
     int failed = 0;
     bool merged = false;
     if (c >= 0 && !is_freed(handle, x, &failed) && !failed) {
-        const int merged_left = try_merge(handle, left, x);
-        if (merged_left != FREED) return merged_left;
+        const DELETED merged_left = try_merge(handle, left, x);
+        if (merged_left != DELETED::FREED) return merged_left;
         merged = true;
     }
     if (!failed && right != 0 && !is_freed(handle, left, &failed) && !failed) {
-        const int merged_right = try_merge(handle, left, right);
-        if (merged_right == -1) failed = 1;
-        if (merged_right == FREED) merged = true;
+        const DELETED merged_right = try_merge(handle, left, right);
+        if (merged_right == DELETED::FAILED) failed = 1;
+        if (merged_right == DELETED::FREED) merged = true;
     }
-    return failed ? -1 : merged ? FREED : REMOVED;
+    return failed ? DELETED::FAILED : merged ? DELETED::FREED : DELETED::REMOVED;
 }
 
-int delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t parent, int c) {
+DELETED delete_in_leaf(IXHANDLE* handle, int32_t x, const IXKEY* pair, int32_t parent, int c) {
     PINNED_NODE xd = pin_node(handle, x, IXS_DELETE_NODE);
-    if (!xd) return -1;
+    if (!xd) return DELETED::FAILED;
     int p;
     if (node_search(handle, xd.data, pair, &p) != 0 || !node_is_leaf(xd.data))
-        return ix_fail(IXE_NOT_FOUND, IXS_DELETE_NODE, x);
+        return ix_fail(IXE_NOT_FOUND, IXS_DELETE_NODE, x), DELETED::FAILED;
     xd.changed = true;
     const bool last_entry = node_count(xd.data) == 1;
-    if (leaf_remove(handle, xd.data, p) != 1) return -1;
-    if (last_entry) return xd.finish(free_block(handle, x, xd.data) == 1 ? FREED : -1);
+    if (leaf_remove(handle, xd.data, p) != 1) return DELETED::FAILED;
+    if (last_entry) return xd.finish(free_block(handle, x, xd.data) == 1 ? DELETED::FREED : DELETED::FAILED);
     const bool under_filled =
         node_bytes_used(xd.data, handle->file->block_size) < merge_threshold(handle->file->block_size);
     // X is written back before it is merged: the merge pins it again.
-    if (xd.finish(REMOVED) != REMOVED) return -1;
-    if (!under_filled) return REMOVED;
-    const int merged = merge_neighbours(handle, parent, c);
-    return merged == FREED || merged == -1 ? merged : REMOVED;
+    if (xd.finish(DELETED::REMOVED) != DELETED::REMOVED) return DELETED::FAILED;
+    if (!under_filled) return DELETED::REMOVED;
+    const DELETED merged = merge_neighbours(handle, parent, c);
+    return merged == DELETED::FREED || merged == DELETED::FAILED ? merged : DELETED::REMOVED;
 }
 
 // The block that must now stand at child index i of N: for -1, entry 0's
@@ -173,18 +174,14 @@ int expected_child(IXHANDLE* handle, const uint8_t* nd, int i, int32_t* s) {
         *s = entry_child(nd, 0);
         return 1;
     }
-    if (node_right(nd) == 0) return 1;
-    PINNED_NODE right = pin_node(handle, node_right(nd), IXS_READ_RIGHT);
-    if (!right) return -1;
-    *s = node_first_link(right.data);
-    return right.finish(1);
+    return right_neighbour_first_child(handle, nd, IXS_READ_RIGHT, s);
 }
 
 // After children of N next to index c were freed: drops their entries,
 // frees N when it has no child left, and lets N merge with a neighbour.
-int clean_parent(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g) {
+DELETED clean_parent(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g) {
     PINNED_NODE nd = pin_node(handle, n, IXS_DECIDE_MERGE);
-    if (!nd) return -1;
+    if (!nd) return DELETED::FAILED;
     nd.changed = true;
     int failed = 0;
     int i = c - 1 < -1 ? -1 : c - 1;
@@ -193,30 +190,30 @@ int clean_parent(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g) {
         if (i < node_count(nd.data) && !is_freed(handle, node_child(nd.data, i), &failed)) ++i;
     }
     int32_t s = 0;
-    if (failed || expected_child(handle, nd.data, i, &s) != 1) return -1;
+    if (failed || expected_child(handle, nd.data, i, &s) != 1) return DELETED::FAILED;
     while (i < node_count(nd.data) && node_child(nd.data, i) != s)
-        if (remove_entry(nd.data, i) != 1) return -1;
-    int result = REMOVED;
+        if (remove_entry(nd.data, i) != 1) return DELETED::FAILED;
+    DELETED result = DELETED::REMOVED;
     bool freed = false;
     if (g_parent == 0) {
-        result = node_count(nd.data) <= 0 ? FREED : REMOVED;
+        result = node_count(nd.data) <= 0 ? DELETED::FREED : DELETED::REMOVED;
     } else if (node_count(nd.data) == -1) {
-        if (free_block(handle, n, nd.data) != 1) return -1;
-        result = FREED;
+        if (free_block(handle, n, nd.data) != 1) return DELETED::FAILED;
+        result = DELETED::FREED;
         freed = true;
     }
     result = nd.finish(result);
     // N may now be under-filled; no threshold is tested at this level.
-    if (result != -1 && g_parent != 0 && !freed) return merge_neighbours(handle, g_parent, g);
+    if (result != DELETED::FAILED && g_parent != 0 && !freed) return merge_neighbours(handle, g_parent, g);
     return result;
 }
 
 // The answer of an inner node to its child's deletion result.
-int after_deletion_below(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, int result) {
-    return result == FREED ? clean_parent(handle, n, c, g_parent, g) : result;
+DELETED after_deletion_below(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, DELETED result) {
+    return result == DELETED::FREED ? clean_parent(handle, n, c, g_parent, g) : result;
 }
 
-constexpr DESCENT DELETION = {delete_in_leaf, after_deletion_below, IXS_DELETE_BELOW_ROOT, IXS_DELETE_NODE};
+constexpr DESCENT<DELETED> DELETION = {delete_in_leaf, after_deletion_below, IXS_DELETE_BELOW_ROOT, IXS_DELETE_NODE};
 
 // Removes root levels while the root is an inner node with a single child
 // (or, after its last child went, none): its child becomes the root. A
@@ -251,8 +248,9 @@ int shrink_root(IXHANDLE* handle) {
 
 int delete_entry(IXHANDLE* handle, const IXKEY* pair) {
     if (handle->file->root == 0) return ix_fail(IXE_EMPTY, IXS_DELETE_EMPTY, NO_BLOCK);
-    const int result = descend_from_root(handle, DELETION, pair);
-    return result == FREED ? shrink_root(handle) : result;
+    const DELETED result = descend_from_root(handle, DELETION, pair);
+    if (result == DELETED::FAILED) return -1;
+    return result == DELETED::FREED ? shrink_root(handle) : 1;
 }
 
 int ix_delete(IXHANDLE* handle, const void* key, int16_t length, int32_t position) {

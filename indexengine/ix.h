@@ -46,8 +46,8 @@ int ix_remove_buffers(int count);  // number removed; at least 4 remain
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size);
 IXHANDLE* ix_open(const char* name, IXCOMPARE compare);
 // Opens for reading only: the file is opened read-only, every change is
-// refused (class 22) and flushing or closing writes nothing. A file open
-// read-only cannot also be opened for writing (class 2).
+// refused (IXE_READ_ONLY) and flushing or closing writes nothing. A file open
+// read-only cannot also be opened for writing (IXE_OPEN).
 IXHANDLE* ix_open_read_only(const char* name, IXCOMPARE compare);
 int ix_close(IXHANDLE* handle);
 int ix_flush(IXHANDLE* handle);
@@ -76,7 +76,9 @@ int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_
 
 // Keys.
 int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
-int ix_key_fits(int length);  // 1 when length <= ix_block_size() - 28
+// 1 when a key of `length` bytes fits an inner node of the buffers' size
+// (max_key_length in indexengine/block_format.h).
+int ix_key_fits(int length);
 
 // Integrity check of the whole file under the handle's comparison: 1 when
 // sound; 0 with the first violation in `message` ("block 17 entry 3: key out

@@ -68,12 +68,12 @@ void header_to_image(const IXFILE* file, uint8_t* image) {
     put16(image + 24, header_check_word(image));
 }
 
-// A header is accepted when its check word matches (class 12 otherwise) and
-// its fields describe a possible tree in the blocks the file really holds
-// (class 20 otherwise), so that nothing read later can send the engine
-// outside the file's blocks, and no block number taken from it can make
-// the engine allocate or write far beyond the file's end. A file holds
-// block n when it is at least (n + 1) * B bytes long.
+// A header is accepted when its check word matches (IXE_CHECK_WORD otherwise)
+// and its fields describe a possible tree in the blocks the file really holds
+// (IXE_DAMAGED otherwise), so that nothing read later can send the engine
+// outside the file's blocks, and no block number taken from it can make the
+// engine allocate or write far beyond the file's end. A file holds block n
+// when it is at least (n + 1) * B bytes long.
 int16_t header_from_image(IXFILE* file, const uint8_t* image, int16_t attached_size, int32_t file_length) {
     if (static_cast<uint16_t>(get16(image + 24)) != header_check_word(image)) return IXE_CHECK_WORD;
     file->block_size = get16(image + 0);
@@ -111,7 +111,7 @@ int write_header(IXHANDLE* handle) {
 
 // Takes the handle off the list and frees it; the last handle of a file
 // detaches the file and frees the IXFILE even when the detach fails.
-// Returns 1, or -1 with class 11 when the detach failed.
+// Returns 1, or -1 with IXE_DETACH when the detach failed.
 int release_handle(IXHANDLE* handle) {
     IXFILE* file = handle->file;
     list_remove(&ix_open_handles, handle);
@@ -216,13 +216,13 @@ int ix_remove_buffers(int count) {
 }
 
 int ix_key_fits(int length) {
-    return length >= 0 && length <= static_cast<uint16_t>(buffer_size - 28) ? 1 : 0;
+    return length >= 0 && length <= static_cast<uint16_t>(max_key_length(buffer_size)) ? 1 : 0;
 }
 
 // A key must also fit the file's own blocks, which may be smaller than the
 // cache's buffers: a longer key could never be placed in an inner node.
 bool key_fits_file(IXHANDLE* handle, int length) {
-    return ix_key_fits(length) == 1 && length <= handle->file->block_size - 28;
+    return ix_key_fits(length) == 1 && length <= max_key_length(handle->file->block_size);
 }
 
 IXHANDLE* ix_create(const char* name, IXCOMPARE compare, int block_size) {

@@ -65,23 +65,24 @@ struct IX_FAILURE {
 };
 IX_FAILURE ix_failure();
 void ix_restore_failure(const IX_FAILURE& failure);
-// Checks that the handle and its file are open (class 15 or 14, site 10).
+// Checks that the handle and its file are open (IXE_BAD_HANDLE or
+// IXE_BAD_FILE at IXS_UNKNOWN).
 bool handle_usable(IXHANDLE* handle);
-// handle_usable, and the file may be changed (class 22 otherwise).
+// handle_usable, and the file may be changed (IXE_READ_ONLY otherwise).
 bool handle_writable(IXHANDLE* handle);
 // Membership of the handle and its file, without touching the error variables.
 bool list_contains_handle(IXHANDLE* handle);
 
-// ix_key_fits, and the key also fits the file's blocks (B - 28 bytes).
+// ix_key_fits, and the key also fits the file's blocks (max_key_length).
 bool key_fits_file(IXHANDLE* handle, int length);
 
 // Reads a node and checks that it is one: a block outside 1..last block, a
 // free block, or a node whose count, entry table, key offsets or key lengths
-// do not fit in the block gives class 20 (nothing stays pinned); a failed
-// read class 6. Either way null, with `site`.
+// do not fit in the block gives IXE_DAMAGED (nothing stays pinned); a failed
+// read IXE_READ. Either way null, with `site`.
 uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
-// null with class 20 or 6 at `site`.
+// null with IXE_DAMAGED or IXE_READ at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
 // The two neighbours of a node on its level.
 enum class LEVEL_SIDE { LEFT, RIGHT };
@@ -89,18 +90,18 @@ enum class LEVEL_SIDE { LEFT, RIGHT };
 // one: a node of the same kind (leaf or inner) that links back to this one.
 // Entries move between neighbours by the geometry of their own kind, so a
 // leaf beside an inner node, or a link that does not come back, is damage:
-// null with class 20 (or 6) at `site`.
+// null with IXE_DAMAGED (or IXE_READ) at `site`.
 uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site);
-// cache_put(..., 0): class 8 at `site` on failure.
+// cache_put(..., 0): IXE_WRITE at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
-// cache_release: class 9 at `site` on failure.
+// cache_release: IXE_RELEASE at `site` on failure.
 int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
 
 // A node pinned for the length of one step. finish() gives it back (written
 // back with cache_put when the step marked it changed, else released) and
-// folds the outcome into the step's result: that result, or -1 when giving
-// it back failed (class 8 or 9 at the node's site, unless the step had
-// already failed, whose error then stands). A node not finished is given
+// folds the outcome into the step's result: that result, or -1 when giving it
+// back failed (IXE_WRITE or IXE_RELEASE at the node's site, unless the step
+// had already failed, whose error then stands). A node not finished is given
 // back, without a report, when the guard goes out of scope.
 struct PINNED_NODE {
     IXHANDLE* handle;
@@ -114,6 +115,12 @@ struct PINNED_NODE {
     ~PINNED_NODE() { finish(-1); }
     explicit operator bool() const { return data != nullptr; }
     int finish(int result);
+    // finish for a step whose result is INSERTED or DELETED.
+    template <typename LEVEL_RESULT>
+    LEVEL_RESULT finish(LEVEL_RESULT result) {
+        const bool failed = result == LEVEL_RESULT::FAILED;
+        return finish(failed ? -1 : 1) == 1 ? result : LEVEL_RESULT::FAILED;
+    }
     // Gives this node back (reporting as finish does) and pins `block`
     // instead, with node_get at the same site. 1 or -1.
     int move_to(int32_t block);
@@ -123,10 +130,14 @@ inline PINNED_NODE pin_node(IXHANDLE* handle, int32_t block, int16_t site) {
     return PINNED_NODE(handle, node_get(handle, block, site), site);
 }
 // The first link of a block (-1 leaf, 0 free, else inner): read and
-// released. 1, or -1 (class 6, 9 or 20 at `site`).
+// released. 1, or -1 (IXE_READ, IXE_RELEASE or IXE_DAMAGED at `site`).
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link);
 // The left or right link of a node: read and released. 1, or -1.
 int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link);
+// Where the children of a pinned inner node end on the level below: the
+// first child of its right neighbour, read and released, or 0 at the end of
+// the level. 1, or -1 (IXE_READ, IXE_RELEASE or IXE_DAMAGED at `site`).
+int right_neighbour_first_child(IXHANDLE* handle, const uint8_t* node, int16_t site, int32_t* child);
 // The first entry of the leftmost leaf below a block (which may itself be
 // a leaf), copied out so that no buffer stays pinned while it is placed:
 // the deepest insertion paths already hold every buffer of a small pool.
@@ -137,7 +148,8 @@ struct LEAFENTRY {
         return IXKEY{key.data(), static_cast<int16_t>(key.size()), position, duplicates, child};
     }
 };
-// 1, or -1 with class 6 or 20 (an empty leaf there is damage) at `site`.
+// 1, or -1 with IXE_READ or IXE_DAMAGED (an empty leaf there is damage) at
+// `site`.
 int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out);
 
 // Blocks (blocks.cpp). allocate_block returns the pinned data and the block
@@ -148,7 +160,7 @@ uint8_t* allocate_block(IXHANDLE* handle, int32_t* block);
 // three per level (a split of the node and of its neighbours' parent
 // entries) and two for new root levels; past 4 * (height + 2) the walks of a
 // damaged file are going round levels that they make grow, and the
-// allocation is refused as damage (class 20) instead of filling the disk.
+// allocation is refused as damage (IXE_DAMAGED) instead of filling the disk.
 void begin_change(IXHANDLE* handle);
 int free_block(IXHANDLE* handle, int32_t block, uint8_t* data);
 
@@ -160,15 +172,21 @@ bool entries_share_key(IXHANDLE* handle, const uint8_t* a, int i, const uint8_t*
 // must be refused.
 bool duplicate_refused(IXHANDLE* handle, const IXKEY* key, const uint8_t* leaf, int p);
 
-// Results passed upwards between the levels of an insertion (-1: failure).
-constexpr int PLACED = 1;              // the entry is placed; no other node changed
-constexpr int SPLIT = 2;               // the node was split: its new right neighbour needs a separator
-constexpr int SHIFTED = 4;             // entries moved to a neighbour and the parent's separator of the
-                                       // node that changed was removed; the entry was then placed
-constexpr int SHIFTED_AND_PLACED = 5;  // as SHIFTED, the entry being placed as part of the move
+// Results passed upwards between the levels of an insertion...
+enum class INSERTED {
+    FAILED,
+    PLACED,              // the entry is placed; no other node changed
+    SPLIT,               // the node was split: its new right neighbour needs a separator
+    SHIFTED,             // entries moved to a neighbour and the parent's separator of the
+                         // node that changed was removed; the entry was then placed
+    SHIFTED_AND_PLACED,  // as SHIFTED, the entry being placed as part of the move
+};
 // ... and of a deletion.
-constexpr int REMOVED = 1;  // done; nothing changed above this level
-constexpr int FREED = 3;    // a node at this level was freed: the parent must drop its entry
+enum class DELETED {
+    FAILED,
+    REMOVED,  // done; nothing changed above this level
+    FREED,    // a node at this level was freed: the parent must drop its entry
+};
 
 // Node primitives (node.cpp).
 // Binary search: returns r (-1, 0, 1) and the position in *p.
@@ -176,7 +194,7 @@ int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p
 // The child to follow for a pair after node_search gave (r, p).
 int child_index_for(int r, int p);
 int place_entry(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
-// 1, or -1 (class 20) for an index outside the node.
+// 1, or -1 (IXE_DAMAGED) for an index outside the node.
 int remove_entry(uint8_t* node, int index);
 // 1 fits, 0 does not, -1 failure (only for an inner node at p = -1).
 int entry_fits(IXHANDLE* handle, uint8_t* node, const IXKEY* key, int p);
@@ -193,14 +211,15 @@ void cursors_after_split(IXFILE* file, int32_t leaf, int kept, int32_t right);
 void cursors_after_merge(IXFILE* file, int32_t leaf, int moved, int32_t left, int left_count);
 
 // Search (search.cpp). Reads a node, binary-searches it for the pair and
-// gives the child to follow and its child index; 1 or -1 (site 30).
+// gives the child to follow and its child index; 1 or -1 (at
+// IXS_CHOOSE_CHILD).
 int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c);
 // Moves a cursor that is on an entry to the next one: within its leaf, onto
-// the right neighbour (a step that must be sound, class 20 otherwise) or
+// the right neighbour (a step that must be sound, IXE_DAMAGED otherwise) or
 // past the end. 1, or -1 with the cursor where it was.
 int step_forward(IXHANDLE* handle);
 // Search (search.cpp). Locates the leaf and position of an exact pair:
-// 2 found, 3 not found (class 21, site 20), -1 failure.
+// IX_FOUND, IX_NOT_FOUND (IXE_NOT_FOUND at IXS_SEARCH), -1 failure.
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 
 // The descent that insertion and deletion share (descent.cpp): from the root
@@ -208,22 +227,25 @@ int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p);
 // search does. `at_leaf` acts at that leaf, given its parent and child index
 // (no parent, 0, for a root leaf); on the way back up `after_child` lets each
 // inner node N (parent G, child index g in G) answer the result of its child
-// at index c. A free block where a node belongs is class 20 at `root_site` for
-// the root and `node_site` below it, and so is a path longer than the tree's
-// height.
+// at index c. A free block where a node belongs is IXE_DAMAGED at `root_site`
+// for the root and `node_site` below it, and so is a path longer than the
+// tree's height.
+template <typename LEVEL_RESULT>
 struct DESCENT {
-    int (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);
-    int (*after_child)(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, int result);
+    LEVEL_RESULT (*at_leaf)(IXHANDLE* handle, int32_t leaf, const IXKEY* pair, int32_t parent, int c);
+    LEVEL_RESULT (*after_child)(IXHANDLE* handle, int32_t n, int c, int32_t g_parent, int g, LEVEL_RESULT result);
     int16_t root_site;
     int16_t node_site;
 };
-int descend_from_root(IXHANDLE* handle, const DESCENT& steps, const IXKEY* pair);
+// LEVEL_RESULT is INSERTED or DELETED.
+template <typename LEVEL_RESULT>
+LEVEL_RESULT descend_from_root(IXHANDLE* handle, const DESCENT<LEVEL_RESULT>& steps, const IXKEY* pair);
 
 // Insertion (insert.cpp, split.cpp).
 int insert_entry(IXHANDLE* handle, const IXKEY* key);
-int insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c);
-// SPLIT, or -1.
-int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c);
+INSERTED insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t parent, int c);
+// SPLIT or FAILED.
+INSERTED split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c);
 
 // Deletion (delete.cpp).
 int delete_entry(IXHANDLE* handle, const IXKEY* pair);

@@ -1,7 +1,7 @@
 // Node primitives: binary search, placing and removing an entry with key
 // sharing, and the fit test.
 //
-// Placing and removing refuse, as damage (class 20), a position outside the
+// Placing and removing refuse, as damage (IXE_DAMAGED), a position outside the
 // node or a key that the node has no room for: whatever a damaged file makes
 // the steps above ask, no byte moves outside the block.
 #include <cstring>

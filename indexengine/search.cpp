@@ -57,7 +57,7 @@ int position_search(IXHANDLE* handle, const IXKEY* pair, uint8_t** on_leaf) {
 }
 
 // The leaf under a cursor on an entry, pinned, after checking that the
-// cursor's index lies inside it (class 16).
+// cursor's index lies inside it (IXE_CURSOR otherwise).
 uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
     uint8_t* leaf = node_get(handle, handle->cursor_block, site);
     if (!leaf) return nullptr;
@@ -114,7 +114,7 @@ int go_last(IXHANDLE* handle, int32_t* position) {
 // Whether the step from leaf `from` to its neighbour `block` (rightwards
 // when `forward`) is sound: the neighbour is a leaf that links back, and its
 // entries continue the order. Along a damaged level this stops a walk from
-// wandering into another part of the file or round a cycle (class 20).
+// wandering into another part of the file or round a cycle (IXE_DAMAGED).
 bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int16_t site) {
     uint8_t* a = node_get(handle, from, site);
     if (!a) return false;

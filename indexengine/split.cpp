@@ -1,7 +1,6 @@
 // Splitting a full node into itself and a new right neighbour, at the point
 // that balances the two halves by bytes, then placing the pending entry.
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "indexengine/ix_internal.h"
@@ -131,8 +130,8 @@ int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
         // of the block: the same bytes at the same place in N keep their
         // offsets valid.
         const int f = entry_key_offset(x, first_with_key);
-        std::memcpy(nd.data + f, x + f, static_cast<size_t>(block_size - f));
-        std::memcpy(entry_at(nd.data, 0), entry_at(x, first_with_key), static_cast<size_t>(moved * node_entry_size(x)));
+        copy_keys_to_end(nd.data, x, f, block_size, block_size);
+        copy_entry_slots(nd.data, 0, x, first_with_key, moved);
         set_key_start(nd.data, f);
     }
     set_count(nd.data, moved);
@@ -143,12 +142,12 @@ int move_entries(IXHANDLE* handle, uint8_t* x, int k, int32_t fresh) {
 
 }  // namespace
 
-int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
+INSERTED split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t parent, int c) {
     SPLITTING sp{handle, x, *key, p, node_count(x), node_entry_size(x), node_is_leaf(x)};
     LEAFENTRY front;
     if (!sp.leaf && p == -1) {
         // Sized as the entry that the leftmost child's separator becomes.
-        if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return -1;
+        if (leftmost_entry(handle, node_first_link(x), IXS_INSERT_NODE, &front) != 1) return INSERTED::FAILED;
         sp.pending = front.descriptor(key->duplicates, node_first_link(x));
         sp.p = 0;
     }
@@ -161,9 +160,9 @@ int split_node(IXHANDLE* handle, uint8_t* x, const IXKEY* key, int p, int32_t pa
                                                          static_cast<unsigned>(usable));
     int k = pending_right ? split_index_right(sp, usable) : split_index_left(sp, usable);
     int32_t fresh;
-    if (create_right_node(handle, x, &fresh) != 1) return -1;
-    if (move_entries(handle, x, k, fresh) != 1) return -1;
+    if (create_right_node(handle, x, &fresh) != 1) return INSERTED::FAILED;
+    if (move_entries(handle, x, k, fresh) != 1) return INSERTED::FAILED;
     int32_t target = pending_right ? fresh : cache_block_of(x);
-    if (insert_into_node(handle, target, key, parent, c) < 0) return -1;
-    return SPLIT;
+    if (insert_into_node(handle, target, key, parent, c) == INSERTED::FAILED) return INSERTED::FAILED;
+    return INSERTED::SPLIT;
 }

@@ -11,7 +11,7 @@
 // pointer); cursor operations return a cursor state instead when there is no
 // (further) record. After a failure db_errno says why. Handles are checked by
 // list membership on every call: a closed or foreign handle is reported with
-// db_errno 1 (table) or 2 (index), never followed.
+// DBE_BAD_TABLE or DBE_BAD_INDEX, never followed.
 //
 // Not re-entrant: all tables share one key buffer, one loaded-record slot and
 // db_errno.
@@ -189,27 +189,31 @@ struct DBFILES {
 // Takes the table's locks (waiting as db_set_lock_wait says) and plays back
 // the journal of an interrupted change, as opening does, except that an
 // exclusive hold keeps a journal that cannot be played back (journal_kept).
-// The index file need not exist. 1, or -1 with db_errno 3 (the table is open
-// here), 16, 23 (busy), 10 (the data file is missing or cannot be locked),
-// 25, 26 or 27 (shared hold only), holding nothing.
+// The index file need not exist. 1, or -1 with DBE_ALREADY_OPEN (the table
+// is open here), DBE_BAD_NAME, DBE_BUSY, DBE_DATA_OPEN (the data file is
+// missing or cannot be locked), or (shared hold only) DBE_TRANSACTION,
+// DBE_CANNOT_UNDO or DBE_NEEDS_REPAIR, holding nothing.
 int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files);
-// The size of a held file: 1, 0 when the file does not exist, -1 (db_errno 7).
+// The size of a held file: 1, 0 when the file does not exist, -1
+// (DBE_DATA_IO).
 int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size);
 // Reads the first `size` bytes of a held file into `buffer`. 1, or -1 with
-// db_errno 7 (the file is shorter or cannot be read).
+// DBE_DATA_IO (the file is shorter or cannot be read).
 int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size);
-// Deletes a kept journal (the caller has saved it). 1, or -1 (db_errno 7).
+// Deletes a kept journal (the caller has saved it). 1, or -1 (DBE_DATA_IO).
 int db_remove_kept_journal(DBFILES* files);
 // Replaces the whole contents of both held files with the given bytes, as one
-// transaction. 1, or -1 with db_errno 24 (not held exclusively), 27 (a kept
-// journal is still there) or 25 (rolled back; the file error says why).
+// transaction. 1, or -1 with DBE_READ_ONLY (not held exclusively),
+// DBE_NEEDS_REPAIR (a kept journal is still there) or DBE_TRANSACTION
+// (rolled back; the file error says why).
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size);
 // Begins creating the held table afresh, as db_begin_create_table does: the
 // caller adds indexes and records and ends the transaction. The table takes
 // the locks over and releases them when it is closed, so `files` holds
 // nothing afterwards, whatever the result (null with db_errno as for
-// db_begin_create_table, or 24, 27 as for db_replace_held_files).
+// db_begin_create_table, or DBE_READ_ONLY, DBE_NEEDS_REPAIR as for
+// db_replace_held_files).
 DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST fields);
 // One named index of an index file's directory.
 struct DBINDEXDEF {
@@ -218,7 +222,8 @@ struct DBINDEXDEF {
 };
 // The named indexes that the held index file's directory lists, in directory
 // order, into a new array that db_free_index_directory releases. 1, or -1
-// with db_errno 12 (the file or its directory cannot be read), 5 or 9.
+// with DBE_INDEX_FILE (the file or its directory cannot be read),
+// DBE_NO_MEMORY or DBE_INDEX_ENGINE.
 int db_held_index_directory(const DBFILES* files, DBINDEXDEF** definitions, int16_t* count);
 void db_free_index_directory(DBINDEXDEF* definitions, int16_t count);
 // Releases the locks; 1, or -1 when nothing was held.

@@ -22,6 +22,7 @@
 
 #include "indexengine/ix_errors.h"
 #include "platform/files/dos_file.h"
+#include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
 namespace {
@@ -88,15 +89,15 @@ int check_data_file(CHECK* check) {
         int16_t length = 0;
         if (read_length_word(table->data_fd, position, &length) != 1)
             return report(check, "data file offset %lu: length word unreadable", static_cast<unsigned long>(position));
-        if (length == 0)
+        const ENTRY_SPAN span = entry_span(position, length, static_cast<uint32_t>(end));
+        if (span.fault == ENTRY_FAULT::ZERO_LENGTH)
             return report(check, "data file offset %lu: length word 0", static_cast<unsigned long>(position));
-        const uint32_t magnitude = static_cast<uint32_t>(length < 0 ? -static_cast<int32_t>(length) : length);
-        if (position + 2 + magnitude > static_cast<uint32_t>(end))
+        if (span.fault == ENTRY_FAULT::PAST_END)
             return report(check, "data file offset %lu: entry of %lu bytes runs past the end of the file (%ld bytes)",
-                          static_cast<unsigned long>(position), static_cast<unsigned long>(magnitude),
+                          static_cast<unsigned long>(position), static_cast<unsigned long>(span.size),
                           static_cast<long>(end));
         DATA_ENTRY entry = {length, {}, std::vector<int>(check->named.size(), 0), 0, 0};
-        if (length > 0) {
+        if (span.record) {
             RECORD_SLOT* record = load_record(table->data_fd, position, table->field_count);
             if (record == nullptr)
                 return report(check, "data file offset %lu: a field of the record has no NUL in its slot",
@@ -109,7 +110,7 @@ int check_data_file(CHECK* check) {
             release_record_slot();
         }
         check->entries.emplace(position, std::move(entry));
-        position += 2 + magnitude;
+        position = span.end;
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 // The physical index walks the data file's entries and skips free blocks. A
 // named index is the engine cursor of its own handle; it counts as on a
 // record only while the key under that cursor starts with the index number.
+#include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
 namespace {
@@ -28,7 +29,7 @@ int physical_scan(DBTABLE* table, DBINDEX* index, uint32_t position) {
             index->position = position;
             return set_state(index, DB_ON_RECORD);
         }
-        position += 2 + static_cast<uint32_t>(-static_cast<int32_t>(length));
+        position = entry_end(position, length);
     }
 }
 
@@ -48,8 +49,7 @@ int physical_next(DBTABLE* table, DBINDEX* index) {
     if (index->state == DB_PAST_END) return DB_PAST_END;
     int16_t length = 0;
     if (read_length_word(table->data_fd, index->position, &length) != 1) return -1;
-    const uint32_t magnitude = static_cast<uint32_t>(length < 0 ? -static_cast<int32_t>(length) : length);
-    return physical_scan(table, index, index->position + 2 + magnitude);
+    return physical_scan(table, index, entry_end(index->position, length));
 }
 
 int current_position(DBINDEX* index, uint32_t* position) {

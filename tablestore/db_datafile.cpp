@@ -1,26 +1,15 @@
-// The data file: header, length words and record bodies.
-//
-//   offset 0   names size    unsigned 16-bit, bytes in the names block
-//   offset 2   field count   signed 16-bit
-//   offset 4   names block   each field name and a NUL, in field order
-//   then       entries, back to back to the end of the file:
-//              length word   signed 16-bit: > 0 record slot, < 0 free block
-//              body          |length| bytes: each field's text and a NUL, in
-//                            field order, then 0 to 2 unused bytes
-//
-// All numbers are little-endian. A record's position is the offset of its
-// length word. The file's contents are outside input: every count read from
-// it is checked against the bytes that are really there.
+// The data file's reads and writes: header, length words and record bodies,
+// in the format of datafile_format.h.
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/files/dos_file.h"
+#include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
 namespace {
 
-constexpr uint32_t HEADER_SIZE = 4;
 // Records up to this size (length word included) are gathered on the stack.
 constexpr size_t RECORD_WRITE_BUFFER_SIZE = 1024;
 
@@ -40,17 +29,10 @@ bool read_exactly(int file, void* bytes, uint32_t count) {
     return count <= 0xFFFF && dos_read(file, bytes, static_cast<uint16_t>(count)) == static_cast<int32_t>(count);
 }
 
-void put_u16(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t get_u16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-
 }  // namespace
 
 int write_data_header(int file, FIELDLIST names) {
-    if (!seek_to(file, HEADER_SIZE)) return db_fail(DBE_DATA_IO);
+    if (!seek_to(file, DATA_HEADER_SIZE)) return db_fail(DBE_DATA_IO);
     uint32_t names_size = 0;
     int32_t count = 0;
     for (; names[count] != nullptr; ++count) {
@@ -59,21 +41,21 @@ int write_data_header(int file, FIELDLIST names) {
         if (names_size > 0xFFFF || count >= INT16_MAX) return db_fail(DBE_DATA_IO);
         if (!write_exactly(file, names[count], length)) return db_fail(DBE_DATA_IO);
     }
-    uint8_t header[HEADER_SIZE];
-    put_u16(header, static_cast<uint16_t>(names_size));
-    put_u16(header + 2, static_cast<uint16_t>(count));
-    if (!seek_to(file, 0) || !write_exactly(file, header, HEADER_SIZE)) return db_fail(DBE_DATA_IO);
+    uint8_t header[DATA_HEADER_SIZE];
+    put_data_header(header, {static_cast<uint16_t>(names_size), static_cast<int16_t>(count)});
+    if (!seek_to(file, 0) || !write_exactly(file, header, DATA_HEADER_SIZE)) return db_fail(DBE_DATA_IO);
     return 1;
 }
 
 // The arrays are owned by the table as soon as they exist, so that closing
 // the table releases them whatever step failed.
 int read_data_header(DBTABLE* table) {
-    uint8_t header[HEADER_SIZE];
-    if (!seek_to(table->data_fd, 0) || !read_exactly(table->data_fd, header, HEADER_SIZE))
+    uint8_t header[DATA_HEADER_SIZE];
+    if (!seek_to(table->data_fd, 0) || !read_exactly(table->data_fd, header, DATA_HEADER_SIZE))
         return db_fail(DBE_DATA_IO);
-    const uint16_t names_size = get_u16(header);
-    const int16_t field_count = static_cast<int16_t>(get_u16(header + 2));
+    const DATA_HEADER stored = parse_data_header(header);
+    const uint16_t names_size = stored.names_size;
+    const int16_t field_count = stored.field_count;
     if (field_count < 0) return db_fail(DBE_DATA_IO);
     table->field_count = field_count;
     table->field_names = static_cast<char**>(std::calloc(field_count + 1, sizeof(char*)));
@@ -82,25 +64,25 @@ int read_data_header(DBTABLE* table) {
     if (!read_exactly(table->data_fd, table->names_block, names_size)) return db_fail(DBE_DATA_IO);
     table->names_block[names_size] = '\0';
     if (count_fields(table->names_block, names_size) < field_count) return db_fail(DBE_DATA_IO);
-    table->data_start = HEADER_SIZE + names_size;
+    table->data_start = data_start_after(names_size);
     split_fields(table->names_block, names_size, table->field_names, field_count);
     return 1;
 }
 
 int read_length_word(int file, uint32_t position, int16_t* length) {
-    uint8_t word[2];
-    if (!seek_to(file, position) || !read_exactly(file, word, 2)) {
+    uint8_t word[LENGTH_WORD_SIZE];
+    if (!seek_to(file, position) || !read_exactly(file, word, LENGTH_WORD_SIZE)) {
         *length = 0;
         return db_fail(DBE_DATA_IO);
     }
-    *length = static_cast<int16_t>(get_u16(word));
+    *length = static_cast<int16_t>(get_word(word));
     return 1;
 }
 
 int write_length_word(int file, uint32_t position, int16_t value) {
-    uint8_t word[2];
-    put_u16(word, static_cast<uint16_t>(value));
-    if (!seek_to(file, position) || !write_exactly(file, word, 2)) return db_fail(DBE_DATA_IO);
+    uint8_t word[LENGTH_WORD_SIZE];
+    put_word(word, static_cast<uint16_t>(value));
+    if (!seek_to(file, position) || !write_exactly(file, word, LENGTH_WORD_SIZE)) return db_fail(DBE_DATA_IO);
     return 1;
 }
 
@@ -108,13 +90,13 @@ int write_length_word(int file, uint32_t position, int16_t value) {
 // those of one write per piece.
 int write_record_at(int file, uint32_t position, int16_t length, int count, const char* const* values,
                     const uint16_t* lengths) {
-    uint32_t total = 2;
+    uint32_t total = LENGTH_WORD_SIZE;
     for (int i = 0; i < count; ++i) total += lengths[i];
     uint8_t local[RECORD_WRITE_BUFFER_SIZE];
     uint8_t* bytes = total <= sizeof local ? local : static_cast<uint8_t*>(std::malloc(total));
     if (bytes == nullptr) return db_fail(DBE_NO_MEMORY);
-    put_u16(bytes, static_cast<uint16_t>(length));
-    uint32_t at = 2;
+    put_word(bytes, static_cast<uint16_t>(length));
+    uint32_t at = LENGTH_WORD_SIZE;
     for (int i = 0; i < count; ++i) {
         std::memcpy(bytes + at, values[i], lengths[i]);
         at += lengths[i];
@@ -130,19 +112,19 @@ int32_t read_record_bytes(int file, uint16_t count, char* buffer) {
 }
 
 int32_t read_record_into(int file, uint32_t position, char* buffer, uint16_t size) {
-    if (size < 2) {
+    if (size < LENGTH_WORD_SIZE) {
         int16_t length = 0;
         if (read_length_word(file, position, &length) != 1) return -1;
         return length < 0 ? db_fail(DBE_DATA_IO) : 0;
     }
     if (!seek_to(file, position)) return db_fail(DBE_DATA_IO);
     const int32_t got = dos_read(file, buffer, size);
-    if (got < 2) return db_fail(DBE_DATA_IO);
-    const int16_t length = static_cast<int16_t>(get_u16(reinterpret_cast<const uint8_t*>(buffer)));
+    if (got < LENGTH_WORD_SIZE) return db_fail(DBE_DATA_IO);
+    const int16_t length = static_cast<int16_t>(get_word(reinterpret_cast<const uint8_t*>(buffer)));
     if (length < 0) return db_fail(DBE_DATA_IO);
     const int32_t wanted = length < size - 1 ? length : size - 1;
-    const int32_t have = got - 2 < wanted ? got - 2 : wanted;
-    std::memmove(buffer, buffer + 2, static_cast<size_t>(have));
+    const int32_t have = got - LENGTH_WORD_SIZE < wanted ? got - LENGTH_WORD_SIZE : wanted;
+    std::memmove(buffer, buffer + LENGTH_WORD_SIZE, static_cast<size_t>(have));
     if (have == wanted) return wanted;
     // The first read stopped inside the body: at the end of the file (the
     // record runs past it), or at the end of the buffer, where the file now
@@ -184,18 +166,16 @@ void release_record_slot() {
     record_slot = {nullptr, 0, nullptr};
 }
 
-// Every field a record body starts must end with its NUL inside the slot. A
-// body that holds fewer fields than the table is sound (the game program
-// writes such records): its missing fields come back null.
-static bool fields_terminated(const char* bytes, int32_t length, int field_count) {
+uint32_t body_fields_end(const char* body, uint32_t length, int field_count) {
+    uint32_t table_fields_end = field_count == 0 ? 0 : NO_OFFSET;
     int fields = 0;
-    for (int32_t i = 0; i < length && fields < field_count; ++i)
-        if (bytes[i] == '\0') ++fields;
-    return fields == field_count || length == 0 || bytes[length - 1] == '\0';
+    for (uint32_t i = 0; i < length && table_fields_end == NO_OFFSET; ++i)
+        if (body[i] == '\0' && ++fields == field_count) table_fields_end = i + 1;
+    return record_fields_end(table_fields_end, length, length > 0 && body[length - 1] == '\0');
 }
 
 // The slot must be a record (positive length word) whose fields are all
-// terminated; fields it does not hold are null.
+// terminated (body_fields_end); fields it does not hold are null.
 RECORD_SLOT* load_record(int file, uint32_t position, int field_count) {
     release_record_slot();
     int16_t length = 0;
@@ -214,7 +194,7 @@ RECORD_SLOT* load_record(int file, uint32_t position, int field_count) {
     }
     const bool whole = read_record_bytes(file, static_cast<uint16_t>(length), bytes) == length;
     if (whole) bytes[length] = '\0';
-    if (!whole || !fields_terminated(bytes, length, field_count)) {
+    if (!whole || body_fields_end(bytes, static_cast<uint32_t>(length), field_count) == NO_OFFSET) {
         std::free(bytes);
         std::free(values);
         db_errno = DBE_DATA_IO;

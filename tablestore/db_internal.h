@@ -6,6 +6,7 @@
 #include "indexengine/ix.h"
 #include "indexengine/list.h"
 #include "platform/files/dos_lock.h"
+#include "tablestore/datafile_format.h"
 #include "tablestore/db.h"
 
 // First key byte of each kind of entry in a table's index file. Named index
@@ -17,7 +18,6 @@ constexpr int SIZE_KEY_LENGTH = 3;
 constexpr int POSITION_KEY_LENGTH = 5;
 
 constexpr int MAX_INDEX_NUMBER = 127;
-constexpr int32_t MAX_SLOT_SIZE = 32767;  // a length word is signed 16-bit
 constexpr const char* PHYSICAL_INDEX_NAME = "Physical Index";
 
 // A normalised name holds at most 77 characters before the table extension
@@ -66,12 +66,13 @@ int db_fail(int16_t code);
 // is short.
 char* copy_text(const char* text, size_t length);
 // The start of every operation on a table (and index): clears db_errno and
-// checks the handles. 1 when they may be used, else 0 with db_errno 1 or 2.
+// checks the handles. 1 when they may be used, else 0 with DBE_BAD_TABLE or
+// DBE_BAD_INDEX.
 bool table_prologue(DBTABLE* table);
 bool index_prologue(DBTABLE* table, DBINDEX* index);
 // Starts the engine with 5 buffers of 512 bytes unless it runs. 1 or -1.
 int ensure_engine_started();
-// table_prologue, and the table takes changes (db_errno 24 when it was
+// table_prologue, and the table takes changes (DBE_READ_ONLY when it was
 // opened for reading).
 bool write_prologue(DBTABLE* table);
 
@@ -81,16 +82,17 @@ extern uint32_t lock_wait_ms;
 void journal_path_of(const char* data_path, char* out);
 // Takes `mode` on both files of a table, waiting as db_set_lock_wait says;
 // an index file that does not exist is not locked unless `create` makes it.
-// Plays no journal back. 1, or -1 with db_errno 23 (busy) or 10, holding no
+// Plays no journal back. 1, or -1 with DBE_BUSY or DBE_DATA_OPEN, holding no
 // lock.
 int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create);
 // Locks both files of a table (an index file that does not exist is not
 // locked unless `create` makes it) and plays back a journal left beside them.
-// 1, or -1 with db_errno 23 (busy), 10, 25, 26 or 27, holding no lock.
+// 1, or -1 with DBE_BUSY, DBE_DATA_OPEN, DBE_TRANSACTION, DBE_CANNOT_UNDO or
+// DBE_NEEDS_REPAIR, holding no lock.
 int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered);
 void unlock_table_files(const char* data_path, const char* index_path);
 // Begins a transaction over a table's data file and `index_path` (null: the
-// data file alone); null with db_errno 25.
+// data file alone); null with DBE_TRANSACTION.
 DOS_TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path);
 // After a rollback: nothing cached of the undone changes is used or written
 // again. The index records stay when the restored file has the same indexes
@@ -105,7 +107,7 @@ void set_extension(char* path, const char* extension);
 // ".JNL"), into PATH_BUFFER_SIZE bytes.
 void sibling_path(const char* data_path, const char* extension, char* out);
 // Data path (".DB") and index path (".IDX") of a table name, each into a
-// buffer of PATH_BUFFER_SIZE bytes. 1, or -1 with db_errno 16.
+// buffer of PATH_BUFFER_SIZE bytes. 1, or -1 with DBE_BAD_NAME.
 int table_paths(const char* name, char* data_path, char* index_path);
 DBTABLE* find_open_table(const char* name);
 
@@ -127,7 +129,7 @@ int32_t read_record_bytes(int file, uint16_t count, char* buffer);
 // size - 1 body bytes at most, moved to the front. One seek, and a second
 // read only when the body does not fit the first (which takes the length
 // word, the body and whatever follows it, up to `size` bytes). The number of
-// body bytes, or -1 (db_errno 7).
+// body bytes, or -1 (DBE_DATA_IO).
 int32_t read_record_into(int file, uint32_t position, char* buffer, uint16_t size);
 void split_fields(char* buffer, int32_t count, char** values, int field_count);
 // Counts the NUL-terminated fields that start within `count` bytes.
@@ -135,8 +137,8 @@ int count_fields(const char* buffer, int32_t count);
 RECORD_SLOT* load_record(int file, uint32_t position, int field_count);
 void release_record_slot();
 // Field lengths (text + NUL) of a full field value array into `lengths`;
-// the sum, or -1: db_errno 18 for a missing value, 7 for a record above
-// 32767 bytes.
+// the sum, or -1: DBE_NO_SUCH_FIELD for a missing value, DBE_DATA_IO for a
+// record above MAX_SLOT_SIZE bytes.
 int32_t record_lengths(const DBTABLE* table, const char* const* values, uint16_t* lengths);
 
 // Free space (db_space.cpp).

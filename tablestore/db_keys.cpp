@@ -87,7 +87,8 @@ DBINDEX* make_physical_index(DBTABLE* table) {
 }
 
 // A directory entry that is not terminated, repeats or exceeds an index
-// number, or names a field the table does not have makes no index (12).
+// number, or names a field the table does not have makes no index
+// (DBE_INDEX_FILE).
 DBINDEX* make_index(DBTABLE* table, const uint8_t* key, int length, int32_t number) {
     if (length < 2 || key[0] != KEY_DIRECTORY || number < 0 || number > MAX_INDEX_NUMBER ||
         number_in_use(table, number)) {

@@ -12,13 +12,10 @@
 #include <cstdlib>
 
 #include "platform/files/dos_file.h"
+#include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
 namespace {
-
-// A record may take a whole block that is up to this many bytes larger than
-// itself: a remainder too small to hold a length word and a byte is not kept.
-constexpr int32_t WHOLE_BLOCK_SLACK = 2;
 
 struct FREE_BLOCK {
     bool present;
@@ -84,9 +81,9 @@ bool mergeable(int64_t size) { return size > 0 && size <= MAX_SLOT_SIZE; }
 // block lies among the entries, at or after the first record and at an
 // offset a DOS file can have, and the length word there marks a free block
 // of that size. Any other entry is damage of the index file, refused
-// (db_errno 9; 7 when the length word cannot be read) before a byte is
-// written: a record or a merged free block put there would overwrite the
-// field names or a live record.
+// (DBE_INDEX_ENGINE; DBE_DATA_IO when the length word cannot be read) before
+// a byte is written: a record or a merged free block put there would
+// overwrite the field names or a live record.
 int confirm_free_block(const DBTABLE* table, uint32_t position, int32_t size) {
     if (position < table->data_start || position > INT32_MAX) return db_fail(DBE_INDEX_ENGINE);
     int16_t length = 0;
@@ -142,12 +139,12 @@ uint32_t allocate_space(DBTABLE* table, int32_t* need) {
     }
     if (found == 1 && *need <= size) {
         if (confirm_free_block(table, position, size) != 1) return 0;
-        if (*need + WHOLE_BLOCK_SLACK >= size) {
+        if (takes_whole_block(*need, size)) {
             *need = size;
             return remove_entries(table->free_handle, position, size) == 1 ? position : 0;
         }
-        const int32_t rest = size - *need - 2;
-        const uint32_t rest_position = position + static_cast<uint32_t>(*need) + 2;
+        const int32_t rest = size - *need - LENGTH_WORD_SIZE;
+        const uint32_t rest_position = position + static_cast<uint32_t>(*need) + LENGTH_WORD_SIZE;
         if (mark_free(table, rest_position, rest) != 1) return 0;
         return replace_entries(table->free_handle, position, size, rest_position, rest) == 1 ? position : 0;
     }
@@ -161,7 +158,8 @@ uint32_t allocate_space(DBTABLE* table, int32_t* need) {
 
 // Without an index file (physical-only mode) the free block cannot be listed,
 // but its length word is still written: the entries keep tiling the file and
-// a moved record leaves no second copy behind. The result is then -1 (9).
+// a moved record leaves no second copy behind. The result is then -1
+// (DBE_INDEX_ENGINE).
 int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     IXHANDLE* handle = table->free_handle;
     if (handle == nullptr) {
@@ -179,11 +177,12 @@ int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     const FREE_BLOCK previous = block_under_cursor(handle, rc, value);
 
     const bool previous_adjacent =
-        previous.present && previous.position + static_cast<uint32_t>(previous.size) + 2 == position;
-    const bool next_adjacent = next.present && position + static_cast<uint32_t>(size) + 2 == next.position;
-    const int64_t both = int64_t{previous.size} + size + next.size + 4;
-    const int64_t with_previous = int64_t{previous.size} + size + 2;
-    const int64_t with_next = int64_t{size} + next.size + 2;
+        previous.present && previous.position + static_cast<uint32_t>(previous.size) + LENGTH_WORD_SIZE == position;
+    const bool next_adjacent =
+        next.present && position + static_cast<uint32_t>(size) + LENGTH_WORD_SIZE == next.position;
+    const int64_t both = int64_t{previous.size} + size + next.size + 2 * LENGTH_WORD_SIZE;
+    const int64_t with_previous = int64_t{previous.size} + size + LENGTH_WORD_SIZE;
+    const int64_t with_next = int64_t{size} + next.size + LENGTH_WORD_SIZE;
     if (previous_adjacent && confirm_free_block(table, previous.position, previous.size) != 1) return -1;
     if (next_adjacent && confirm_free_block(table, next.position, next.size) != 1) return -1;
 
@@ -226,10 +225,11 @@ int store_record(DBTABLE* table, const char* const* values, uint32_t* position) 
 
 int rewrite_record(DBTABLE* table, const char* const* values, const uint16_t* lengths, uint32_t position,
                    int32_t new_length, int32_t old_size) {
-    if (new_length + WHOLE_BLOCK_SLACK >= old_size) new_length = old_size;
+    if (takes_whole_block(new_length, old_size)) new_length = old_size;
     if (write_record_at(table->data_fd, position, static_cast<int16_t>(new_length), table->field_count, values,
                         lengths) != 1)
         return -1;
     if (new_length == old_size) return 1;
-    return release_space(table, position + static_cast<uint32_t>(new_length) + 2, old_size - new_length - 2);
+    return release_space(table, position + static_cast<uint32_t>(new_length) + LENGTH_WORD_SIZE,
+                         old_size - new_length - LENGTH_WORD_SIZE);
 }

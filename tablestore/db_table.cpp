@@ -38,8 +38,9 @@ int create_index_file(const char* index_path, uint16_t block_size) {
     return 1;
 }
 
-// Closes the index side: the two table handles and every index. -1 (db_errno
-// 9) when an engine close failed; everything is released all the same.
+// Closes the index side: the two table handles and every index. -1
+// (DBE_INDEX_ENGINE) when an engine close failed; everything is released
+// all the same.
 int close_index_side(DBTABLE* table) {
     int result = 1;
     std::free(table->index_path);
@@ -58,7 +59,7 @@ int close_index_side(DBTABLE* table) {
 }
 
 // Reads every directory entry through dir_handle into an index. 1, or -1
-// with db_errno 12 (unusable file or entry) or 9 (engine failure).
+// with DBE_INDEX_FILE (unusable file or entry) or DBE_INDEX_ENGINE.
 int load_directory(DBTABLE* table, const char* index_path) {
     table->index_path = copy_text(index_path, std::strlen(index_path));
     if (table->index_path == nullptr) return db_fail(DBE_NO_MEMORY);

@@ -67,7 +67,7 @@ TEST_F(DamagedFilesTest, FixturesAreRefusedAtOpening) {
 }
 
 // A leaf whose right link names the leaf itself: the walk forwards stops
-// there with class 20, as the walk backwards does at a left link to itself.
+// there with IXE_DAMAGED, as the walk backwards does at a left link to itself.
 TEST_F(DamagedFilesTest, LeafLinkingToItselfEndsTheWalk) {
     const struct {
         const char* name;

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "indexengine/block_format.h"
 #include "tests/indexengine/ix_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ public:
           default_compare_(default_compare) {}
 
     std::string make_key() {
-        int max_length = block_size_ - 28;
+        int max_length = max_key_length(block_size_);
         std::uniform_int_distribution<int> shape(0, 9);
         int kind = shape(rng_);
         int length;

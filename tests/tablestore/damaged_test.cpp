@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(db_close_table(table), 1);
     }
 
-    // Runs a change that must be refused as damage: db_errno 9, and both
+    // Runs a change that must be refused as damage: DBE_INDEX_ENGINE, and both
     // files byte for byte as they were.
     void expect_refused(const char* what, const std::function<int(DBTABLE*, DBINDEX*)>& change) {
         SCOPED_TRACE(what);

@@ -224,7 +224,8 @@ TEST_F(ReadRecordTest, BufferOfNothingIsNotTouched) {
     EXPECT_EQ(values[0], nullptr);
 }
 
-// Damaged data files: each refused with db_errno 7, none read outside the file.
+// Damaged data files: each refused with DBE_DATA_IO, none read outside the
+// file.
 class DamagedDataFileTest : public TableStoreTest {
 protected:
     Bytes good;

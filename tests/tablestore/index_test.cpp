@@ -135,7 +135,7 @@ TEST_F(IndexTest, NameCachesAreSharedAndReleased) {
 }
 
 // Directory entries written behind the table store's back: each makes the
-// table open in physical-only mode with db_errno 12.
+// table open in physical-only mode with DBE_INDEX_FILE.
 TEST_F(IndexTest, DirectoryEntriesThatDoNotMatchTheTable) {
     ASSERT_EQ(db_create_index(table, "Number", number_key), 1);
     ASSERT_EQ(db_close_table(table), 1);

@@ -2,16 +2,16 @@
 // still holds. The original files are copied into a dated backup folder
 // first; the new contents go into the same files under their exclusive locks,
 // as one transaction that creates the table afresh.
-#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/files/dos_file.h"
+#include "tablestore/db_salvage.h"
 #include "tools/trivia-db/backup/backup_folder.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/one_change.h"
-#include "tools/trivia-db/repair/salvage.h"
+#include "tools/trivia-db/repair/data_layout.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/table_health.h"
@@ -98,18 +98,6 @@ std::vector<INDEX_DEFINITION> index_definitions(const DBFILES& files, const std:
     return definitions;
 }
 
-// The field values of a kept record: pointers to its NUL-terminated fields
-// in `bytes`, an empty text for each field it lacks.
-std::vector<const char*> record_values(std::string_view bytes, const KEPT_RECORD& record, uint16_t field_count) {
-    std::vector<const char*> values;
-    for (uint32_t at = record.body; at < record.end && values.size() < field_count;
-         at += static_cast<uint32_t>(std::strlen(bytes.data() + at)) + 1)
-        values.push_back(bytes.data() + at);
-    values.resize(field_count, "");
-    values.push_back(nullptr);
-    return values;
-}
-
 struct REBUILT {
     std::vector<std::string> indexes;  // the named indexes made
     std::vector<std::string> notes;
@@ -138,7 +126,7 @@ int fill_table(DBTABLE* table, const std::string& name, std::string_view data, c
     }
     for (const KEPT_RECORD& record : salvage.records) {
         dos_error_clear();
-        if (db_add_record(table, nullptr, record_values(data, record, layout.field_count).data()) != 1) {
+        if (db_add_record(table, nullptr, db_kept_record_values(data, record, layout.field_count).data()) != 1) {
             err << "trivia-db: " << name << ": the record at offset " << record.position << " cannot be added ("
                 << failure_text(db_errno) << ")\n";
             return EXIT_FAILED;
@@ -205,7 +193,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
                 << layout.refusal << "; nothing was changed\n";
         return EXIT_FAILED;
     }
-    const SALVAGE salvage = salvage_records(data, layout);
+    const SALVAGE salvage = db_salvage_records(data, layout.data_start, layout.field_count);
     REBUILT rebuilt;
     std::string note;
     const std::vector<INDEX_DEFINITION> definitions = index_definitions(files, name, originals.files.has_index, note);

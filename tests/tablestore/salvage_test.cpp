@@ -1,40 +1,19 @@
 // Reading damaged data files physically: what each kind of damage costs, and
 // that no input makes the walk overlap, go backwards or run past the bytes.
-#include "tools/trivia-db/repair/salvage.h"
+#include "tablestore/db_salvage.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
+#include "tests/tablestore/data_file_bytes.h"
+
 namespace {
 
+using namespace data_file_bytes;
+
 const std::vector<std::string> names = {"num", "text", "level"};
-
-std::string word(int value) {
-    const auto bits = static_cast<uint16_t>(value);
-    return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
-
-std::string header(const std::vector<std::string>& fields) {
-    std::string block;
-    for (const std::string& field : fields) block += field + '\0';
-    return word(static_cast<int>(block.size())) + word(static_cast<int>(fields.size())) + block;
-}
-
-std::string body(const std::vector<std::string>& fields) {
-    std::string bytes;
-    for (const std::string& field : fields) bytes += field + '\0';
-    return bytes;
-}
-
-// A record slot: its length word, its fields and `left_over` unused bytes.
-std::string record(const std::vector<std::string>& fields, int left_over = 0) {
-    const std::string bytes = body(fields) + std::string(static_cast<size_t>(left_over), 'z');
-    return word(static_cast<int>(bytes.size())) + bytes;
-}
-
-std::string free_block(int size) { return word(-size) + std::string(static_cast<size_t>(size), '?'); }
 
 std::vector<std::string> question(int n) { return {std::to_string(10000000 + n), "text of " + std::to_string(n), "2"}; }
 
@@ -43,6 +22,11 @@ std::vector<std::string> kept_numbers(std::string_view bytes, const SALVAGE& sal
     std::vector<std::string> numbers;
     for (const KEPT_RECORD& kept : salvage.records) numbers.emplace_back(bytes.substr(kept.body).data());
     return numbers;
+}
+
+// The walk of a file whose header is sound, with the fields it names.
+SALVAGE salvage_of(std::string_view bytes, const DB_SOUND_HEADER& stored) {
+    return db_salvage_records(bytes, stored.data_start, static_cast<uint16_t>(stored.names.size()));
 }
 
 struct SALVAGE_CASE {
@@ -115,9 +99,9 @@ TEST(Salvage, EachKindOfDamageCostsOnlyWhatItDestroyed) {
     for (const SALVAGE_CASE& c : salvage_cases) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.bytes();
-        const DATA_LAYOUT layout = data_layout(bytes, nullptr);
-        ASSERT_EQ(layout.refusal, "");
-        const SALVAGE salvage = salvage_records(bytes, layout);
+        const DB_SOUND_HEADER stored = db_sound_header(bytes);
+        ASSERT_TRUE(stored.sound);
+        const SALVAGE salvage = salvage_of(bytes, stored);
         EXPECT_EQ(kept_numbers(bytes, salvage), numbers_of(c.kept));
         std::vector<std::string> why;
         for (const SKIPPED_STRETCH& stretch : salvage.skipped) why.push_back(stretch.why);
@@ -128,7 +112,7 @@ TEST(Salvage, EachKindOfDamageCostsOnlyWhatItDestroyed) {
 TEST(Salvage, SkippedStretchesSayWhereAndHowLong) {
     const std::string start = header(names) + record(question(1));
     const std::string bytes = start + std::string(40, '\0') + record(question(2));
-    const SALVAGE salvage = salvage_records(bytes, data_layout(bytes, nullptr));
+    const SALVAGE salvage = salvage_of(bytes, db_sound_header(bytes));
     ASSERT_EQ(salvage.skipped.size(), 1u);
     EXPECT_EQ(salvage.skipped[0].offset, start.size());
     EXPECT_EQ(salvage.skipped[0].length, 40u);
@@ -137,43 +121,37 @@ TEST(Salvage, SkippedStretchesSayWhereAndHowLong) {
     EXPECT_EQ(salvage.records[1].end, bytes.size());
 }
 
-TEST(Salvage, TheHeaderOfATableOfTheFour) {
-    std::vector<std::string> qvx(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
-    std::vector<std::string> lower = qvx;
-    lower[4] = "NUMBER";
-    std::vector<std::string> overwritten = qvx;
-    overwritten[4] = "Nu\xFF" "ber";
-    const std::string records = record(std::vector<std::string>(QVX_FIELD_COUNT, "x"));
-    struct HEADER_CASE {
+TEST(Salvage, OnlyAHeaderWhoseCountsAgreeWithItsBytesIsSound) {
+    const std::string sound = header(names) + record(question(1));
+    const DB_SOUND_HEADER stored = db_sound_header(sound);
+    ASSERT_TRUE(stored.sound);
+    EXPECT_EQ(stored.names, names);
+    EXPECT_EQ(stored.data_start, header(names).size());
+    const char* const listed[] = {"num", "text", "level", nullptr};
+    EXPECT_EQ(db_data_start_for(listed), header(names).size());
+    const struct {
         const char* name;
         std::string bytes;
-        std::vector<std::string> names;
-        bool noted;
-        bool refused;
-    } cases[] = {
-        {"sound", header(qvx) + records, qvx, false, false},
-        {"names differing in case are kept as stored", header(lower) + records, lower, false, false},
-        {"an overwritten field name", header(overwritten) + records, qvx, true, false},
-        {"a names size word overwritten", "\xFF\xFF" + header(qvx).substr(2) + records, qvx, true, false},
-        {"a field count overwritten", header(qvx).substr(0, 2) + word(3) + header(qvx).substr(4) + records, qvx,
-         true, false},
-        {"another table's header", header(names) + records, {}, false, true},
-        {"no header at all", "\x01", qvx, true, false},
+    } unsound[] = {
+        {"names block past the end", std::string("\x05\x00\x01\x00" "ab", 6)},
+        {"cut inside the header", std::string("\x04\x00\x01", 3)},
+        {"a field count of 0", word(4) + word(0) + std::string("abc\0", 4)},
+        {"more names than the count", header(names).substr(0, 2) + word(2) + header(names).substr(4)},
+        {"a names block not ended by a NUL", word(3) + word(1) + "abc"},
     };
-    for (const HEADER_CASE& c : cases) {
-        SCOPED_TRACE(c.name);
-        const DATA_LAYOUT layout = data_layout(c.bytes, &qvx_schema);
-        EXPECT_EQ(!layout.refusal.empty(), c.refused) << layout.refusal;
-        if (c.refused) continue;
-        EXPECT_EQ(layout.field_names, c.names);
-        EXPECT_EQ(!layout.header_note.empty(), c.noted) << layout.header_note;
-        EXPECT_EQ(layout.field_count, QVX_FIELD_COUNT);
-        EXPECT_EQ(layout.data_start, header(qvx).size());
-        if (c.bytes.size() > layout.data_start) {
-            EXPECT_EQ(salvage_records(c.bytes, layout).records.size(), 1u);
-        }
-    }
-    EXPECT_NE(data_layout("\x05\x00\x01\x00" "ab", nullptr).refusal, "") << "another table needs its header";
+    for (const auto& c : unsound) EXPECT_FALSE(db_sound_header(c.bytes).sound) << c.name;
+}
+
+TEST(Salvage, AKeptRecordLackingFieldsGivesThemEmpty) {
+    const std::string bytes = header(names) + record({"10000001", "short"});
+    const SALVAGE salvage = salvage_of(bytes, db_sound_header(bytes));
+    ASSERT_EQ(salvage.records.size(), 1u);
+    const std::vector<const char*> values = db_kept_record_values(bytes, salvage.records[0], 3);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_STREQ(values[0], "10000001");
+    EXPECT_STREQ(values[1], "short");
+    EXPECT_STREQ(values[2], "");
+    EXPECT_EQ(values[3], nullptr);
 }
 
 // Whatever the bytes, kept records and skipped stretches lie within them, in
@@ -192,10 +170,10 @@ TEST(Salvage, RandomDamageNeverMakesTheWalkGoWrong) {
             for (size_t i = 0; i < length && at + i < bytes.size(); i++) bytes[at + i] = static_cast<char>(random());
         }
         if (round % 5 == 0) bytes.resize(bytes.size() - random() % 40);
-        const DATA_LAYOUT layout = data_layout(bytes, nullptr);
-        if (!layout.refusal.empty()) continue;
-        const SALVAGE salvage = salvage_records(bytes, layout);
-        uint32_t walked = layout.data_start;
+        const DB_SOUND_HEADER stored = db_sound_header(bytes);
+        if (!stored.sound) continue;
+        const SALVAGE salvage = salvage_of(bytes, stored);
+        uint32_t walked = stored.data_start;
         for (const KEPT_RECORD& kept : salvage.records) {
             EXPECT_GE(kept.position, walked);
             EXPECT_EQ(kept.body, kept.position + 2);
