@@ -8,9 +8,9 @@
 // with one as large as ours. Each run of either side is one transaction that
 // writes what it changed before the clock stops: ours with safe writes off,
 // SQLite with journal_mode=OFF and synchronous=OFF. Counters: ns/op, file
-// calls per operation, and on our side x_sqlite and x_sqlite_mem, its speed
-// over SQLite's with each cache; the table at the end gives the same ratios
-// over every run.
+// calls per operation, and on our side x_sqlite (the headline: SQLite with
+// the same memory) and x_sqlite_2mb (its default cache), its speed over
+// SQLite's; the table at the end gives the same ratios over every run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
