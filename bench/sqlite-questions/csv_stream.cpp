@@ -110,20 +110,25 @@ bool csv_read(CSV_READER& r, CSV_ROW& row) {
     }
 }
 
-void csv_append(std::string& out, const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); i++) {
-        if (i > 0) out += ',';
-        const std::string& field = fields[i];
-        if (field.find_first_of(",\"\r\n") == std::string::npos) {
-            out += field;
-            continue;
-        }
-        out += '"';
-        for (char c : field) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
+void csv_append_field(std::string& out, std::string_view field, bool first) {
+    if (!first) out += ',';
+    size_t plain = 0;
+    while (plain < field.size() && field[plain] != ',' && field[plain] != '"' && field[plain] != '\r' &&
+           field[plain] != '\n')
+        ++plain;
+    if (plain == field.size()) {
+        out += field;
+        return;
     }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void csv_append(std::string& out, const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); i++) csv_append_field(out, fields[i], i == 0);
     out += "\r\n";
 }

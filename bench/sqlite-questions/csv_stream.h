@@ -34,6 +34,8 @@ struct CSV_ROW {
 // line end.
 bool csv_read(CSV_READER& reader, CSV_ROW& row);
 
-// Appends `fields` as one record ending with CR LF; a field is quoted when
-// it holds a comma, a quote, a CR or an LF.
+// Appends one field of a record, after a comma unless it is the first; it
+// is quoted when it holds a comma, a quote, a CR or an LF.
+void csv_append_field(std::string& out, std::string_view field, bool first);
+// Appends `fields` as one record ending with CR LF.
 void csv_append(std::string& out, const std::vector<std::string>& fields);

@@ -138,25 +138,46 @@ int import(sqlite3* db, const char* path) {
     return EXIT_SUCCESS;
 }
 
+// True when every byte is printable ASCII other than a comma or a quote:
+// the text is its own UTF-8 and needs no quotes.
+// Written without an early exit, so that the compiler can test many bytes
+// at once.
+bool plain_text(std::string_view stored) {
+    bool special = false;
+    for (char c : stored) {
+        const auto byte = static_cast<uint8_t>(c);
+        special |= byte < 0x20 || byte >= 0x7F || byte == ',' || byte == '"';
+    }
+    return !special;
+}
+
+// Each record goes straight into the output buffer, one field at a time.
 int export_csv(sqlite3* db) {
     std::string out;
-    std::vector<std::string> fields(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
-    csv_append(out, fields);
+    csv_append(out, std::vector<std::string>(qvx_fields, qvx_fields + QVX_FIELD_COUNT));
+    std::string field;
     STATEMENT all(db, "SELECT * FROM qvx");
     int rc = SQLITE_DONE;
     while ((rc = sqlite3_step(all.handle)) == SQLITE_ROW) {
         for (int f = 0; f < QVX_FIELD_COUNT; f++) {
-            std::string& field = fields[static_cast<size_t>(f)];
-            field.clear();
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all.handle, f));
-            append_utf8(field, std::string_view(text != nullptr ? text : "",
-                                                static_cast<size_t>(sqlite3_column_bytes(all.handle, f))));
+            const std::string_view stored(text != nullptr ? text : "",
+                                          static_cast<size_t>(sqlite3_column_bytes(all.handle, f)));
+            // The number as the editor shows it; anything else as it stands.
+            const int64_t number = f == QVX_NUMBER ? digits_value(stored) : -1;
+            if (number <= QUESTION_NUMBER_BIAS && plain_text(stored)) {
+                if (f > 0) out += ',';
+                out += stored;
+                continue;
+            }
+            field.clear();
+            if (number > QUESTION_NUMBER_BIAS)
+                field = std::to_string(shown_question_number(static_cast<int32_t>(number)));
+            else
+                append_utf8(field, stored);
+            csv_append_field(out, field, f == 0);
         }
-        // The number as the editor shows it; anything else as it stands.
-        std::string& number = fields[QVX_NUMBER];
-        const int64_t stored = digits_value(number);
-        if (stored > QUESTION_NUMBER_BIAS) number = std::to_string(shown_question_number(static_cast<int32_t>(stored)));
-        csv_append(out, fields);
+        out += "\r\n";
         if (out.size() >= OUTPUT_PIECE) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();

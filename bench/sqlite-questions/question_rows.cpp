@@ -39,12 +39,12 @@ bool next_code_point(std::string_view text, size_t& at, uint32_t& code_point) {
 const char* to_cp437(std::string_view text, std::string& out) {
     out.clear();
     for (size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<uint8_t>(text[at]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-            ++at;
-            continue;
-        }
+        size_t run = at;
+        while (run < text.size() && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F)
+            ++run;
+        out.append(text, at, run - at);
+        at = run;
+        if (at == text.size()) break;
         uint32_t code_point = 0;
         if (!next_code_point(text, at, code_point)) return "not valid UTF-8";
         if (code_point < 0x20 || code_point == 0x7F) return "a control character";
@@ -104,12 +104,15 @@ std::string check_row(const CSV_ROW& row, const std::vector<int>& field_of_colum
     return "";
 }
 
+// Runs of printable ASCII, their own glyphs, are copied whole.
 void append_utf8(std::string& out, std::string_view cp437) {
-    for (char c : cp437) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte >= 0x20 && byte < 0x7F)
-            out += c;
-        else
-            out += cp437_glyph_utf8(byte);
+    size_t run_start = 0;
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(cp437[i]);
+        if (byte >= 0x20 && byte < 0x7F) continue;
+        out.append(cp437, run_start, i - run_start);
+        out += cp437_glyph_utf8(byte);
+        run_start = i + 1;
     }
+    out.append(cp437, run_start);
 }
