@@ -1,51 +1,42 @@
-// The whole programs as an operator runs them: trivia-db import of generated
-// standard questions into the demo tables, and trivia-db export of the
-// question table as CSV, against small SQLite programs doing the same on an
-// equivalent table (17 text columns, the same two indexes, the demo questions
-// in it first).
+// The whole programs as an operator runs them, each a child process timed
+// from its start to its end: trivia-db import, export and check of the
+// standard question table, against sqlite-questions (bench/sqlite-questions),
+// a small program that does the same on SQLite: it reads the same CSV,
+// checks the rows by the same rules, gives the same numbers and writes the
+// same CSV. Both write as for an operator: trivia-db with its journal and
+// syncs, SQLite with its rollback journal and synchronous=FULL.
 //
-// import/N journal: trivia-db as it runs for an operator (one transaction,
-//   journal and syncs), against SQLite with its default rollback journal and
-//   synchronous=FULL.
-// import/N no journal: trivia-db with safe writes off (no journal, no syncs),
-//   against SQLite with journal_mode=OFF and synchronous=OFF.
-// export/N: every question written as CSV to a file, N questions in the
-//   table; SQLite selects them in rowid order and writes them with the same
-//   CSV writer.
-// thousand into/N: 1,000 more questions into a table of N (both sides without
-//   journal), to show how the cost grows with the table.
+// import/N: N generated questions into the demo tables (or, on SQLite, a
+//   table holding the same demo questions).
+// thousand into/N: 1,000 more questions into a table of N.
+// export/N: every question of a table of N (and the demo questions) as CSV;
+//   the two programs' files must be the same, byte for byte.
+// check/N: trivia-db check qvx against PRAGMA integrity_check with the same
+//   checks of the field names and of numbers that several questions hold.
 //
-// Every SQLite program runs with SQLite's default page cache ("sqlite") and
-// with one as large as our page cache ("sqlite same memory"), and counts its
-// file calls through the counting VFS. Counters: questions_per_s, calls/op,
-// and on our side x_sqlite and x_sqlite_mem over every run so far; the table
-// at the end gives the ratios over every run.
+// SQLite runs with a page cache as large as ours ("sqlite same memory", the
+// headline ratio) and with its default one ("sqlite 2 MB cache"). Counters:
+// questions_per_s, peak_MiB (the largest peak resident memory of the
+// program over the runs) and, on trivia-db's rows, x_sqlite and x_sqlite_2mb
+// over every run so far; the table at the end gives the ratios over every
+// run.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bench/support/run_benchmarks.h"
-#include "bench/support/call_counts.h"
+#include "bench/support/child_program.h"
 #include "bench/support/ratios.h"
-#include "bench/support/timed_runs.h"
+#include "bench/support/run_benchmarks.h"
 #include "platform/files/dos_file.h"
-#include "platform/files/dos_journal.h"
-#include "schema/schemas.h"
 #include "tablestore/db.h"
 #include "tools/demo-data/demo_data.h"
-#include "tools/trivia-db/formats/csv.h"
-#include "tools/trivia-db/import/import_rows.h"
-#include "tools/trivia-db/trivia_db.h"
-
-#ifdef HAVE_SQLITE3
-#include "bench/support/sqlite_side.h"
-#endif
 
 namespace {
 
@@ -53,6 +44,10 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t SEED = 20261218;
 constexpr int64_t THOUSAND = 1000;
+// Runs of the cases of 1,000 questions, each some tens of milliseconds.
+constexpr int64_t THOUSAND_RUNS = 50;
+
+const char* const OURS = "trivia-db";
 
 std::string words(std::mt19937& random, size_t min_length, size_t max_length) {
     static const char* const vocabulary[] = {"which", "river", "planet", "king", "year", "city",
@@ -68,277 +63,271 @@ std::string words(std::mt19937& random, size_t min_length, size_t max_length) {
 }
 
 // `count` questions in CSV, shaped like the editor's: three question lines,
-// an answer, two hints, up to six key words, retry limit and difficulty.
-std::string generated_csv(int64_t count, uint32_t seed) {
+// an answer, two hints, up to three key words, retry limit and difficulty.
+void write_generated_csv(const fs::path& file, int64_t count, uint32_t seed) {
     std::mt19937 random(seed);
-    std::ostringstream csv;
+    std::ofstream csv(file, std::ios::binary);
     csv << "Question1,Question2,Question3,Answer1,hint1,hint2,keyw1,keyw2,keyw3,retries,difflevel\r\n";
     for (int64_t i = 0; i < count; i++) {
-        csv << words(random, 30, 60) << ',' << words(random, 20, 60) << ',' << words(random, 0, 40)
-            << ',' << words(random, 4, 20) << ',' << words(random, 20, 59) << ','
-            << words(random, 0, 59) << ',' << words(random, 3, 12) << ',' << words(random, 3, 12)
-            << ',' << words(random, 0, 12) << ',' << 1 + random() % 20 << ',' << 1 + random() % 3
-            << "\r\n";
+        csv << words(random, 30, 60) << ',' << words(random, 20, 60) << ',' << words(random, 0, 40) << ','
+            << words(random, 4, 20) << ',' << words(random, 20, 59) << ',' << words(random, 0, 59) << ','
+            << words(random, 3, 12) << ',' << words(random, 3, 12) << ',' << words(random, 0, 12) << ','
+            << 1 + random() % 20 << ',' << 1 + random() % 3 << "\r\n";
     }
-    return csv.str();
 }
 
-fs::path fresh_folder() {
-    std::string pattern = (fs::temp_directory_path() / "bench-import-XXXXXX").string();
+fs::path fresh_folder(const fs::path& under, const std::string& name) {
+    std::string pattern = (under / (name + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     return pattern;
 }
 
-fs::path write_rows(const fs::path& folder, int64_t count, uint32_t seed) {
-    const fs::path file = folder / ("rows-" + std::to_string(count) + ".csv");
-    std::ofstream(file, std::ios::binary) << generated_csv(count, seed);
+// --- the folders both sides start from, made once and removed at exit -------
+
+// What the benchmarks share: the generated rows, the demo tables of each
+// side and the tables filled with N questions, by side and N.
+struct WORKSPACE {
+    fs::path root;
+    std::map<int64_t, fs::path> rows;
+    std::map<std::string, fs::path> demo;
+    std::map<std::string, std::map<int64_t, fs::path>> filled;
+};
+WORKSPACE workspace;
+
+void remove_workspace() { fs::remove_all(workspace.root); }
+
+const fs::path& root() {
+    if (workspace.root.empty()) {
+        workspace.root = fresh_folder(fs::temp_directory_path(), "bench-programs");
+        std::atexit(remove_workspace);
+    }
+    return workspace.root;
+}
+
+// The file of `count` generated questions; the thousand that go into a
+// filled table are other questions than those that filled it.
+const fs::path& rows_file(int64_t count) {
+    fs::path& file = workspace.rows[count];
+    if (file.empty()) {
+        file = root() / ("rows-" + std::to_string(count) + ".csv");
+        write_generated_csv(file, count, count == THOUSAND ? SEED + 1 : SEED);
+    }
     return file;
 }
 
-const char* const OURS = "trivia-db";
+// What one side is: its program, and how it is told where its table is.
+struct SIDE {
+    std::string name;
+    bool sqlite;
+    uint64_t cache_mb;  // SQLite's page cache; 0 for its default or for trivia-db
 
-enum class RUN { IMPORT_JOURNAL, IMPORT_NO_JOURNAL, EXPORT, THOUSAND_INTO };
-
-// What an export finds in the table: the demo questions and the rows.
-int64_t table_questions(int64_t rows) { return rows + demo_standard_count; }
-
-// "export/100030": an export is named by the questions it writes.
-std::string case_of(RUN run, int64_t rows) {
-    static const char* const names[] = {"import journal/", "import no journal/", "export/", "thousand into/"};
-    return names[static_cast<int>(run)] + std::to_string(run == RUN::EXPORT ? table_questions(rows) : rows);
-}
-
-// --- trivia-db -------------------------------------------------------------
-
-bool run_trivia_db(std::vector<std::string> args, std::ostream& out) {
-    args.insert(args.begin(), "trivia-db");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::ostringstream err;
-    return trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err) == 0;
-}
-
-bool import_rows(const fs::path& folder, const fs::path& file) {
-    std::ostringstream out;
-    return run_trivia_db({"--dir", folder.string(), "import", "qvx", file.string()}, out);
-}
-
-bool export_rows(const fs::path& folder, const fs::path& file) {
-    std::ofstream out(file, std::ios::binary);
-    return run_trivia_db({"--dir", folder.string(), "export", "qvx"}, out) && out.good();
-}
-
-void make_demo_tables(const fs::path& folder) {
-    dos_set_drive_root(folder.c_str());
-    dos_set_current_directory("\\");
-    if (!write_demo_data().empty()) std::abort();
-    db_shutdown();
-}
-
-void BM_TriviaDb(benchmark::State& state, RUN run) {
-    const int64_t rows = state.range(0);
-    const fs::path folder = fresh_folder();
-    const fs::path file = write_rows(folder, run == RUN::THOUSAND_INTO ? THOUSAND : rows, SEED);
-    const fs::path first = run == RUN::THOUSAND_INTO ? write_rows(folder, rows, SEED + 1) : fs::path();
-    dos_set_safe_writes(run == RUN::IMPORT_JOURNAL || run == RUN::EXPORT);
-    const double questions = static_cast<double>(run == RUN::EXPORT ? table_questions(rows)
-                                                 : run == RUN::THOUSAND_INTO ? THOUSAND : rows);
-    TIMED_RUNS timed;
-    for (auto _ : state) {
-        make_demo_tables(folder);
-        if ((run == RUN::EXPORT && !import_rows(folder, file)) || (rows > 0 && !first.empty() && !import_rows(folder, first))) {
-            state.SkipWithError("the table cannot be filled");
-            break;
-        }
-        time_run(state, &timed, our_call_counts, questions, [&] {
-            return run == RUN::EXPORT ? export_rows(folder, folder / "export.csv") : import_rows(folder, file);
-        });
-    }
-    dos_set_safe_writes(true);
-    fs::remove_all(folder);
-    const std::string case_name = case_of(run, rows);
-    report_runs(state, timed, case_name, OURS, "questions_per_s");
-    sqlite_ratio_counters(state, case_name, OURS);
-}
-
-#ifdef HAVE_SQLITE3
-
-// --- the SQLite programs -----------------------------------------------------
-
-// Reads, checks and numbers the rows as trivia-db does, so that both sides
-// differ only in the engine that stores them.
-PREPARED_ROWS prepared_rows(const fs::path& file, int32_t highest_number) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    INPUT_FILE input;
-    read_input_file(text.str(), FILE_FORMAT::CSV, input);
-    std::vector<std::string> fields(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
-    return prepare_rows(input, fields, highest_number);
-}
-
-fs::path sqlite_path(const fs::path& folder) { return folder / "qvx.sqlite"; }
-
-struct LITE_RUN {
-    SQLITE_SAFETY safety;
-    SQLITE_CACHE cache;
+    std::vector<std::string> command(const fs::path& folder, const std::string& verb,
+                                     const fs::path& file = fs::path()) const;
 };
 
-bool insert_records(sqlite3* db, const std::vector<std::vector<std::string>>& records) {
-    std::string insert = "INSERT INTO qvx VALUES (?";
-    for (int i = 1; i < QVX_FIELD_COUNT; i++) insert += ", ?";
-    insert += ")";
-    sqlite3_stmt* statement = nullptr;
-    if (!sqlite_exec(db, "BEGIN") || sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    bool ok = true;
-    for (const std::vector<std::string>& record : records) {
-        for (int i = 0; i < QVX_FIELD_COUNT; i++)
-            sqlite3_bind_text(statement, i + 1, record[i].c_str(), static_cast<int>(record[i].size()), SQLITE_STATIC);
-        ok = ok && sqlite3_step(statement) == SQLITE_DONE;
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    return sqlite_exec(db, "COMMIT") && ok;
-}
-
-// The highest question number in the table, as the import program asks it.
-int32_t highest_number(sqlite3* db) {
-    sqlite3_stmt* statement = nullptr;
-    int32_t highest = 0;
-    if (sqlite3_prepare_v2(db, "SELECT MAX(Number) FROM qvx", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-        highest = static_cast<int32_t>(std::stol(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))) -
-                  QUESTION_NUMBER_BIAS;
-    sqlite3_finalize(statement);
-    return highest;
-}
-
-// The import program: opens the database, numbers the file's rows after the
-// highest question number stored, adds them in one transaction.
-bool sqlite_import(const fs::path& folder, const fs::path& file, const LITE_RUN& run) {
-    std::string error;
-    sqlite3* db = sqlite_open(sqlite_path(folder).string(), run.safety, run.cache, &error);
-    if (db == nullptr) return false;
-    const PREPARED_ROWS prepared = prepared_rows(file, highest_number(db));
-    const bool ok = prepared.refusals.empty() && insert_records(db, prepared.records);
-    return sqlite3_close(db) == SQLITE_OK && ok;
-}
-
-// The export program: every row in rowid order as CSV, numbers as the editor
-// shows them.
-bool sqlite_export(const fs::path& folder, const fs::path& file, const LITE_RUN& run) {
-    std::string error;
-    sqlite3* db = sqlite_open(sqlite_path(folder).string(), run.safety, run.cache, &error);
-    if (db == nullptr) return false;
-    std::ofstream out(file, std::ios::binary);
-    std::vector<std::string> values(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
-    csv_write_record(out, values);
-    sqlite3_stmt* statement = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "SELECT * FROM qvx", -1, &statement, nullptr) == SQLITE_OK;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int i = 0; i < QVX_FIELD_COUNT; i++) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-            values[static_cast<size_t>(i)].assign(text != nullptr ? text : "");
-        }
-        values[QVX_NUMBER] = std::to_string(std::stol(values[QVX_NUMBER]) - QUESTION_NUMBER_BIAS);
-        csv_write_record(out, values);
-    }
-    sqlite3_finalize(statement);
-    out.flush();
-    return sqlite3_close(db) == SQLITE_OK && ok && rc == SQLITE_DONE && out.good();
-}
-
-// The equivalent of the demo tables: the question table holding the demo
-// questions.
-bool make_sqlite_demo(const fs::path& folder) {
-    fs::remove(sqlite_path(folder));
-    std::string error;
-    sqlite3* db = sqlite_open(sqlite_path(folder).string(), SQLITE_SAFETY::OFF, SQLITE_CACHE{0}, &error);
-    if (db == nullptr) return false;
-    std::string create = "CREATE TABLE qvx (";
-    for (int i = 0; i < QVX_FIELD_COUNT; i++) create += std::string(i ? ", " : "") + qvx_fields[i] + " TEXT";
-    create += ");"
-              "CREATE INDEX qvx_number ON qvx (Number);"
-              "CREATE INDEX qvx_difficulty ON qvx (difflevel, Number);";
-    std::vector<std::vector<std::string>> demo;
-    for (int n = 0; n < demo_standard_count; ++n) {
-        const DEMO_QUESTION& q = demo_standard_questions[n];
-        std::vector<std::string> record(QVX_FIELD_COUNT);
-        for (int line = 0; line < 5; ++line) record[static_cast<size_t>(QVX_QUESTION1 + line)] = q.lines[line] ? q.lines[line] : "";
-        record[QVX_NUMBER] = std::to_string(QUESTION_NUMBER_BIAS + n + 1);
-        record[QVX_ANSWER1] = q.answer;
-        record[QVX_HINT1] = q.hint1;
-        record[QVX_HINT2] = q.hint2;
-        record[QVX_RETRIES] = q.retries;
-        record[QVX_DIFFLEVEL] = q.difficulty;
-        demo.push_back(record);
-    }
-    const bool ok = sqlite_exec(db, create.c_str()) && insert_records(db, demo);
-    return sqlite3_close(db) == SQLITE_OK && ok;
-}
-
-// range(1): 0 for SQLite's default cache, 1 for one as large as our page cache.
-void BM_Sqlite(benchmark::State& state, RUN run) {
-    const int64_t rows = state.range(0);
-    const bool same_memory = state.range(1) != 0;
-    const LITE_RUN lite{run == RUN::IMPORT_JOURNAL ? SQLITE_SAFETY::OPERATOR : SQLITE_SAFETY::OFF,
-                        SQLITE_CACHE{same_memory ? dos_cache_bytes() : 0}};
-    const LITE_RUN fill{SQLITE_SAFETY::OFF, SQLITE_CACHE{0}};
-    const fs::path folder = fresh_folder();
-    const fs::path file = write_rows(folder, run == RUN::THOUSAND_INTO ? THOUSAND : rows, SEED);
-    const fs::path first = run == RUN::THOUSAND_INTO ? write_rows(folder, rows, SEED + 1) : fs::path();
-    const double questions = static_cast<double>(run == RUN::EXPORT ? table_questions(rows)
-                                                 : run == RUN::THOUSAND_INTO ? THOUSAND : rows);
-    TIMED_RUNS timed;
-    for (auto _ : state) {
-        if (!make_sqlite_demo(folder) || (run == RUN::EXPORT && !sqlite_import(folder, file, fill)) ||
-            (rows > 0 && !first.empty() && !sqlite_import(folder, first, fill))) {
-            state.SkipWithError("the table cannot be filled");
-            break;
-        }
-        time_run(state, &timed, sqlite_call_counts, questions, [&] {
-            return run == RUN::EXPORT ? sqlite_export(folder, folder / "export.csv", lite)
-                                      : sqlite_import(folder, file, lite);
-        });
-    }
-    fs::remove_all(folder);
-    report_runs(state, timed, case_of(run, rows), same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT, "questions_per_s");
-}
-
-void lite_rows(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> rows) {
-    for (int64_t count : rows)
-        for (int64_t same_memory : {0, 1}) b->Args({count, same_memory});
-    b->ArgNames({"", "same_memory"})->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(BM_Sqlite, import_journal, RUN::IMPORT_JOURNAL)->Apply([](auto* b) { lite_rows(b, {1000, 10000, 100000}); });
-BENCHMARK_CAPTURE(BM_Sqlite, import_no_journal, RUN::IMPORT_NO_JOURNAL)->Apply([](auto* b) { lite_rows(b, {1000, 10000, 100000}); });
-BENCHMARK_CAPTURE(BM_Sqlite, export, RUN::EXPORT)->Apply([](auto* b) { lite_rows(b, {100000}); });
-BENCHMARK_CAPTURE(BM_Sqlite, thousand_into, RUN::THOUSAND_INTO)
-    ->Apply([](auto* b) { lite_rows(b, {0, 10000, 100000}); })
-    ->Iterations(1);
-
+#ifdef HAVE_SQLITE3
+const char* const SQLITE_PROGRAM = SQLITE_QUESTIONS_BINARY;
+#else
+const char* const SQLITE_PROGRAM = "";
 #endif
 
-void our_rows(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> rows) {
-    for (int64_t count : rows) b->Arg(count);
-    b->UseManualTime()->Unit(benchmark::kMillisecond);
+// trivia-db --dir FOLDER VERB qvx [FILE]; sqlite-questions VERB FOLDER/qvx.sqlite [FILE] [--cache-mb MB].
+std::vector<std::string> SIDE::command(const fs::path& folder, const std::string& verb, const fs::path& file) const {
+    std::vector<std::string> args;
+    if (sqlite)
+        args = {SQLITE_PROGRAM, verb, (folder / "qvx.sqlite").string()};
+    else
+        args = {TRIVIA_DB_BINARY, "--dir", folder.string(), verb, "qvx"};
+    if (!file.empty()) args.push_back(file.string());
+    if (cache_mb > 0) args.insert(args.end(), {"--cache-mb", std::to_string(cache_mb)});
+    return args;
 }
 
-BENCHMARK_CAPTURE(BM_TriviaDb, import_journal, RUN::IMPORT_JOURNAL)->Apply([](auto* b) { our_rows(b, {1000, 10000, 100000}); });
-BENCHMARK_CAPTURE(BM_TriviaDb, import_no_journal, RUN::IMPORT_NO_JOURNAL)->Apply([](auto* b) { our_rows(b, {1000, 10000, 100000}); });
-BENCHMARK_CAPTURE(BM_TriviaDb, export, RUN::EXPORT)->Apply([](auto* b) { our_rows(b, {100000}); });
-BENCHMARK_CAPTURE(BM_TriviaDb, thousand_into, RUN::THOUSAND_INTO)
-    ->Apply([](auto* b) { our_rows(b, {0, 10000, 100000}); })
-    ->Iterations(1);
+// Runs a program that makes a table, aborting when it fails: without its
+// tables no benchmark can run.
+void must_run(const std::vector<std::string>& args, const std::string& output = "") {
+    const PROGRAM_RUN run = run_program(args, output);
+    if (!run.ok) {
+        std::fprintf(stderr, "bench_import: %s failed: %s\n", args[0].c_str(), run.errors.c_str());
+        std::abort();
+    }
+}
+
+// The demo tables: written by the demo-data maker for trivia-db; for SQLite
+// the same questions, exported by trivia-db and imported, so that both
+// tables hold the same records in the same order.
+const fs::path& demo_folder(const SIDE& side) {
+    const std::string kind = side.sqlite ? "sqlite" : OURS;
+    fs::path& folder = workspace.demo[kind];
+    if (!folder.empty()) return folder;
+    folder = fresh_folder(root(), "demo-" + std::string(side.sqlite ? "sqlite" : "ours"));
+    if (!side.sqlite) {
+        dos_set_drive_root(folder.c_str());
+        dos_set_current_directory("\\");
+        if (!write_demo_data().empty()) std::abort();
+        db_shutdown();
+        return folder;
+    }
+    const SIDE ours{OURS, false, 0};
+    const fs::path demo_csv = root() / "demo.csv";
+    must_run(ours.command(demo_folder(ours), "export"), demo_csv.string());
+    must_run(side.command(folder, "create"));
+    must_run(side.command(folder, "import", demo_csv));
+    return folder;
+}
+
+// A copy of `from` in a new folder.
+fs::path copy_of(const fs::path& from) {
+    const fs::path to = fresh_folder(root(), "run");
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return to;
+}
+
+// The demo tables with `count` generated questions added, by the side's
+// own program.
+const fs::path& filled_folder(const SIDE& side, int64_t count) {
+    fs::path& folder = workspace.filled[side.sqlite ? "sqlite" : OURS][count];
+    if (folder.empty()) {
+        folder = copy_of(demo_folder(side));
+        must_run(side.command(folder, "import", rows_file(count)));
+    }
+    return folder;
+}
+
+// --- the runs ----------------------------------------------------------------
+
+enum class RUN { IMPORT, THOUSAND_INTO, EXPORT, CHECK };
+
+// What an export or a check finds in the table: the demo questions and the
+// rows.
+int64_t table_questions(int64_t rows) { return rows + demo_standard_count; }
+
+// "export/100030": an export and a check are named by the questions they read.
+std::string case_of(RUN run, int64_t rows) {
+    static const char* const names[] = {"import/", "thousand into/", "export/", "check/"};
+    const bool whole_table = run == RUN::EXPORT || run == RUN::CHECK;
+    return names[static_cast<int>(run)] + std::to_string(whole_table ? table_questions(rows) : rows);
+}
+
+double questions_of(RUN run, int64_t rows) {
+    return static_cast<double>(run == RUN::THOUSAND_INTO ? THOUSAND
+                               : run == RUN::IMPORT      ? rows
+                                                         : table_questions(rows));
+}
+
+// The export file each side wrote last, by case, for the comparison.
+std::map<std::string, std::map<std::string, fs::path>> exports;
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    if (fs::file_size(a) != fs::file_size(b)) return false;
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second));
+}
+
+// True when every export of the case holds the same bytes.
+bool exports_agree(const std::string& case_name) {
+    const auto& files = exports[case_name];
+    for (const auto& [side, file] : files)
+        if (!same_file(file, files.begin()->second)) return false;
+    return true;
+}
+
+// One run of the case on a folder of its own (or on the filled table, which
+// exports and checks only read).
+PROGRAM_RUN run_once(const SIDE& side, RUN run, int64_t rows, const std::string& case_name) {
+    if (run == RUN::EXPORT || run == RUN::CHECK) {
+        const fs::path& table = filled_folder(side, rows);
+        if (run == RUN::CHECK) return run_program(side.command(table, "check"), "");
+        const fs::path output = root() / ("export-" + std::to_string(rows) + "-" + side.name + ".csv");
+        exports[case_name][side.name] = output;
+        return run_program(side.command(table, "export"), output.string());
+    }
+    const fs::path folder = copy_of(run == RUN::IMPORT ? demo_folder(side) : filled_folder(side, rows));
+    const PROGRAM_RUN result = run_program(side.command(folder, "import", rows_file(run == RUN::IMPORT ? rows : THOUSAND)), "");
+    fs::remove_all(folder);
+    return result;
+}
+
+void run_side(benchmark::State& state, const SIDE& side, RUN run) {
+    const int64_t rows = state.range(0);
+    const std::string case_name = case_of(run, rows);
+    double seconds = 0;
+    double operations = 0;
+    uint64_t peak = 0;
+    for (auto _ : state) {
+        const PROGRAM_RUN result = run_once(side, run, rows, case_name);
+        if (!result.ok) {
+            state.SkipWithError(result.errors.c_str());
+            break;
+        }
+        state.SetIterationTime(result.seconds);
+        seconds += result.seconds;
+        operations += questions_of(run, rows);
+        peak = std::max(peak, result.peak_bytes);
+    }
+    if (seconds <= 0) return;
+    state.counters["questions_per_s"] = operations / seconds;
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    ratio_add(case_name, side.name, operations, seconds);
+    if (side.sqlite) return;
+    sqlite_ratio_counters(state, case_name, side.name);
+    if (run == RUN::EXPORT && !exports_agree(case_name)) state.SkipWithError("the exports of the two programs differ");
+}
+
+// SQLite's page cache as large as ours, in whole MiB.
+uint64_t same_memory_mb() { return (dos_cache_bytes() + (uint64_t{1} << 20) - 1) >> 20; }
+
+void BM_TriviaDb(benchmark::State& state, RUN run) { run_side(state, SIDE{OURS, false, 0}, run); }
+
+void BM_Sqlite(benchmark::State& state, RUN run) {
+    const bool same_memory = state.range(1) != 0;
+    run_side(state, SIDE{same_memory ? SQLITE_SAME_MEMORY : SQLITE_DEFAULT, true, same_memory ? same_memory_mb() : 0},
+             run);
+}
+
+// The sizes of each case. The cases of 1,000 questions run often enough for
+// a steady figure; the others as often as Google Benchmark's minimum time
+// asks, at least once.
+struct SIZES {
+    RUN run;
+    std::vector<int64_t> rows;
+};
+const SIZES CASES[] = {
+    {RUN::IMPORT, {THOUSAND, 10000, 100000, 1000000}},
+    {RUN::THOUSAND_INTO, {10000, 100000, 1000000}},
+    {RUN::EXPORT, {10000, 100000, 1000000}},
+    {RUN::CHECK, {10000, 100000, 1000000}},
+};
+
+bool thousand_questions(RUN run, int64_t rows) { return run == RUN::THOUSAND_INTO || rows == THOUSAND; }
+
+void register_benchmarks() {
+    static const char* const names[] = {"import", "thousand_into", "export", "check"};
+#ifdef HAVE_SQLITE3
+    for (const SIZES& sizes : CASES)
+        for (int64_t rows : sizes.rows)
+            for (int64_t same_memory : {1, 0}) {
+                auto* b = benchmark::RegisterBenchmark((std::string("BM_Sqlite/") + names[static_cast<int>(sizes.run)]).c_str(),
+                                                       BM_Sqlite, sizes.run);
+                b->Args({rows, same_memory})->ArgNames({"", "same_memory"})->UseManualTime()->Unit(benchmark::kMillisecond);
+                if (thousand_questions(sizes.run, rows)) b->Iterations(THOUSAND_RUNS);
+            }
+#endif
+    for (const SIZES& sizes : CASES)
+        for (int64_t rows : sizes.rows) {
+            auto* b = benchmark::RegisterBenchmark((std::string("BM_TriviaDb/") + names[static_cast<int>(sizes.run)]).c_str(),
+                                                   BM_TriviaDb, sizes.run);
+            b->Arg(rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+            if (thousand_questions(sizes.run, rows)) b->Iterations(THOUSAND_RUNS);
+        }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    register_benchmarks();
     if (!run_benchmarks(argc, argv)) return 1;
-    ratio_print("trivia-db against SQLite programs (questions per second)");
+    ratio_print("trivia-db against sqlite-questions, whole programs (questions per second)");
     return 0;
 }

@@ -2,17 +2,17 @@
 // N entries with keys of 8 to 30 bytes, with the editor's pool of 5 block
 // buffers and with 256, over the default page cache; and the same operations
 // on SQLite, run first so that each index row can give its speed as a
-// multiple of SQLite's: "x_sqlite" against SQLite with its default page
-// cache, "x_sqlite_mem" against SQLite with a page cache as large as ours.
+// multiple of SQLite's: "x_sqlite" (the headline) against SQLite with a page
+// cache as large as ours, "x_sqlite_2mb" against its default cache.
 //
 // Both sides time the operations alone: the entries they work on are added
 // and written out beforehand. Each side runs its timed operations in one
 // transaction that writes what they changed to the file before the clock
 // stops: ours with safe writes off (no journal, no syncs), SQLite with
-// journal_mode=OFF and synchronous=OFF. SQLite's table has one indexed key
-// column and its INTEGER PRIMARY KEY is the position, so that its index holds
-// (key, position) pairs in the order of the engine's entries and answers find
-// and walk by itself.
+// journal_mode=OFF and synchronous=OFF. SQLite's table is a WITHOUT ROWID
+// table of (key, position) pairs whose primary key is the pair: one B-tree in
+// the order of the engine's entries, as an index file is one tree (a rowid
+// table with an index on the key would write two trees for every entry).
 //
 // Counters: ns/op, file calls per operation (calls/op and its reads, writes
 // and syncs: host calls on our side, VFS calls on SQLite's), block_reads/op
@@ -177,10 +177,11 @@ struct SqliteBench {
 
     bool open(const std::filesystem::path& file, SQLITE_CACHE cache, std::string* error) {
         db = sqlite_open(file.string(), SQLITE_SAFETY::OFF, cache, error);
-        return db != nullptr && sqlite_exec(db, "CREATE TABLE t(pos INTEGER PRIMARY KEY, k BLOB); CREATE INDEX t_k ON t(k);") &&
+        return db != nullptr &&
+               sqlite_exec(db, "CREATE TABLE t(k BLOB, pos INTEGER, PRIMARY KEY(k, pos)) WITHOUT ROWID;") &&
                prepare("INSERT INTO t(pos, k) VALUES(?, ?)", &insert) &&
-               prepare("SELECT pos FROM t WHERE k >= ? ORDER BY k LIMIT 1", &find) &&
-               prepare("SELECT pos FROM t ORDER BY k", &walk) &&
+               prepare("SELECT pos FROM t WHERE k >= ? ORDER BY k, pos LIMIT 1", &find) &&
+               prepare("SELECT pos FROM t ORDER BY k, pos", &walk) &&
                prepare("UPDATE t SET k = ? WHERE pos = ? AND k = ?", &update) &&
                prepare("DELETE FROM t WHERE pos = ? AND k = ?", &remove);
     }

@@ -6,13 +6,15 @@
 //
 // The same operations on SQLite, run first: with its default page cache and
 // with one as large as ours. Each run of either side is one transaction that
-// writes what it changed before the clock stops: ours with safe writes off,
+// writes what it changed before the clock stops (50 runs of each case of
+// 1,000 records, 5 of 10,000, one of 100,000): ours with safe writes off,
 // SQLite with journal_mode=OFF and synchronous=OFF. Counters: ns/op, file
-// calls per operation, and on our side x_sqlite and x_sqlite_mem, its speed
-// over SQLite's with each cache; the table at the end gives the same ratios
-// over every run.
+// calls per operation, and on our side x_sqlite (the headline: SQLite with
+// the same memory) and x_sqlite_2mb (its default cache), its speed over
+// SQLite's; the table at the end gives the same ratios over every run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -100,10 +102,16 @@ int operations_of(OP op, int count) { return op == OP::UPDATE ? count / 5 : coun
 
 std::string our_side(int buffers) { return "ours " + std::to_string(buffers) + " buffers"; }
 
-void run_sizes(benchmark::internal::Benchmark* benchmark, const std::vector<int64_t>& second) {
-    for (int count : {1000, 10000, 100000})
+// One family of benchmarks per size, each run about 50,000 operations'
+// worth, so that the cases of 1,000 records give a steady figure too. The
+// second argument is the side's pool or cache.
+void register_sizes(const char* name, void (*run)(benchmark::State&), const std::vector<int64_t>& second) {
+    for (int count : {1000, 10000, 100000}) {
+        auto* benchmark = benchmark::RegisterBenchmark(name, run);
         for (int64_t value : second) benchmark->Args({count, value});
-    benchmark->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark->Iterations(std::max(1, 50000 / count))->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (second.front() == 0) benchmark->ArgNames({"", "same_memory"});
+    }
 }
 
 // The table store side: one table of `count` questions, kept open between
@@ -224,8 +232,6 @@ void BM_TableFind(benchmark::State& state) { run_store(state, OP::FIND); }
 void BM_TableUpdate(benchmark::State& state) { run_store(state, OP::UPDATE); }
 void BM_TableScan(benchmark::State& state) { run_store(state, OP::SCAN); }
 void BM_TablePhysicalScan(benchmark::State& state) { run_store(state, OP::PHYSICAL_SCAN); }
-
-void table_sizes(benchmark::internal::Benchmark* benchmark) { run_sizes(benchmark, {5, 256}); }
 
 #ifdef HAVE_SQLITE3
 
@@ -372,28 +378,27 @@ void BM_SqliteUpdate(benchmark::State& state) { run_lite(state, OP::UPDATE); }
 void BM_SqliteScan(benchmark::State& state) { run_lite(state, OP::SCAN); }
 void BM_SqlitePhysicalScan(benchmark::State& state) { run_lite(state, OP::PHYSICAL_SCAN); }
 
-void lite_sizes(benchmark::internal::Benchmark* benchmark) {
-    run_sizes(benchmark, {0, 1});
-    benchmark->ArgNames({"", "same_memory"});
-}
-
-BENCHMARK(BM_SqliteAdd)->Apply(lite_sizes);
-BENCHMARK(BM_SqliteFind)->Apply(lite_sizes);
-BENCHMARK(BM_SqliteUpdate)->Apply(lite_sizes);
-BENCHMARK(BM_SqliteScan)->Apply(lite_sizes);
-BENCHMARK(BM_SqlitePhysicalScan)->Apply(lite_sizes);
-
 #endif
 
-BENCHMARK(BM_TableAdd)->Apply(table_sizes);
-BENCHMARK(BM_TableFind)->Apply(table_sizes);
-BENCHMARK(BM_TableUpdate)->Apply(table_sizes);
-BENCHMARK(BM_TableScan)->Apply(table_sizes);
-BENCHMARK(BM_TablePhysicalScan)->Apply(table_sizes);
+void register_benchmarks() {
+#ifdef HAVE_SQLITE3
+    register_sizes("BM_SqliteAdd", BM_SqliteAdd, {0, 1});
+    register_sizes("BM_SqliteFind", BM_SqliteFind, {0, 1});
+    register_sizes("BM_SqliteUpdate", BM_SqliteUpdate, {0, 1});
+    register_sizes("BM_SqliteScan", BM_SqliteScan, {0, 1});
+    register_sizes("BM_SqlitePhysicalScan", BM_SqlitePhysicalScan, {0, 1});
+#endif
+    register_sizes("BM_TableAdd", BM_TableAdd, {5, 256});
+    register_sizes("BM_TableFind", BM_TableFind, {5, 256});
+    register_sizes("BM_TableUpdate", BM_TableUpdate, {5, 256});
+    register_sizes("BM_TableScan", BM_TableScan, {5, 256});
+    register_sizes("BM_TablePhysicalScan", BM_TablePhysicalScan, {5, 256});
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    register_benchmarks();
     // Our side's transactions keep no journal and sync nothing, as SQLite's
     // run with journal_mode=OFF and synchronous=OFF.
     dos_set_safe_writes(false);

@@ -19,7 +19,8 @@ struct PLATFORM_CLOCK_READING {
 struct PLATFORM_BACKEND {
     bool (*key_status)(uint16_t* key);
     uint16_t (*key_read)();
-    void (*idle)();
+    // One turn of a waiting loop; see platform_idle.
+    void (*idle)(uint32_t most_hundredths);
     void (*clock_now)(PLATFORM_CLOCK_READING* reading);
     // The speaker's sounding state or channel 2 divisor has just changed.
     void (*speaker_changed)(bool sounding, uint16_t divisor);

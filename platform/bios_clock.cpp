@@ -2,6 +2,7 @@
 #include "platform/backend.h"
 #include "platform/clock_util.h"
 
+#include <algorithm>
 #include <ctime>
 
 uint32_t clock_hundredths_of_day(const PLATFORM_CLOCK_READING& r) {
@@ -9,11 +10,30 @@ uint32_t clock_hundredths_of_day(const PLATFORM_CLOCK_READING& r) {
 }
 
 // The PC timer runs at 1193180 Hz and ticks once per 65536 counts.
-uint16_t bios_tick_word() {
+constexpr uint64_t TIMER_COUNTS_PER_SECOND = 1193180;
+constexpr uint64_t TIMER_COUNTS_PER_TICK = 65536;
+
+// Whole ticks since midnight at `hundredths` since midnight.
+static uint64_t ticks_at(uint64_t hundredths) {
+    return hundredths * TIMER_COUNTS_PER_SECOND / (TIMER_COUNTS_PER_TICK * 100);
+}
+
+static uint32_t hundredths_now() {
     PLATFORM_CLOCK_READING now;
     platform_backend()->clock_now(&now);
-    uint64_t ticks = uint64_t{clock_hundredths_of_day(now)} * 1193180 / 65536 / 100;
-    return static_cast<uint16_t>(ticks);
+    return clock_hundredths_of_day(now);
+}
+
+uint16_t bios_tick_word() { return static_cast<uint16_t>(ticks_at(hundredths_now())); }
+
+// The count restarts at midnight, so the last tick of a day ends there.
+uint32_t bios_hundredths_until_tick_leaves(uint16_t tick) {
+    const uint32_t now = hundredths_now();
+    const uint64_t ticks = ticks_at(now);
+    if (static_cast<uint16_t>(ticks) != tick) return 0;
+    const uint64_t per_tick = TIMER_COUNTS_PER_TICK * 100;
+    const uint64_t next_tick = ((ticks + 1) * per_tick + TIMER_COUNTS_PER_SECOND - 1) / TIMER_COUNTS_PER_SECOND;
+    return static_cast<uint32_t>(std::min<uint64_t>(next_tick, HUNDREDTHS_PER_DAY) - now);
 }
 
 DOS_TIME dos_get_time() {

@@ -6,6 +6,10 @@
 
 // The word at 0000:046C: timer ticks since midnight (about 18.2 a second), low 16 bits.
 uint16_t bios_tick_word();
+// Hundredths of a second from now until the tick word reads other than
+// `tick`: 0 when it already does, else 1 to 6. How long a tick wait may
+// sleep.
+uint32_t bios_hundredths_until_tick_leaves(uint16_t tick);
 
 struct DOS_TIME {
     uint8_t hours;
@@ -26,7 +30,13 @@ struct DOS_DATE {
 DOS_DATE dos_get_date();
 
 // Called on every turn of a loop that waits for time to pass (tick waits,
-// delays, polling for a key): presents the screen, then lets a little time
-// pass (a millisecond of real time on a terminal; one hundredth of virtual
-// time in the headless backend, so such loops end without real waiting).
-void platform_idle();
+// delays, polling for a key): presents the screen, then lets time pass. On a
+// terminal the program sleeps until input arrives, a signal comes, the
+// terminal's own timeouts fall due (an escape sequence left incomplete, a
+// paste whose end has not come) or `most_hundredths` have passed, whichever
+// is first, so that a screen waiting for the operator wakes only when there
+// is something to do. The headless backend lets one hundredth of virtual time
+// pass whatever the limit, so such loops end without real waiting and the
+// clock reads every hundredth they ask for.
+constexpr uint32_t PLATFORM_IDLE_UNTIL_INPUT = UINT32_MAX;  // no limit of the caller's
+void platform_idle(uint32_t most_hundredths = 1);

@@ -9,4 +9,4 @@ uint16_t bios_key_read() { return platform_backend()->key_read(); }
 
 const std::string& bios_paste_text() { return key_buffer_last_paste(); }
 
-void platform_idle() { platform_backend()->idle(); }
+void platform_idle(uint32_t most_hundredths) { platform_backend()->idle(most_hundredths); }

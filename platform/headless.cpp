@@ -3,6 +3,7 @@
 #include "platform/platform_headless.h"
 #include "platform/backend.h"
 #include "platform/bios_video.h"
+#include "platform/clock_util.h"
 #include "platform/key_buffer.h"
 #include "platform/ports_state.h"
 #include "platform/us_keyboard.h"
@@ -10,8 +11,6 @@
 
 #include <chrono>
 #include <deque>
-
-constexpr uint32_t HUNDREDTHS_PER_DAY = 8640000;
 
 // Invariant: waiting_for_key is set only by a poll that found the buffer
 // empty, and idled_while_waiting only by platform_idle after such a poll;
@@ -89,7 +88,7 @@ static uint16_t headless_key_read() {
     return key;
 }
 
-static void headless_idle() {
+static void headless_idle(uint32_t) {
     ++headless.elapsed_hundredths;
     if (headless.waiting_for_key) headless.idled_while_waiting = true;
 }

@@ -29,9 +29,9 @@ uint16_t next_waiting(bool take_paste) {
     return key;
 }
 
-// Polls (letting time pass between polls) until a key waits.
+// Polls until a key waits, sleeping between polls until input arrives.
 void poll_for_key(bool take_paste) {
-    while (next_waiting(take_paste) == 0) platform_idle();
+    while (next_waiting(take_paste) == 0) platform_idle(PLATFORM_IDLE_UNTIL_INPUT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Clock-paced waits. Every turn of a waiting loop lets the platform run
-// (present the screen, let time pass).
+// (present the screen, let time pass), telling it how long is left, so that
+// on a terminal the program sleeps until then instead of spinning.
 #include "toolkit/timing.h"
 
 #include "platform/bios_clock.h"
@@ -17,7 +18,7 @@ uint32_t hundredths_since_midnight() {
 
 void tick_wait() {
     const uint16_t start = bios_tick_word();
-    while (bios_tick_word() == start) platform_idle();
+    while (bios_tick_word() == start) platform_idle(bios_hundredths_until_tick_leaves(start));
 }
 
 void delay_hundredths(uint16_t n) {
@@ -26,6 +27,6 @@ void delay_hundredths(uint16_t n) {
         uint32_t now = hundredths_since_midnight();
         if (now < start) now += HUNDREDTHS_PER_DAY;
         if (now >= start + n) return;
-        platform_idle();
+        platform_idle(start + n - now);
     }
 }

@@ -45,20 +45,23 @@ void ratio_counter(benchmark::State& state, const char* name, const std::string&
 }
 
 void sqlite_ratio_counters(benchmark::State& state, const std::string& case_name, const std::string& ours) {
-    ratio_counter(state, "x_sqlite", case_name, ours, SQLITE_DEFAULT);
-    ratio_counter(state, "x_sqlite_mem", case_name, ours, SQLITE_SAME_MEMORY);
+    ratio_counter(state, "x_sqlite", case_name, ours, SQLITE_SAME_MEMORY);
+    ratio_counter(state, "x_sqlite_2mb", case_name, ours, SQLITE_DEFAULT);
 }
 
 void ratio_print(const char* title) {
-    std::printf("\n%s (operations per second over every run; ratio = ours / SQLite)\n", title);
+    std::printf("\n%s (operations per second over every run; ratio = ours / SQLite, the first one with the same "
+                "memory on both sides)\n",
+                title);
     for (const auto& [case_name, sides] : totals) {
         std::printf("  %s\n", case_name.c_str());
         for (const auto& [side, total] : sides) {
             std::printf("    %-34s %12.0f/s", side.c_str(), rate_of(total));
-            if (!is_sqlite(side))
-                for (const auto& [other, other_total] : sides)
-                    if (is_sqlite(other) && rate_of(other_total) > 0)
-                        std::printf("   x %s %.2f", other.c_str(), rate_of(total) / rate_of(other_total));
+            for (const char* other : {SQLITE_SAME_MEMORY, SQLITE_DEFAULT}) {
+                const TOTAL* theirs = total_of(case_name, other);
+                if (!is_sqlite(side) && theirs != nullptr && rate_of(*theirs) > 0)
+                    std::printf("   x %.2f %s", rate_of(total) / rate_of(*theirs), other);
+            }
             std::printf("\n");
         }
     }

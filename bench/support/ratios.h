@@ -5,16 +5,22 @@
 // totals, never between single runs.
 //
 // A case is what both sides do ("find/100000"); a side is who does it ("ours
-// 256 buffers", "sqlite", "sqlite same memory"). The SQLite benchmarks are
-// registered first, so that ours can give its ratios as counters.
+// 256 buffers", "sqlite same memory", "sqlite 2 MB cache"). The SQLite
+// benchmarks are registered first, so that ours can give its ratios as
+// counters.
+//
+// The headline ratio is the one against SQLite given the same memory as ours
+// (a page cache as large as our page cache and block buffers together): a
+// comparison with SQLite's small default cache would credit ours with memory
+// rather than with its design.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-// The SQLite sides every benchmark runs: its default page cache, and one as
-// large as the memory of ours.
-constexpr const char* SQLITE_DEFAULT = "sqlite";
+// The SQLite sides every benchmark runs: one as large as the memory of ours,
+// and SQLite's default page cache (cache_size=-2000, about 2 MB).
 constexpr const char* SQLITE_SAME_MEMORY = "sqlite same memory";
+constexpr const char* SQLITE_DEFAULT = "sqlite 2 MB cache";
 
 void ratio_add(const std::string& case_name, const std::string& side, double operations, double seconds);
 
@@ -24,9 +30,11 @@ double ratio_rate(const std::string& case_name, const std::string& side);
 // Sets counter `name` to ours' rate over theirs for the case, when both ran.
 void ratio_counter(benchmark::State& state, const char* name, const std::string& case_name,
                    const std::string& ours, const std::string& theirs);
-// Counters x_sqlite and x_sqlite_mem: ours over both SQLite sides.
+// Counters x_sqlite (the headline: against SQLite with the same memory) and
+// x_sqlite_2mb (against SQLite's default cache).
 void sqlite_ratio_counters(benchmark::State& state, const std::string& case_name, const std::string& ours);
 
-// Prints, for every case, each side's rate and its ratio to every SQLite side
-// ("sqlite..."), as a table after the benchmarks' own output.
+// Prints, for every case, each side's rate and, for ours, its ratio to
+// SQLite with the same memory, then to SQLite's default cache, as a table
+// after the benchmarks' own output.
 void ratio_print(const char* title);

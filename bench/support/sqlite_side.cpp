@@ -142,7 +142,9 @@ sqlite3* sqlite_open(const std::string& path, SQLITE_SAFETY safety, SQLITE_CACHE
                                                        : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
     // A negative cache size is in KiB.
     if (cache.bytes > 0) pragmas += "PRAGMA cache_size=-" + std::to_string(cache.bytes / 1024) + ";";
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK || !sqlite_exec(db, pragmas.c_str())) {
+    // One thread uses each connection, as in a program of one thread: no mutexes.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK || !sqlite_exec(db, pragmas.c_str())) {
         *error = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         return nullptr;

@@ -22,8 +22,9 @@ struct SQLITE_CACHE {
     uint64_t bytes;  // 0: SQLite's default
 };
 
-// Opens (creating) the database at `path` with the given safety and cache.
-// Null, with the reason in `error`, when that fails.
+// Opens (creating) the database at `path` with the given safety and cache,
+// without SQLite's mutexes (every connection is used by one thread). Null,
+// with the reason in `error`, when that fails.
 sqlite3* sqlite_open(const std::string& path, SQLITE_SAFETY safety, SQLITE_CACHE cache, std::string* error);
 bool sqlite_exec(sqlite3* db, const char* sql);
 

@@ -3,7 +3,14 @@
 // terminal is too small to show the screen (the presenter shows its notice
 // instead), every key and paste that arrives is dropped with a beep, so that
 // nothing acts on a screen the operator cannot see.
+//
+// Every wait blocks in one poll until input arrives, a signal writes to the
+// self-pipe, or the nearest deadline falls due: the caller's (a delay, a tick
+// of an animation), the escape timeout of incomplete bytes, or the silence
+// that ends an open paste. A screen waiting for a key therefore sleeps until
+// the operator does something.
 #include "platform/backend.h"
+#include "platform/bios_clock.h"
 #include "platform/clock_util.h"
 #include "platform/key_buffer.h"
 #include "platform/terminal/key_decoder.h"
@@ -17,11 +24,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 
-// Frames in polling and idle loops are built at most this often.
+// Frames in polling loops (key status asked without waiting) are built at
+// most this often.
 constexpr int64_t PRESENT_INTERVAL_MS = 10;
+// Milliseconds in one hundredth of a second, the unit of the callers' waits.
+constexpr int64_t MS_PER_HUNDREDTH = 10;
+// A deadline that never falls due.
+constexpr int64_t NO_DEADLINE = -1;
 // A paste whose end bracket has not come after this long without input ends
 // as it stands. Longer than the escape timeout: a long paste may arrive in
 // pieces over a slow connection.
@@ -111,6 +124,7 @@ static void take_keys(const std::vector<uint16_t>& keys) {
 // decoded as it stands, and a paste left open past its silence ends.
 static void gather_input(int timeout_ms) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_wake_fd(), POLLIN, 0}};
+    ++terminal_calls.polls;
     int ready = poll(fds, terminal_wake_fd() >= 0 ? 2 : 1, timeout_ms);
     std::vector<uint16_t> keys;
     if (ready > 0 && (fds[1].revents & POLLIN)) {
@@ -138,18 +152,25 @@ static void gather_input(int timeout_ms) {
         paste_collector_end(&terminal.paste, screen_shown());
 }
 
-// How long a blocking wait may sleep: until the escape timeout of pending
-// bytes or the silence that ends an open paste, else until input or a signal.
-static int wait_timeout_ms() {
-    int64_t deadline = -1;
-    if (key_decoder_pending(&terminal.decoder)) deadline = terminal.pending_since_ms + KEY_ESCAPE_TIMEOUT_MS;
-    if (terminal.paste.open) {
-        int64_t paste_end = terminal.last_input_ms + PASTE_SILENCE_MS;
-        if (deadline < 0 || paste_end < deadline) deadline = paste_end;
-    }
-    if (deadline < 0) return -1;
-    int64_t left = deadline - now_ms();
-    return left > 0 ? static_cast<int>(left) : 0;
+static int64_t earlier_deadline(int64_t a, int64_t b) {
+    if (a == NO_DEADLINE) return b;
+    if (b == NO_DEADLINE) return a;
+    return a < b ? a : b;
+}
+
+// How long a blocking wait may sleep (-1: until input or a signal): until
+// the caller's deadline (on the monotonic clock, or NO_DEADLINE), the escape
+// timeout of pending bytes or the silence that ends an open paste, whichever
+// is first.
+static int wait_timeout_ms(int64_t caller_deadline) {
+    int64_t deadline = caller_deadline;
+    if (key_decoder_pending(&terminal.decoder))
+        deadline = earlier_deadline(deadline, terminal.pending_since_ms + KEY_ESCAPE_TIMEOUT_MS);
+    if (terminal.paste.open) deadline = earlier_deadline(deadline, terminal.last_input_ms + PASTE_SILENCE_MS);
+    if (deadline == NO_DEADLINE) return -1;
+    const int64_t left = deadline - now_ms();
+    if (left <= 0) return 0;
+    return left < INT_MAX ? static_cast<int>(left) : INT_MAX;
 }
 
 static bool terminal_key_status(uint16_t* key) {
@@ -165,17 +186,22 @@ static uint16_t terminal_key_read() {
     present();
     uint16_t key = 0;
     while (!key_buffer_pop(&key)) {
-        gather_input(wait_timeout_ms());
+        gather_input(wait_timeout_ms(NO_DEADLINE));
         check_termination();
         if (terminal_resize_pending) present();
     }
     return key;
 }
 
-static void terminal_idle() {
+// The frame is built before every sleep, unpaced: the poll just before may
+// have skipped it, and nothing else would show the screen until the wait ends.
+static void terminal_idle(uint32_t most_hundredths) {
     check_termination();
-    present_paced();
-    gather_input(1);
+    present();
+    const int64_t deadline = most_hundredths == PLATFORM_IDLE_UNTIL_INPUT
+                                 ? NO_DEADLINE
+                                 : now_ms() + int64_t{most_hundredths} * MS_PER_HUNDREDTH;
+    gather_input(wait_timeout_ms(deadline));
     check_termination();
 }
 

@@ -20,6 +20,7 @@
 
 volatile sig_atomic_t terminal_termination_signal = 0;
 volatile sig_atomic_t terminal_resize_pending = 0;
+TERMINAL_CALL_COUNTS terminal_calls = {0, 0};
 
 // Enter: the alternate screen, the application keypad (so that keypad Enter
 // and minus can be told from the main keys), then bracketed paste (so that a
@@ -37,27 +38,34 @@ static constexpr int HANDLED_COUNT =  // termination, fatal, SIGWINCH
 
 struct TERMINAL_TTY {
     volatile sig_atomic_t running;
+    volatile sig_atomic_t size_stale;  // set by SIGWINCH: the size below must be asked again
+    int rows;
+    int columns;
     termios saved;
     int wake_pipe[2];
     int handled_signals[HANDLED_COUNT];
     struct sigaction previous_actions[HANDLED_COUNT];
 };
 
-static TERMINAL_TTY tty = {0, {}, {-1, -1}, {}, {}};
+static TERMINAL_TTY tty = {0, 1, 25, 80, {}, {-1, -1}, {}, {}};
 
 bool terminal_running() { return tty.running != 0; }
 
 int terminal_wake_fd() { return tty.running ? tty.wake_pipe[0] : -1; }
 
+// The flag is cleared before the terminal is asked, so that a SIGWINCH
+// arriving meanwhile has the size asked again on the next call.
 void terminal_size(int* rows, int* columns) {
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        *rows = size.ws_row;
-        *columns = size.ws_col;
-    } else {
-        *rows = 25;
-        *columns = 80;
+    if (tty.size_stale) {
+        tty.size_stale = 0;
+        ++terminal_calls.size_queries;
+        winsize size{};
+        const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+        tty.rows = known ? size.ws_row : 25;
+        tty.columns = known ? size.ws_col : 80;
     }
+    *rows = tty.rows;
+    *columns = tty.columns;
 }
 
 static void write_all_raw(const char* bytes, size_t count) {
@@ -85,6 +93,7 @@ static void on_termination_signal(int signal_number) {
 }
 
 static void on_resize_signal(int) {
+    tty.size_stale = 1;
     terminal_resize_pending = 1;
     wake_waiter();
 }
@@ -161,6 +170,7 @@ int terminal_start() {
     }
     terminal_termination_signal = 0;
     terminal_resize_pending = 1;
+    tty.size_stale = 1;
     install_handlers();
     tty.running = 1;
     write_all_raw(ENTER_SEQUENCE, sizeof ENTER_SEQUENCE - 1);

@@ -3,15 +3,13 @@
 #include "platform/bios_keyboard.h"
 #include "platform/bios_video.h"
 #include "platform/terminal/platform_terminal.h"
+#include "tests/platform/terminal/pty_session.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,29 +24,7 @@ constexpr char LEAVE_ALTERNATE[] = "\x1b[?1049l";
 constexpr char PASTE_ON[] = "\x1b[?2004h";
 constexpr char PASTE_OFF[] = "\x1b[?2004l";
 
-// Reads what the child writes until `wanted` appears or the child closes
-// the terminal; gives up after five seconds.
-bool read_until(int master, std::string* seen, const std::string& wanted) {
-    for (int waited = 0; waited < 5000 && seen->find(wanted) == std::string::npos; waited += 10) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 10) <= 0) continue;
-        char buffer[4096];
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) return seen->find(wanted) != std::string::npos;
-        seen->append(buffer, static_cast<size_t>(n));
-    }
-    return seen->find(wanted) != std::string::npos;
-}
-
-int exit_status(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO); }
-
-void put_char(int row, int col, char ch) { video_poke(VIDEO_SEGMENT_COLOR, row * 160 + col * 2, static_cast<uint8_t>(ch)); }
 
 // The child's side of a session: keys in (a lone Esc among them), a frame out, then SIGTERM ends the
 // wait and the terminal is given back exactly as it was. The exit code tells
@@ -74,13 +50,6 @@ void put_char(int row, int col, char ch) { video_poke(VIDEO_SEGMENT_COLOR, row *
     tcgetattr(STDIN_FILENO, &after);
     if (std::memcmp(&before, &after, sizeof before) != 0) _exit(15);
     _exit(0);
-}
-
-void set_size(int master, unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(master, TIOCSWINSZ, &size);
 }
 
 // The child's side: a key typed while the terminal is too small must never
