@@ -168,7 +168,7 @@ enum DB_TABLE_FILE { DB_DATA_FILE, DB_INDEX_FILE, DB_JOURNAL_FILE };
 enum DB_HOLD_MODE {
     DB_HOLD_SHARED,               // for reading; a journal is played back first
     DB_HOLD_EXCLUSIVE,            // for replacing; an existing data file is needed
-    DB_HOLD_EXCLUSIVE_CREATING,   // for replacing; missing files are created empty
+    DB_HOLD_EXCLUSIVE_CREATING,   // for replacing; missing files are made by the replacement
 };
 
 struct DBFILES {
@@ -181,8 +181,10 @@ struct DBFILES {
     // files that were changed since: it was not played back and is still
     // there, to be saved and removed (db_remove_kept_journal) before any change.
     bool journal_kept;
-    // The hold created the data or index file (DB_HOLD_EXCLUSIVE_CREATING);
-    // releasing deletes it again unless new contents were written.
+    // A creating hold found the data or index file missing: it is made
+    // inside the transaction of db_replace_held_files, which a rollback or
+    // a crash undoes by removing it, and it is locked from then on. A
+    // missing data file leaves nothing locked until then.
     bool created[2];
 };
 

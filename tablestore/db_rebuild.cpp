@@ -2,6 +2,12 @@
 // for byte, replaced whole in one transaction, or created afresh through
 // db_begin_create_table, for repair, backup and restore.
 //
+// A creating hold of a table whose data file is missing takes no lock (there
+// is no file to lock): db_replace_held_files begins its transaction first,
+// whose journal says that the files did not exist and is synced before they
+// are made and locked, so that its rollback, or the playback after a crash,
+// removes them again.
+//
 // A hold goes through these states:
 //
 //   db_hold_table_files ──▶ held ──db_replace_held_files──▶ held (new contents)
@@ -30,11 +36,22 @@ namespace {
 // Reads and writes of whole files go in pieces that the file services take.
 constexpr uint32_t PIECE_BYTES = 0x8000;
 
-bool file_exists(const char* path) {
-    const int handle = dos_open_read_only(path);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
+// A creating hold of a table without a data file: nothing to lock yet.
+int hold_missing_table(DBFILES* files) {
+    files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = true;
+    files->held = true;
+    db_errno = DBE_NONE;
+    return 1;
+}
+
+// Locks the files that a creating hold found missing, creating them inside
+// the transaction that covers them (see the top of the file).
+int lock_created_files(const DBFILES* files) {
+    if (files->created[DB_DATA_FILE])
+        return lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true);
+    if (files->created[DB_INDEX_FILE] && dos_lock(files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true, lock_wait_ms) != 0)
+        return db_fail(DBE_DATA_OPEN);
+    return 1;
 }
 
 // True when the files may be replaced; else db_errno says why.
@@ -129,17 +146,24 @@ int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
     journal_path_of(files->paths[DB_DATA_FILE], files->paths[DB_JOURNAL_FILE]);
     files->exclusive = mode != DB_HOLD_SHARED;
     const bool creating = mode == DB_HOLD_EXCLUSIVE_CREATING;
-    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
-        files->created[file] = creating && !file_exists(files->paths[file]);
     const int locked = lock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], files->exclusive,
-                                        creating, &files->recovered);
-    if (locked != 1 && !(db_errno == DBE_NEEDS_REPAIR && files->exclusive)) return -1;
+                                        false, &files->recovered);
+    if (locked == 1 && creating && !file_exists(files->paths[DB_DATA_FILE])) {
+        // The playback removed the files of a creation that a crash cut off.
+        unlock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+        return hold_missing_table(files);
+    }
+    if (locked != 1 && creating && db_errno == DBE_DATA_OPEN && !file_exists(files->paths[DB_DATA_FILE]))
+        return hold_missing_table(files);
+    if (locked != 1 && !(db_errno == DBE_NEEDS_REPAIR && files->exclusive && file_exists(files->paths[DB_DATA_FILE])))
+        return -1;
     if (locked != 1) {
         // The journal is kept for the caller, not played back.
         if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, false) != 1)
             return -1;
         files->journal_kept = true;
     }
+    files->created[DB_INDEX_FILE] = creating && !file_exists(files->paths[DB_INDEX_FILE]);
     files->held = true;
     db_errno = DBE_NONE;
     return 1;
@@ -185,6 +209,11 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
     if (!held_exclusively(files)) return -1;
     DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
     if (transaction == nullptr) return -1;
+    if (lock_created_files(files) != 1) {
+        const int16_t code = db_errno;
+        dos_rollback(transaction);
+        return db_fail(code);
+    }
     if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
         write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1) {
         dos_rollback(transaction);
@@ -228,8 +257,6 @@ void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
 int db_release_table_files(DBFILES* files) {
     db_errno = DBE_NONE;
     if (!files->held) return db_fail(DBE_BAD_TABLE);
-    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
-        if (files->created[file]) dos_delete(files->paths[file]);
     unlock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
     files->held = false;
     return 1;

@@ -172,7 +172,7 @@ TEST_F(RebuildTest, ACreatingHoldLeavesNothingBehindUnlessItWrites) {
     DBFILES files;
     ASSERT_EQ(db_hold_table_files("fresh", DB_HOLD_EXCLUSIVE_CREATING, &files), 1);
     EXPECT_TRUE(files.created[DB_DATA_FILE]);
-    EXPECT_TRUE(file_exists("FRESH.DB"));
+    EXPECT_FALSE(file_exists("FRESH.DB")) << "the files are made inside the replacement's transaction";
     EXPECT_EQ(db_release_table_files(&files), 1);
     EXPECT_FALSE(file_exists("FRESH.DB"));
     EXPECT_FALSE(file_exists("FRESH.IDX"));
@@ -184,6 +184,55 @@ TEST_F(RebuildTest, ACreatingHoldLeavesNothingBehindUnlessItWrites) {
               1);
     EXPECT_EQ(db_release_table_files(&files), 1);
     EXPECT_EQ(file_bytes("FRESH.DB"), data);
+    expect_sound("fresh");
+}
+
+// The files a creating hold found missing are made inside the replacement's
+// transaction, after its journal: a crash before any disk change leaves, once
+// the table is next opened, no file of it at all or the new contents.
+TEST_F(RebuildTest, ACrashedCreatingReplacementLeavesNoFileOrTheWholeTable) {
+    const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+    const auto replace_crashed_at = [&](uint32_t nth) {
+        const pid_t child = fork();
+        if (child == 0) {
+            DBFILES files;
+            if (db_hold_table_files("fresh", DB_HOLD_EXCLUSIVE_CREATING, &files) != 1) _exit(2);
+            if (nth > 0) host_fault_crash_at(nth);
+            _exit(db_replace_held_files(&files, data.data(), static_cast<uint32_t>(data.size()), index.data(),
+                                        static_cast<uint32_t>(index.size())) == 1
+                      ? 0
+                      : 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int crashes = 0;
+    for (uint32_t nth = 1;; ++nth) {
+        SCOPED_TRACE("crash before disk change " + std::to_string(nth));
+        const int status = replace_crashed_at(nth);
+        if (status == 0) break;
+        ASSERT_EQ(status, HOST_CRASH_STATUS);
+        ++crashes;
+        table = db_open_table("fresh");
+        if (table != nullptr) {
+            ASSERT_EQ(db_close_table(table), 1);
+            table = nullptr;
+            EXPECT_EQ(file_bytes("FRESH.DB"), data);
+            EXPECT_EQ(file_bytes("FRESH.IDX"), index);
+        } else {
+            EXPECT_EQ(db_errno, DBE_DATA_OPEN);
+            EXPECT_FALSE(file_exists("FRESH.DB"));
+            EXPECT_FALSE(file_exists("FRESH.IDX"));
+        }
+        EXPECT_FALSE(file_exists("FRESH.JNL"));
+        if (HasFailure()) return;
+        std::filesystem::remove(root / "FRESH.DB");
+        std::filesystem::remove(root / "FRESH.IDX");
+    }
+    EXPECT_GT(crashes, 3);
+    EXPECT_EQ(file_bytes("FRESH.DB"), data);
+    EXPECT_EQ(file_bytes("FRESH.IDX"), index);
     expect_sound("fresh");
 }
 

@@ -2,12 +2,18 @@
 // the files byte for byte as they were; a backup that is not sound is never
 // put back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 
+#include "platform/files/dos_file.h"
+#include "platform/files/host_io.h"
 #include "tests/tools/tables_fixture.h"
+#include "tools/trivia-db/trivia_db.h"
 
 namespace {
 
@@ -38,6 +44,24 @@ protected:
 
     void expect_original_files() {
         for (const char* file : table_files) EXPECT_EQ(read_file(folder / file), original[file]) << file;
+    }
+
+    // A restore run in a child process at the given page cache, killed
+    // before its nth disk change (0: never). The child's exit status.
+    static int restore_killed_at(const fs::path& into, const fs::path& backup, uint64_t cache_bytes, uint32_t nth) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<std::string> words = {"trivia-db", "--dir", into.string(), "restore", backup.string()};
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            std::ostringstream out, err;
+            dos_set_cache_bytes(cache_bytes);
+            if (nth > 0) host_fault_crash_at(nth);
+            _exit(trivia_db_main(static_cast<int>(argv.size()), argv.data(), out, err));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
 
@@ -152,6 +176,52 @@ TEST_F(BackupTest, ARestoreIntoAnEmptyFolderMakesTheTables) {
     EXPECT_EQ(restored.status, 0) << restored.err;
     for (const char* file : table_files) EXPECT_EQ(read_file(empty / file), original[file]) << file;
     EXPECT_EQ(run_trivia_db(empty, {"check"}).status, 0);
+    remove_folder(empty);
+}
+
+// Each table of a restore is one transaction that makes its files: a kill
+// before any disk change leaves, once the next program has looked at the
+// tables, each table without files (as before) or restored, and never a
+// journal or an empty file.
+TEST_F(BackupTest, AKilledRestoreIntoAnEmptyFolderLeavesEachTableAbsentOrRestored) {
+    const fs::path backup = folder_of(run({"backup"}).out);
+    const fs::path empty = make_folder();
+    const struct {
+        const char* table;
+        const char* data;
+        const char* index;
+    } tables[] = {{"userfile", "USERFILE.DB", "USERFILE.IDX"},
+                  {"config", "CONFIG.DB", "CONFIG.IDX"},
+                  {"qvx", "QVX.DB", "QVX.IDX"},
+                  {"advanced", "ADVANCED.DB", "ADVANCED.IDX"}};
+    for (const uint64_t cache : {uint64_t{16} << 20, uint64_t{0}}) {  // 0: the smallest page cache
+        int kills = 0;
+        for (uint32_t nth = 1;; nth++) {
+            SCOPED_TRACE("cache " + std::to_string(cache) + ", killed before disk change " + std::to_string(nth));
+            const int status = restore_killed_at(empty, backup, cache, nth);
+            if (status == 0) break;
+            ASSERT_EQ(status, HOST_CRASH_STATUS);
+            kills++;
+            run_trivia_db(empty, {"check"});
+            size_t files = 0;
+            for (const auto& table : tables) {
+                const bool restored = fs::exists(empty / table.data);
+                files += restored ? 2 : 0;
+                EXPECT_EQ(fs::exists(empty / table.index), restored) << table.table;
+                if (restored) {
+                    EXPECT_EQ(read_file(empty / table.data), original[table.data]) << table.table;
+                    EXPECT_EQ(read_file(empty / table.index), original[table.index]) << table.table;
+                }
+            }
+            EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(empty), fs::directory_iterator())), files)
+                << "no journal or other file is left";
+            if (HasFailure()) break;
+            for (const auto& entry : fs::directory_iterator(empty)) fs::remove(entry.path());
+        }
+        EXPECT_GT(kills, 8);
+        for (const char* file : table_files) EXPECT_EQ(read_file(empty / file), original[file]) << file;
+        for (const auto& entry : fs::directory_iterator(empty)) fs::remove(entry.path());
+    }
     remove_folder(empty);
 }
 
