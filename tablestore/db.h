@@ -140,6 +140,10 @@ FIELDLIST db_field_names(DBTABLE* table);  // the table's own array, valid while
 int db_add_record(DBTABLE* table, DBINDEX* index, const char* const* values);  // index may be null
 int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size);
 int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length);
+// The offset in the data file of the current record's length word, as a
+// message about a damaged record names it. 1, or the index's state when it
+// is not on a record, or -1.
+int db_record_position(DBTABLE* table, DBINDEX* index, uint32_t* position);
 int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values);
 int db_delete_record(DBTABLE* table, DBINDEX* index);
 int db_first_record(DBTABLE* table, DBINDEX* index);
@@ -221,6 +225,7 @@ DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST f
 struct DBINDEXDEF {
     char* name;
     char** key_fields;  // NULL-terminated
+    int16_t number;     // the first byte of the index's keys
 };
 // The named indexes that the held index file's directory lists, in directory
 // order, into a new array that db_free_index_directory releases. 1, or -1

@@ -24,10 +24,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_journal.h"
 #include "platform/files/dos_lock.h"
 #include "tablestore/db_internal.h"
+#include "tablestore/db_salvage.h"
 
 static_assert(DB_PATH_BYTES == PATH_BUFFER_SIZE, "a held path has the size of the table store's path buffers");
 
@@ -129,7 +131,31 @@ int read_directory(IXHANDLE* walker, DBINDEXDEF* definitions, int16_t* count) {
         if (number == 0) continue;
         DBINDEXDEF* definition = &definitions[*count];
         ++*count;
+        definition->number = static_cast<int16_t>(number);
         if (!definition_of(key.data(), length, definition)) return db_fail(DBE_INDEX_FILE);
+    }
+    return db_fail(DBE_INDEX_FILE);
+}
+
+// Walks the entries of index `number` in key order into `entries`. A
+// damaged tree may return entries for ever, so no more are read than the
+// file has bytes.
+int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std::vector<HELD_INDEX_ENTRY>& entries) {
+    const int capacity = ix_block_size();
+    std::vector<uint8_t> key(static_cast<size_t>(capacity) + 1);
+    int32_t position = 0;
+    int rc = ix_find(walker, &number, 1, &position);
+    for (uint32_t walked = 0; walked < file_size; ++walked) {
+        if (rc == IX_PAST_END) return 1;
+        int16_t length = 0;
+        if ((rc != IX_FOUND && rc != IX_NOT_FOUND && rc != IX_ON_ENTRY) || ix_current(walker, &position) != IX_ON_ENTRY ||
+            ix_key_length(walker, &length) != 1 || length <= 0 || length > capacity ||
+            ix_read_key(walker, key.data(), capacity) != 1)
+            return db_fail(DBE_INDEX_FILE);
+        if (key[0] != number) return 1;
+        key[static_cast<size_t>(length)] = 0;
+        entries.push_back({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
+        rc = ix_next(walker, &position);
     }
     return db_fail(DBE_INDEX_FILE);
 }
@@ -252,6 +278,28 @@ int db_held_index_directory(const DBFILES* files, DBINDEXDEF** definitions, int1
 void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
     for (int16_t i = 0; definitions != nullptr && i < count; ++i) free_definition(&definitions[i]);
     std::free(definitions);
+}
+
+int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
+    entries.clear();
+    DBINDEXDEF* definitions = nullptr;
+    int16_t count = 0;
+    if (db_held_index_directory(files, &definitions, &count) != 1) return -1;
+    int16_t number = -1;
+    for (int16_t i = 0; i < count; ++i)
+        if (ascii_same_ignoring_case(definitions[i].name, index_name)) number = definitions[i].number;
+    db_free_index_directory(definitions, count);
+    if (number < 0) return db_fail(DBE_INDEX_NOT_FOUND);
+    uint32_t size = 0;
+    if (db_held_file_size(files, DB_INDEX_FILE, &size) != 1) return db_fail(DBE_INDEX_FILE);
+    IXHANDLE* walker = ix_open_read_only(files->paths[DB_INDEX_FILE], table_key_compare);
+    if (walker == nullptr) return db_fail(DBE_INDEX_FILE);
+    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, entries);
+    const int16_t code = db_errno;
+    ix_close(walker);
+    if (result == 1) return 1;
+    entries.clear();
+    return db_fail(code);
 }
 
 int db_release_table_files(DBFILES* files) {

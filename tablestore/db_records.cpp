@@ -118,6 +118,13 @@ int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length) {
     return read_length_word(table->data_fd, position, length);
 }
 
+int db_record_position(DBTABLE* table, DBINDEX* index, uint32_t* position) {
+    *position = 0;
+    if (!index_prologue(table, index)) return -1;
+    if (index->state != DB_ON_RECORD) return index->state;
+    return current_position(index, position);
+}
+
 // The buffer ends up holding at most size - 1 bytes of the body and a NUL
 // after them; nothing is written at or past buffer[size].
 int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size) {

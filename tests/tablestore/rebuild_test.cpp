@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/host_io.h"
+#include "tablestore/db_salvage.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {
@@ -309,6 +310,8 @@ TEST_F(RebuildTest, TheDirectoryListsTheNamedIndexes) {
     ASSERT_EQ(count, 2);
     // Directory order is name order, case ignored.
     EXPECT_STREQ(definitions[0].name, "Level");
+    EXPECT_EQ(definitions[0].number, 2);
+    EXPECT_EQ(definitions[1].number, 1);
     EXPECT_STREQ(definitions[0].key_fields[0], "level");
     EXPECT_STREQ(definitions[0].key_fields[1], "num");
     EXPECT_EQ(definitions[0].key_fields[2], nullptr);
@@ -316,6 +319,44 @@ TEST_F(RebuildTest, TheDirectoryListsTheNamedIndexes) {
     EXPECT_STREQ(definitions[1].key_fields[0], "num");
     EXPECT_EQ(definitions[1].key_fields[1], nullptr);
     db_free_index_directory(definitions, count);
+    EXPECT_EQ(db_release_table_files(&files), 1);
+}
+
+TEST_F(RebuildTest, TheEntriesOfANamedIndexNameTheirRecords) {
+    std::vector<std::pair<std::string, uint32_t>> expected;
+    table = db_open_table("q");
+    ASSERT_NE(table, nullptr);
+    DBINDEX* number = db_get_index(table, "Number");
+    for (int rc = db_first_record(table, number); rc == DB_ON_RECORD; rc = db_next_record(table, number)) {
+        uint32_t position = 0;
+        ASSERT_EQ(db_record_position(table, number, &position), 1);
+        expected.emplace_back(read_current(table, number)[0], position);
+    }
+    ASSERT_EQ(db_close_table(table), 1);
+    table = nullptr;
+    ASSERT_EQ(expected.size(), 40u);
+
+    DBFILES files;
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
+    std::vector<HELD_INDEX_ENTRY> entries;
+    ASSERT_EQ(db_held_index_entries(&files, "NUMBER", entries), 1);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].first_field, expected[i].first) << i;
+        EXPECT_EQ(entries[i].position, expected[i].second) << i;
+    }
+    ASSERT_EQ(db_held_index_entries(&files, "Level", entries), 1);
+    EXPECT_EQ(entries.size(), 40u);
+    EXPECT_EQ(entries.front().first_field, "0") << "the first key field of Level";
+    EXPECT_EQ(db_held_index_entries(&files, "Colour", entries), -1);
+    EXPECT_EQ(db_errno, DBE_INDEX_NOT_FOUND);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(db_release_table_files(&files), 1);
+
+    std::filesystem::remove(root / "Q.IDX");
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
+    EXPECT_EQ(db_held_index_entries(&files, "Number", entries), -1);
+    EXPECT_EQ(db_errno, DBE_INDEX_FILE);
     EXPECT_EQ(db_release_table_files(&files), 1);
 }
 
@@ -348,6 +389,10 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
             EXPECT_EQ(count, 0);
         }
         db_free_index_directory(definitions, count);
+        std::vector<HELD_INDEX_ENTRY> entries;
+        if (db_held_index_entries(&files, "Number", entries) == -1) {
+            EXPECT_TRUE(entries.empty());
+        }
         EXPECT_EQ(db_release_table_files(&files), 1);
     }
 }
