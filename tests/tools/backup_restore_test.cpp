@@ -85,7 +85,13 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesTheExactBytes) {
     fs::resize_file(folder / "QVX.IDX", 1024);
     write_file(folder / "CONFIG.DB", "junk");
     fs::remove(folder / "USERFILE.IDX");
-    const RUN_RESULT restored = run({"restore", backup.string()});
+    const RUN_RESULT refused = run({"restore", backup.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "trivia-db: config: CONFIG.DB is not a table file (neither a table header nor a record in its 4 "
+              "bytes); --force restores over it all the same\ntrivia-db: nothing was restored\n");
+    EXPECT_EQ(read_file(folder / "CONFIG.DB"), "junk");
+    const RUN_RESULT restored = run({"restore", backup.string(), "--force"});
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_NE(restored.out.find("config: restored CONFIG.DB ("), std::string::npos) << restored.out;
     EXPECT_NE(restored.out.find("\nqvx: sound\n"), std::string::npos) << restored.out;
@@ -126,7 +132,7 @@ TEST_F(BackupTest, ATableThatCannotBeCopiedIsSaidAndTheOthersAreCopied) {
     EXPECT_TRUE(fs::exists(backup / "QVX.DB"));
     EXPECT_FALSE(fs::exists(backup / "ADVANCED.IDX"));
     // Such a backup restores the tables it holds and leaves the others.
-    write_file(folder / "QVX.DB", "junk");
+    fs::resize_file(folder / "QVX.DB", fs::file_size(folder / "QVX.DB") / 2);
     const RUN_RESULT restored = run({"restore", backup.string()});
     EXPECT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(read_file(folder / "QVX.DB"), original["QVX.DB"]);

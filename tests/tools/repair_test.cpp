@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <regex>
 
@@ -96,6 +97,15 @@ const DAMAGE_CASE damage_cases[] = {
      {21, 22}, "bytes skipped"},
 };
 
+// "2 questions, as QVX.IDX lists them: 21 and 22".
+std::string lost_words(const std::vector<int>& lost) {
+    std::string numbers;
+    for (size_t i = 0; i < lost.size(); i++)
+        numbers += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + std::to_string(lost[i]);
+    return std::to_string(lost.size()) + (lost.size() == 1 ? " question" : " questions") +
+           ", as QVX.IDX lists them: " + numbers;
+}
+
 class RepairTest : public TablesTest {
 protected:
     std::string export_before;
@@ -149,6 +159,10 @@ TEST_F(RepairTest, EachDamagedCopyIsRebuiltFromWhatItsDataFileHolds) {
         EXPECT_NE(repaired.out.find("kept " + std::to_string(QUESTIONS - c.lost.size()) + " records"),
                   std::string::npos)
             << repaired.out;
+        EXPECT_EQ(repaired.out.find("qvx: lost ") != std::string::npos, !c.lost.empty()) << repaired.out;
+        if (!c.lost.empty()) {
+            EXPECT_NE(repaired.out.find("qvx: lost " + lost_words(c.lost) + "\n"), std::string::npos) << repaired.out;
+        }
         const fs::path backup = backup_of(repaired.out);
         EXPECT_EQ(read_file(backup / "QVX.DB"), damaged_data) << backup;
         EXPECT_EQ(fs::exists(backup / "QVX.IDX"), had_index);
@@ -318,6 +332,122 @@ TEST_F(RepairTest, AJournalOverChangedFilesGoesIntoTheBackup) {
     EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
     EXPECT_EQ(run({"check"}).status, 0);
     EXPECT_EQ(read_records("qvx").size(), 2u * QUESTIONS) << "the records the files held were kept, none undone";
+}
+
+// Without its index file the data file's damage is still skipped, but
+// nothing names what it held.
+TEST_F(RepairTest, LostQuestionsNeedTheOldIndexToBeNamed) {
+    fs::remove(folder / "QVX.IDX");
+    fs::resize_file(folder / "QVX.DB", fs::file_size(folder / "QVX.DB") - 7);
+    const RUN_RESULT repaired = run({"repair", "qvx"});
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_NE(repaired.out.find("\nqvx: the questions lost cannot be named: there is no QVX.IDX\n"), std::string::npos)
+        << repaired.out;
+}
+
+// A data file that holds neither a table header nor a record is not
+// rebuilt unless asked, and a table file that is a symbolic link leading
+// out of the data folder is named.
+TEST_F(RepairTest, AFileThatIsNoTableIsLeftAloneUnlessForced) {
+    const fs::path elsewhere = make_folder();
+    const std::string notes = "Remember: the new questions go in on Friday.\n";
+    write_file(elsewhere / "notes.txt", notes);
+    fs::remove(folder / "QVX.DB");
+    fs::create_symlink(elsewhere / "notes.txt", folder / "QVX.DB");
+    const std::string index = read_file(folder / "QVX.IDX");
+    const std::string link_warning = "trivia-db: qvx: warning: QVX.DB is a symbolic link to " +
+                                     fs::canonical(elsewhere / "notes.txt").string() + ", outside the data folder\n";
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"repair", "qvx"},
+                                                 std::vector<std::string>{"repair"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "repair of what check finds damaged" : "repair qvx");
+        const RUN_RESULT refused = run(args);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(link_warning + "trivia-db: cannot repair qvx: QVX.DB is not a table file (neither a "
+                                                  "table header nor a record in its 45 bytes); --force repairs it all "
+                                                  "the same; nothing was changed\n"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(read_file(elsewhere / "notes.txt"), notes);
+        EXPECT_EQ(read_file(folder / "QVX.IDX"), index);
+        EXPECT_FALSE(fs::exists(folder / "backup")) << "a refused repair keeps no copies";
+    }
+    const RUN_RESULT forced = run({"repair", "qvx", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find(link_warning), std::string::npos) << forced.err;
+    EXPECT_NE(forced.out.find("qvx: kept 0 records"), std::string::npos) << forced.out;
+    EXPECT_EQ(read_file(backup_of(forced.out) / "QVX.DB"), notes);
+    EXPECT_EQ(run({"check", "qvx"}).status, 0);
+    remove_folder(elsewhere);
+}
+
+// An export or find that meets a record its data file cannot hold names the
+// offset and what to run, not a read error of the disk.
+TEST_F(RepairTest, ADamagedRecordIsNamedByItsOffset) {
+    const std::string data = read_file(folder / "QVX.DB");
+    const size_t last = record_offsets(data).back();
+    fs::resize_file(folder / "QVX.DB", data.size() - 7);
+    const std::string said =
+        "trivia-db: QVX.DB is damaged at offset " + std::to_string(last) + "; run: trivia-db repair qvx\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", "qvx"}, std::vector<std::string>{"export", "qvx", "--format", "json"},
+          std::vector<std::string>{"find", "question", "--table", "qvx"},
+          std::vector<std::string>{"find", "question", "--table", "qvx", "--format", "csv"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const RUN_RESULT result = run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("cannot be read or written"), std::string::npos) << result.err;
+    }
+}
+
+// A full disk or a failing disk at any disk change of a repair fails it: the
+// table is as it was, and every copy in the backup folder is whole.
+TEST_F(RepairTest, AFailureAtAnyDiskChangeFailsTheRepairAndChangesNothing) {
+    change_file(folder / "QVX.DB", [](std::string& bytes) {
+        const size_t at = record_offsets(bytes)[9];
+        bytes[at] = bytes[at + 1] = 0;
+    });
+    const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
+    const auto changes_of_repair = [&] {
+        const uint64_t before = host_changes_made();
+        const RUN_RESULT repaired = run({"repair", "qvx"});
+        EXPECT_EQ(repaired.status, 0) << repaired.err;
+        return host_changes_made() - before;
+    };
+    const uint64_t changes = changes_of_repair();
+    const std::string repaired_data = read_file(folder / "QVX.DB");
+    ASSERT_GT(changes, 8u);
+    for (const int error : {ENOSPC, EIO}) {
+        for (uint32_t nth = 1; nth <= changes; nth++) {
+            SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + " at disk change " + std::to_string(nth));
+            write_file(folder / "QVX.DB", data);
+            write_file(folder / "QVX.IDX", index);
+            fs::remove_all(folder / "backup");
+            host_fault_fail_at(nth, error);
+            const RUN_RESULT repaired = run({"repair", "qvx"});
+            host_fault_clear();
+            EXPECT_EQ(repaired.status, 1) << repaired.out << repaired.err;
+            EXPECT_NE(repaired.err.find(error == EIO ? "input/output error" : "no space left on device"),
+                      std::string::npos)
+                << repaired.err;
+            EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+            EXPECT_EQ(read_file(folder / "QVX.IDX"), index);
+            EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
+            std::error_code none;
+            for (const auto& entry : fs::recursive_directory_iterator(folder / "backup", none)) {
+                if (entry.is_directory()) continue;
+                const std::string name = entry.path().filename().string();
+                EXPECT_EQ(read_file(entry.path()), name == "QVX.DB" ? data : index) << entry.path();
+            }
+            if (HasFailure()) return;
+        }
+    }
+    write_file(folder / "QVX.DB", data);
+    write_file(folder / "QVX.IDX", index);
+    fs::remove_all(folder / "backup");
+    EXPECT_EQ(changes_of_repair(), changes);
+    EXPECT_EQ(read_file(folder / "QVX.DB"), repaired_data);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string db_error_text(int16_t code) {
 std::string file_error_text() {
     if (dos_error_code() == 0) return "";
     const std::string reason = error_reason(dos_error_code());
-    const std::string file = dos_error_file();
+    const std::string file = shown_path(dos_error_file());
     return file.empty() ? reason : file + ": " + reason;
 }
 
@@ -63,6 +63,17 @@ namespace {
 std::string journal_name(const std::string& table_name) { return ascii_upper_copy(table_name) + ".JNL"; }
 
 }  // namespace
+
+std::string read_failure_text(DBTABLE* table, DBINDEX* index, const std::string& name, const std::string& record) {
+    const int16_t code = db_errno;
+    const std::string why = failure_text(code);
+    uint32_t position = 0;
+    if (code != DBE_DATA_IO || dos_error_code() != 0 || db_record_position(table, index, &position) != 1)
+        return name + ": " + record + " cannot be read (" + why + ")";
+    const std::string path = table->data_path;
+    return path.substr(path.find_last_of('\\') + 1) + " is damaged at offset " + std::to_string(position) + "; " +
+           repair_advice(name);
+}
 
 std::string open_failure_text(const std::string& name, int16_t code) {
     switch (code) {
@@ -126,7 +137,13 @@ int scan_table(DBTABLE* table, const RECORD_VISIT& visit) {
     int rc = db_first_record(table, physical);
     for (; rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
         int16_t length = 0;
-        if (db_record_length(table, physical, &length) != 1 || length < 0) return -1;
+        if (db_record_length(table, physical, &length) != 1) return -1;
+        // A record slot holds at least one byte: a length word of 0 or below
+        // under a record is damage.
+        if (length <= 0) {
+            db_errno = DBE_DATA_IO;
+            return -1;
+        }
         // One byte more than the slot, so that every byte of it is read.
         if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
         if (db_read_record(table, physical, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)

@@ -28,6 +28,12 @@ std::string file_error_text();
 // services say, else db_error_text.
 std::string failure_text(int16_t code);
 
+// Why a read of `record` ("record 12") of the table `name` through `index`
+// failed: "QVX.DB is damaged at offset 1040; run: trivia-db repair qvx" when
+// the data file's bytes at the index's record make no record, else "qvx:
+// record 12 cannot be read (WHY)". Call it before any other table store call.
+std::string read_failure_text(DBTABLE* table, DBINDEX* index, const std::string& name, const std::string& record);
+
 // Why the table `name` could not be opened, after a failed open that left
 // `code` in db_errno.
 std::string open_failure_text(const std::string& name, int16_t code = db_errno);
@@ -51,7 +57,8 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
 // Calls `visit` for every record of the table in data file order with its
 // position and its field_count values (fields the record lacks are empty);
 // the values are valid during the call only. `visit` returns false to stop.
-// 1, or -1 when a record cannot be read (db_errno says why).
+// 1, or -1 when a record cannot be read (db_errno says why; the physical
+// index stays on that record, for read_failure_text).
 using RECORD_VISIT = std::function<bool(uint32_t position, const char* const* values)>;
 int scan_table(DBTABLE* table, const RECORD_VISIT& visit);
 

@@ -7,7 +7,9 @@
 
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/one_change.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ struct COMMAND_LINE {
     std::vector<std::string> numbers;
     bool replace = false;
     bool ignore_missing = false;
+    bool force = false;
     uint32_t wait_seconds = 0;
     uint32_t cache_mb = 0;  // 0: the file layer's default
 };
@@ -89,7 +92,7 @@ std::string use_data_folder(const std::string& dir, std::ostream& err) {
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(dir.empty() ? "." : dir, ignored).lexically_normal().string();
     if (!use_as_drive_c(folder)) {
-        err << "trivia-db: cannot use the data folder " << folder << "\n";
+        err << "trivia-db: cannot use the data folder " << shown_path(folder) << "\n";
         return "";
     }
     return folder;
@@ -141,6 +144,8 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.repair_cmd
         ->add_option("TABLE", line.tables, "tables to rebuild (default: each of the four that check finds damaged)")
         ->transform(table_name);
+    c.repair_cmd->add_flag("--force", line.force,
+                           "rebuild also a data file in which neither a table header nor a record can be found");
 
     c.delete_cmd = app.add_subcommand("delete", "Delete questions by number, as one change.");
     c.delete_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
@@ -164,6 +169,8 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair")
         ->required()
         ->check(CLI::ExistingDirectory);
+    c.restore_cmd->add_flag("--force", line.force,
+                            "replace also a data file in which neither a table header nor a record can be found");
     return c;
 }
 
@@ -177,7 +184,7 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
     }
     if (c.check_cmd->parsed()) return check_command(line.tables, out, err);
     if (c.stats_cmd->parsed()) return stats_command(out, err);
-    if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, out, err);
+    if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, line.force, out, err);
     if (c.delete_cmd->parsed()) return delete_command(line.table, line.numbers, line.ignore_missing, out, err);
     if (c.find_cmd->parsed()) {
         const bool lines = c.find_format->count() == 0;
@@ -188,7 +195,7 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
         return find_command({line.text, line.table, line.field, lines, format_of(line)}, out, err);
     }
     if (c.backup_cmd->parsed()) return backup_command(line.folder, folder, out, err);
-    return restore_command(line.folder, folder, out, err);
+    return restore_command(line.folder, folder, line.force, out, err);
 }
 
 }  // namespace
@@ -219,6 +226,7 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     }
     const std::string folder = use_data_folder(line.dir, err);
     if (folder.empty()) return EXIT_FAILED;
+    forget_changes_made();
     db_set_lock_wait(line.wait_seconds * 1000u);
     if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
 
@@ -231,10 +239,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
         err << "trivia-db: out of memory; nothing was written\n";
         status = EXIT_FAILED;
     }
-    // A full disk or a closed pipe must not pass for a finished export.
-    if (!out.flush() && status == EXIT_OK) {
-        err << "trivia-db: the output cannot be written\n";
-        status = EXIT_FAILED;
+    // A full disk or a closed pipe must not pass for a finished export, nor
+    // hide that a change reached the files.
+    if (!out.flush()) {
+        err << "trivia-db: the output cannot be written" << changes_made_text() << "\n";
+        if (status == EXIT_OK) status = EXIT_FAILED;
     }
     if (db_shutdown() != 1 && status == EXIT_OK) {
         err << "trivia-db: the data files were not closed cleanly (" << db_error_text(db_errno) << ")\n";

@@ -13,8 +13,16 @@ std::string counted(size_t count, std::string_view singular, std::string_view pl
 // says how many more there are.
 constexpr size_t LISTED_AT_MOST = 100;
 
+// "a", "a and b", "a, b and c".
+std::string joined_list(const std::vector<std::string>& items);
+
 // "1040", "1040 and 2210", "1040, 2210 and 3000".
 std::string offsets_text(const std::vector<uint32_t>& offsets);
+
+// A host path or file name as a message shows it: control characters, and
+// bytes that are not UTF-8, written as \xNN, so that a name cannot drive the
+// terminal it is shown on.
+std::string shown_path(std::string_view path);
 
 // What strerror says of a host error, starting in lower case ("no space
 // left on device"), to follow a file name.

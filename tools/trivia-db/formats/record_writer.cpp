@@ -41,6 +41,7 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format, s
     const int number = schema_named(name) != nullptr ? number_field_of(fields) : -1;
     uint32_t record = 0;
     std::vector<std::string> values(fields.size());
+    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
     dos_error_clear();
     const int rc = scan_table(table, [&](uint32_t, const char* const* stored) {
         record++;
@@ -51,7 +52,6 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format, s
         return true;
     });
     if (rc == 1) return EXIT_OK;
-    err << "trivia-db: " << name << ": record " << record + 1 << " cannot be read (" << failure_text(db_errno)
-        << ")\n";
+    err << "trivia-db: " << read_failure_text(table, physical, name, "record " + std::to_string(record + 1)) << "\n";
     return EXIT_FAILED;
 }
