@@ -2,6 +2,7 @@
 // the files byte for byte as they were; a backup that is not sound is never
 // put back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/files/dos_file.h"
 #include "platform/files/host_io.h"
+#include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/trivia_db.h"
 
@@ -229,6 +231,98 @@ TEST_F(BackupTest, AKilledRestoreIntoAnEmptyFolderLeavesEachTableAbsentOrRestore
         for (const auto& entry : fs::directory_iterator(empty)) fs::remove(entry.path());
     }
     remove_folder(empty);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat status{};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 0777;
+}
+
+// A copy is no wider than its original, whatever the umask, and gets the
+// original's permissions; the folders made for copies follow the umask.
+TEST_F(BackupTest, CopiesHaveThePermissionsOfTheirOriginals) {
+    const std::map<std::string, mode_t> modes = {{"QVX", 0600}, {"ADVANCED", 0640}, {"USERFILE", 0604},
+                                                 {"CONFIG", 0666}};
+    for (const char* file : table_files) {
+        const std::string name = file;
+        ASSERT_EQ(chmod((folder / file).c_str(), modes.at(name.substr(0, name.find('.')))), 0);
+    }
+    const fs::path elsewhere = make_folder();
+    for (const mode_t mask : {mode_t{022}, mode_t{0}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t before = umask(mask);
+        const RUN_RESULT backed_up = run({"backup", "--to", (elsewhere / ("umask" + std::to_string(mask))).string()});
+        fs::remove_all(folder / "backup");
+        const RUN_RESULT repaired = run({"repair", "qvx"});
+        umask(before);
+        ASSERT_EQ(backed_up.status, 0) << backed_up.err;
+        ASSERT_EQ(repaired.status, 0) << repaired.err;
+        const fs::path backup = folder_of(backed_up.out);
+        EXPECT_EQ(mode_of(backup), 0777 & ~mask);
+        EXPECT_EQ(mode_of(backup.parent_path()), 0777 & ~mask) << "a folder made for the backup";
+        for (const char* file : table_files) {
+            const std::string name = file;
+            EXPECT_EQ(mode_of(backup / file), modes.at(name.substr(0, name.find('.')))) << file;
+        }
+        const fs::path repair_backup = *fs::directory_iterator(folder / "backup");
+        EXPECT_EQ(mode_of(folder / "backup"), 0777 & ~mask);
+        EXPECT_EQ(mode_of(repair_backup / "QVX.DB"), 0600u);
+        EXPECT_EQ(mode_of(repair_backup / "QVX.IDX"), 0600u);
+    }
+    remove_folder(elsewhere);
+}
+
+// A name is shown with its control characters escaped: a backup folder
+// named with an escape sequence must not clear the terminal.
+TEST_F(BackupTest, ControlCharactersInNamesAreShownEscaped) {
+    const fs::path elsewhere = make_folder();
+    const std::string hostile = "x\x1B[2J\x9B" "1m\xC3\xA9";
+    const RUN_RESULT backed_up = run({"backup", "--to", (elsewhere / hostile).string()});
+    EXPECT_EQ(backed_up.status, 0) << backed_up.err;
+    EXPECT_NE(backed_up.out.find("/x\\x1B[2J\\x9B1m\xC3\xA9/"), std::string::npos) << backed_up.out;
+    write_file(elsewhere / ("file" + hostile), "");
+    const RUN_RESULT refused = run({"backup", "--to", (elsewhere / ("file" + hostile) / "sub").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("filex\\x1B[2J\\x9B1m\xC3\xA9"), std::string::npos) << refused.err;
+    for (const RUN_RESULT& result : {backed_up, refused}) {
+        EXPECT_EQ((result.out + result.err).find('\x1B'), std::string::npos);
+        EXPECT_EQ((result.out + result.err).find('\x9B'), std::string::npos);
+    }
+    const RUN_RESULT restored = run({"restore", (elsewhere / ("file" + hostile)).string()});
+    EXPECT_EQ(restored.status, 2) << "not a folder";
+    EXPECT_EQ(restored.err.find('\x1B'), std::string::npos) << "a usage error quotes the path: " << restored.err;
+    EXPECT_NE(restored.err.find("filex\\x1B[2J"), std::string::npos) << restored.err;
+    remove_folder(elsewhere);
+}
+
+// A report that cannot be written after a change reached the files says
+// that the change was made.
+TEST_F(BackupTest, AReportThatCannotBeWrittenSaysWhatWasMade) {
+    const fs::path backup = folder_of(run({"backup"}).out);
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"repair", "qvx"}, "trivia-db: the output cannot be written, but the repair of qvx was made\n"},
+        {{"restore", backup.string()},
+         "trivia-db: the output cannot be written, but the restore of userfile, the restore of config, the restore "
+         "of qvx and the restore of advanced were made\n"},
+        {{"export", "qvx"}, "trivia-db: the output cannot be written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> words = {"trivia-db", "--dir", folder.string()};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        std::ostream broken(nullptr);
+        std::ostringstream err;
+        db_shutdown();
+        EXPECT_EQ(trivia_db_main(static_cast<int>(argv.size()), argv.data(), broken, err), 1);
+        EXPECT_EQ(err.str(), c.said);
+    }
+    EXPECT_EQ(run({"check"}).status, 0);
 }
 
 }  // namespace

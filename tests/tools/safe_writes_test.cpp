@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -123,9 +124,14 @@ TEST_F(SafeWritesTest, AKilledImportIsUndoneByTheNextCommand) {
         EXPECT_NE(checked.out.find("qvx: sound"), std::string::npos) << checked.out;
         if (killed.status == 0) break;  // it finished before the kill
         EXPECT_EQ(killed.status, 128 + SIGKILL);
-        if (checked.err.find("qvx: an interrupted change was undone (QVX.JNL)") != std::string::npos) ++undone;
-        EXPECT_EQ(export_qvx(), export_before);
         EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+        const std::string exported = export_qvx();
+        // A kill that came after the commit, as the program ended, leaves the import.
+        if (exported != export_before) {
+            EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 1 + 30 + 20000);
+            break;
+        }
+        if (checked.err.find("qvx: an interrupted change was undone (QVX.JNL)") != std::string::npos) ++undone;
     }
     EXPECT_GT(undone, 0);
 }

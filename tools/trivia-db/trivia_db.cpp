@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
@@ -222,7 +223,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? EXIT_OK : EXIT_USAGE;
+        // A usage error quotes the command line, paths and all.
+        std::ostringstream said;
+        const int code = app.exit(e, out, said);
+        err << shown_lines(said.str());
+        return code == 0 ? EXIT_OK : EXIT_USAGE;
     }
     const std::string folder = use_data_folder(line.dir, err);
     if (folder.empty()) return EXIT_FAILED;

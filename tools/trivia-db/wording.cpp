@@ -1,5 +1,6 @@
 #include "tools/trivia-db/wording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -71,4 +72,15 @@ std::string error_reason(int error) {
     std::string reason = std::strerror(error);
     if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
     return reason;
+}
+
+std::string shown_lines(std::string_view text) {
+    std::string shown;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        shown += shown_path(text.substr(at, end - at));
+        if (end < text.size()) shown += '\n';
+        at = end + 1;
+    }
+    return shown;
 }

@@ -23,6 +23,8 @@ std::string offsets_text(const std::vector<uint32_t>& offsets);
 // bytes that are not UTF-8, written as \xNN, so that a name cannot drive the
 // terminal it is shown on.
 std::string shown_path(std::string_view path);
+// The same for text of several lines, which keep their line ends.
+std::string shown_lines(std::string_view text);
 
 // What strerror says of a host error, starting in lower case ("no space
 // left on device"), to follow a file name.
