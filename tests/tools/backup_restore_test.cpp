@@ -1,11 +1,14 @@
 // trivia-db backup and restore: a backup, then damage, then a restore gives
 // the files byte for byte as they were; a backup that is not sound is never
 // put back.
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <regex>
@@ -16,6 +19,26 @@
 #include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/trivia_db.h"
+
+// Listings of folders that fail on purpose: the file layer finds every name
+// by listing its folder, and a failed listing must never read as "no such
+// file". The nth call from arming fails with EIO.
+namespace {
+
+uint32_t listing_countdown = 0;  // 0: none armed
+uint32_t listings_made = 0;
+
+}  // namespace
+
+extern "C" DIR* opendir(const char* name) {
+    static const auto real_opendir = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
+    listings_made++;
+    if (listing_countdown > 0 && --listing_countdown == 0) {
+        errno = EIO;
+        return nullptr;
+    }
+    return real_opendir(name);
+}
 
 namespace {
 
@@ -323,6 +346,78 @@ TEST_F(BackupTest, AReportThatCannotBeWrittenSaysWhatWasMade) {
         EXPECT_EQ(err.str(), c.said);
     }
     EXPECT_EQ(run({"check"}).status, 0);
+}
+
+// A full disk or a failing disk at any disk change of a restore ends it in
+// failure; each table is as it was or restored, never between.
+TEST_F(BackupTest, AFailureAtAnyDiskChangeOfARestoreNeverEndsInSuccess) {
+    const fs::path backup = folder_of(run({"backup"}).out);
+    std::vector<RECORD> more;
+    for (int i = 41; i <= 300; i++)
+        more.push_back(qvx_record(std::to_string(10000000 + i), "Question " + std::to_string(i), "NO"));
+    use_folder(folder);
+    add_records("qvx", more);
+    add_records("userfile", {{"00000002", "Bo", "20", "", "", "", "", "", "", "", "", "12/10/92"}});
+    db_shutdown();
+    std::map<std::string, std::string> current;
+    for (const char* file : table_files) current[file] = read_file(folder / file);
+    const auto put_current_back = [&] {
+        for (const char* file : table_files) write_file(folder / file, current[file]);
+    };
+    const uint64_t before = host_changes_made();
+    ASSERT_EQ(run({"restore", backup.string()}).status, 0);
+    const uint64_t changes = host_changes_made() - before;
+    ASSERT_GT(changes, 8u);
+    for (const int error : {ENOSPC, EIO}) {
+        for (uint32_t nth = 1; nth <= changes; nth++) {
+            SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + " at disk change " + std::to_string(nth));
+            put_current_back();
+            host_fault_fail_at(nth, error);
+            const RUN_RESULT restored = run({"restore", backup.string()});
+            host_fault_clear();
+            EXPECT_EQ(restored.status, 1) << restored.out << restored.err;
+            for (size_t i = 0; i < std::size(table_files); i += 2) {
+                const std::string data = read_file(folder / table_files[i]), index = read_file(folder / table_files[i + 1]);
+                const bool as_it_was = data == current[table_files[i]] && index == current[table_files[i + 1]];
+                const bool restored_table = data == original[table_files[i]] && index == original[table_files[i + 1]];
+                EXPECT_TRUE(as_it_was || restored_table) << table_files[i];
+            }
+            for (const char* journal : {"USERFILE.JNL", "CONFIG.JNL", "QVX.JNL", "ADVANCED.JNL"})
+                EXPECT_FALSE(fs::exists(folder / journal)) << journal;
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// One listing of a folder failing, at each listing a restore makes: each
+// table is as it was or restored, and a restore that ends in success has
+// restored them all (a copy that could not be found is never put back as
+// an empty file).
+TEST_F(BackupTest, AFailingListingNeverReadsAsAMissingFile) {
+    const fs::path backup = folder_of(run({"backup"}).out);
+    fs::resize_file(folder / "QVX.IDX", 1024);
+    std::map<std::string, std::string> current;
+    for (const char* file : table_files) current[file] = read_file(folder / file);
+    const uint32_t before = listings_made;
+    ASSERT_EQ(run({"restore", backup.string()}).status, 0);
+    const uint32_t listings = listings_made - before;
+    ASSERT_GT(listings, 8u);
+    for (uint32_t nth = 1; nth <= listings; nth++) {
+        SCOPED_TRACE("listing " + std::to_string(nth) + " fails");
+        for (const char* file : table_files) write_file(folder / file, current[file]);
+        listing_countdown = nth;
+        const RUN_RESULT restored = run({"restore", backup.string()});
+        listing_countdown = 0;
+        for (size_t i = 0; i < std::size(table_files); i += 2) {
+            const std::string data = read_file(folder / table_files[i]), index = read_file(folder / table_files[i + 1]);
+            const bool as_it_was = data == current[table_files[i]] && index == current[table_files[i + 1]];
+            const bool restored_table = data == original[table_files[i]] && index == original[table_files[i + 1]];
+            EXPECT_TRUE(restored_table || (as_it_was && restored.status != 0)) << table_files[i] << "\n"
+                                                                               << restored.out << restored.err;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 9) << "eight files and backup/";
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

@@ -404,6 +404,13 @@ TEST_F(RepairTest, ADamagedRecordIsNamedByItsOffset) {
 // A full disk or a failing disk at any disk change of a repair fails it: the
 // table is as it was, and every copy in the backup folder is whole.
 TEST_F(RepairTest, AFailureAtAnyDiskChangeFailsTheRepairAndChangesNothing) {
+    // Enough questions that the smallest page cache writes pages out before
+    // the commit.
+    std::vector<RECORD> more;
+    for (int i = QUESTIONS + 1; i <= 400; i++)
+        more.push_back(qvx_record(std::to_string(10000000 + i), "Question number " + std::to_string(i), "MORE"));
+    add_records("qvx", more);
+    db_shutdown();
     change_file(folder / "QVX.DB", [](std::string& bytes) {
         const size_t at = record_offsets(bytes)[9];
         bytes[at] = bytes[at + 1] = 0;
