@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <random>
 #include <regex>
 
 #include "platform/files/host_io.h"
@@ -130,6 +131,49 @@ protected:
         remove_folder(other);
         use_folder(folder);
         return exported;
+    }
+
+    // A transaction adding the questions again, killed at the last disk
+    // change of its commit: the files hold most of it, and the journal
+    // (returned) is there to undo it.
+    std::string leave_an_interrupted_import() {
+        const auto commit_killed_at = [this](uint32_t nth) {
+            const pid_t child = fork();
+            if (child == 0) {
+                use_folder(folder);
+                DBTABLE* q = db_open_table("qvx");
+                if (q == nullptr || db_begin(q) != 1) _exit(2);
+                for (const RECORD& record : questions()) {
+                    std::vector<const char*> values;
+                    for (const std::string& value : record) values.push_back(value.c_str());
+                    values.push_back(nullptr);
+                    if (db_add_record(q, nullptr, values.data()) != 1) _exit(3);
+                }
+                if (nth > 0) host_fault_crash_at(nth);
+                _exit(db_commit(q) == 1 && db_close_table(q) == 1 ? 0 : 4);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
+        uint32_t last = 0;
+        for (uint32_t nth = 1; commit_killed_at(nth) != 0; nth++) {
+            last = nth;
+            write_file(folder / "QVX.DB", data);
+            write_file(folder / "QVX.IDX", index);
+            fs::remove(folder / "QVX.JNL");
+        }
+        write_file(folder / "QVX.DB", data);
+        write_file(folder / "QVX.IDX", index);
+        EXPECT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
+        EXPECT_TRUE(fs::exists(folder / "QVX.JNL"));
+        return read_file(folder / "QVX.JNL");
+    }
+
+    static std::string kept_journal_line(const std::string& table, const std::string& journal) {
+        return table + ": the interrupted change (" + journal +
+               ") was not undone: it cannot be played back over these files\n";
     }
 
     // The backup folder a repair's output names.
@@ -285,53 +329,66 @@ TEST_F(RepairTest, TheDamagedFixturesEndInASoundTable) {
 // A journal whose files were changed since it was written is never played
 // back: repair moves it into the backup folder with the files.
 TEST_F(RepairTest, AJournalOverChangedFilesGoesIntoTheBackup) {
-    const auto commit_killed_at = [this](uint32_t nth) {
-        const pid_t child = fork();
-        if (child == 0) {
-            use_folder(folder);
-            DBTABLE* q = db_open_table("qvx");
-            if (q == nullptr || db_begin(q) != 1) _exit(2);
-            for (const RECORD& record : questions()) {
-                std::vector<const char*> values;
-                for (const std::string& value : record) values.push_back(value.c_str());
-                values.push_back(nullptr);
-                if (db_add_record(q, nullptr, values.data()) != 1) _exit(3);
-            }
-            if (nth > 0) host_fault_crash_at(nth);
-            _exit(db_commit(q) == 1 && db_close_table(q) == 1 ? 0 : 4);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-    const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
-    uint32_t last = 0;
-    for (uint32_t nth = 1; commit_killed_at(nth) != 0; nth++) {
-        last = nth;
-        write_file(folder / "QVX.DB", data);
-        write_file(folder / "QVX.IDX", index);
-        fs::remove(folder / "QVX.JNL");
-    }
-    write_file(folder / "QVX.DB", data);
-    write_file(folder / "QVX.IDX", index);
-    ASSERT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
-    ASSERT_TRUE(fs::exists(folder / "QVX.JNL"));
-    const std::string journal = read_file(folder / "QVX.JNL");
+    const std::string journal = leave_an_interrupted_import();
     change_file(folder / "QVX.DB", [](std::string& bytes) { bytes += "!"; });  // the game program wrote
 
     const RUN_RESULT checked = run({"check", "qvx"});
     EXPECT_NE(checked.out.find("run: trivia-db repair qvx"), std::string::npos) << checked.out;
     const RUN_RESULT repaired = run({"repair"});
     EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
-    EXPECT_NE(repaired.out.find("qvx: the interrupted change (QVX.JNL) was not undone, because the files were "
-                                "changed since"),
-              std::string::npos)
-        << repaired.out;
+    EXPECT_NE(repaired.out.find(kept_journal_line("qvx", "QVX.JNL")), std::string::npos) << repaired.out;
     const fs::path backup = backup_of(repaired.out);
     EXPECT_EQ(read_file(backup / "QVX.JNL"), journal);
     EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
     EXPECT_EQ(run({"check"}).status, 0);
     EXPECT_EQ(read_records("qvx").size(), 2u * QUESTIONS) << "the records the files held were kept, none undone";
+}
+
+// A journal that the table store reports as needing repair (damaged, random
+// bytes, or another table's) is kept in the backup folder, and the repair
+// goes on from the files as they are.
+TEST_F(RepairTest, ADamagedOrForeignJournalGoesIntoTheBackup) {
+    const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
+    const std::string hot = leave_an_interrupted_import();
+    const std::string crashed_data = read_file(folder / "QVX.DB"), crashed_index = read_file(folder / "QVX.IDX");
+    std::mt19937 random(20261219);
+    std::string noise(4000, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    std::string damaged = hot;
+    damaged[20] = static_cast<char>(damaged[20] ^ 0x40);  // inside the header, before its checksum
+    const struct {
+        const char* name;
+        const char* table;
+        std::string journal;
+    } cases[] = {
+        {"a journal whose header does not check", "qvx", damaged},
+        {"random bytes, seed 20261219", "qvx", noise},
+        {"the journal of qvx beside advanced", "advanced", hot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool qvx = std::string(c.table) == "qvx";
+        write_file(folder / "QVX.DB", qvx ? crashed_data : data);
+        write_file(folder / "QVX.IDX", qvx ? crashed_index : index);
+        fs::remove(folder / "QVX.JNL");
+        const std::string journal_name = qvx ? "QVX.JNL" : "ADVANCED.JNL";
+        write_file(folder / journal_name, c.journal);
+        const std::string other_data = read_file(folder / "ADVANCED.DB");
+
+        const RUN_RESULT checked = run({"check", c.table});
+        EXPECT_EQ(checked.status, 1);
+        EXPECT_NE(checked.out.find(std::string("run: trivia-db repair ") + c.table), std::string::npos) << checked.out;
+        const RUN_RESULT repaired = run({"repair", c.table});
+        EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+        EXPECT_NE(repaired.out.find(kept_journal_line(c.table, journal_name)), std::string::npos) << repaired.out;
+        EXPECT_TRUE(read_file(backup_of(repaired.out) / journal_name) == c.journal) << "the journal is kept whole";
+        EXPECT_FALSE(fs::exists(folder / journal_name));
+        EXPECT_EQ(run({"check"}).status, 0);
+        if (!qvx) {
+            EXPECT_TRUE(read_file(folder / "ADVANCED.DB") == other_data) << "nothing of qvx was played back into it";
+        }
+        fs::remove_all(folder / "backup");
+    }
 }
 
 // Without its index file the data file's damage is still skipped, but

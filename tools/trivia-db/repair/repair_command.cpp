@@ -262,9 +262,11 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
         return EXIT_FAILED;
     }
     if (files.recovered) run.err << recovery_note(name);
+    // The table store keeps a journal that its files were changed since, or
+    // that is damaged or not theirs; it goes into the backup folder.
     if (files.journal_kept) {
         run.out << name << ": the interrupted change (" << held_file_name(files, DB_JOURNAL_FILE)
-                << ") was not undone, because the files were changed since\n";
+                << ") was not undone: it cannot be played back over these files\n";
     }
     const int status = rebuild(files, name, run);
     if (status != EXIT_OK) return status;
