@@ -420,4 +420,38 @@ TEST_F(BackupTest, AFailingListingNeverReadsAsAMissingFile) {
     }
 }
 
+// Each copy and the folder that holds it are synced before the backup is
+// said to be done, and a failure of any of those disk changes fails it,
+// leaving no copy that is not whole.
+TEST_F(BackupTest, AFailureAtAnyDiskChangeOfABackupFailsIt) {
+    const fs::path elsewhere = make_folder();
+    const HOST_CALL_COUNTS calls_before = host_call_counts();
+    const uint64_t before = host_changes_made();
+    ASSERT_EQ(run({"backup", "--to", (elsewhere / "first").string()}).status, 0);
+    const uint64_t changes = host_changes_made() - before;
+    // Per copy its bytes, its sync and its folder's sync; then the backup's
+    // own folder and the folder made for it, each synced into its parent.
+    EXPECT_EQ(host_call_counts().syncs - calls_before.syncs, 8u * 2 + 2);
+    EXPECT_EQ(changes, 8u * 3 + 2);
+    for (const int error : {ENOSPC, EIO}) {
+        for (uint32_t nth = 1; nth <= changes; nth++) {
+            SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + " at disk change " + std::to_string(nth));
+            fs::remove_all(elsewhere / "copies");
+            host_fault_fail_at(nth, error);
+            const RUN_RESULT backed_up = run({"backup", "--to", (elsewhere / "copies").string()});
+            host_fault_clear();
+            EXPECT_EQ(backed_up.status, 1);
+            EXPECT_NE(backed_up.err.find("trivia-db: the backup cannot be written: "), std::string::npos)
+                << backed_up.err;
+            std::error_code none;
+            for (const auto& entry : fs::recursive_directory_iterator(elsewhere / "copies", none)) {
+                if (entry.is_directory()) continue;
+                EXPECT_TRUE(read_file(entry.path()) == original[entry.path().filename().string()]) << entry.path();
+            }
+            if (HasFailure()) break;
+        }
+    }
+    remove_folder(elsewhere);
+}
+
 }  // namespace
