@@ -109,7 +109,9 @@ int db_shutdown();
 // that another program has locked is refused with DBE_BUSY (after waiting as
 // db_set_lock_wait says). Opening plays back the journal of a change that was
 // interrupted (the program was killed, the machine stopped), returning the
-// table to its state before that change; `recovered` then says so. Opening for
+// table to its state before that change; `recovered` then says so. The
+// journal of a creation cut off before the data file was made is played back
+// as well, and the open then fails as for any missing table. Opening for
 // reading opens both files read-only and never writes them.
 DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
 DBTABLE* db_open_table(const char* name);
@@ -197,8 +199,9 @@ struct DBFILES {
 // exclusive hold keeps a journal that cannot be played back (journal_kept).
 // The index file need not exist. 1, or -1 with DBE_ALREADY_OPEN (the table
 // is open here), DBE_BAD_NAME, DBE_BUSY, DBE_DATA_OPEN (the data file is
-// missing or cannot be locked), or (shared hold only) DBE_TRANSACTION,
-// DBE_CANNOT_UNDO or DBE_NEEDS_REPAIR, holding nothing.
+// missing, unless the hold is creating, or cannot be locked), or (shared
+// hold only) DBE_TRANSACTION, DBE_CANNOT_UNDO or DBE_NEEDS_REPAIR, holding
+// nothing.
 int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files);
 // The size of a held file: 1, 0 when the file does not exist, -1
 // (DBE_DATA_IO).

@@ -145,8 +145,7 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.repair_cmd
         ->add_option("TABLE", line.tables, "tables to rebuild (default: each of the four that check finds damaged)")
         ->transform(table_name);
-    c.repair_cmd->add_flag("--force", line.force,
-                           "rebuild also a data file in which neither a table header nor a record can be found");
+    c.repair_cmd->add_flag("--force", line.force, "rebuild even a data file with neither a table header nor a record");
 
     c.delete_cmd = app.add_subcommand("delete", "Delete questions by number, as one change.");
     c.delete_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
@@ -171,7 +170,7 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
         ->required()
         ->check(CLI::ExistingDirectory);
     c.restore_cmd->add_flag("--force", line.force,
-                            "replace also a data file in which neither a table header nor a record can be found");
+                            "replace even a data file with neither a table header nor a record");
     return c;
 }
 
