@@ -454,4 +454,28 @@ TEST_F(BackupTest, AFailureAtAnyDiskChangeOfABackupFailsIt) {
     remove_folder(elsewhere);
 }
 
+// A live data file that is a symbolic link to a file that is no table,
+// outside the data folder, is named and not written over unless forced.
+TEST_F(BackupTest, ARestoreLeavesAFileThatIsNoTableAloneUnlessForced) {
+    const fs::path backup = folder_of(run({"backup"}).out);
+    const fs::path elsewhere = make_folder();
+    const std::string notes = "Remember: the new questions go in on Friday.\n";
+    write_file(elsewhere / "notes.txt", notes);
+    fs::remove(folder / "QVX.DB");
+    fs::create_symlink(elsewhere / "notes.txt", folder / "QVX.DB");
+    const std::string warning = "trivia-db: qvx: warning: QVX.DB is a symbolic link to " +
+                                fs::canonical(elsewhere / "notes.txt").string() + ", outside the data folder\n";
+    const RUN_RESULT refused = run({"restore", backup.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, warning + "trivia-db: qvx: QVX.DB is not a table file (neither a table header nor a "
+                                     "record in its 45 bytes); --force restores over it all the same\n"
+                                     "trivia-db: nothing was restored\n");
+    EXPECT_EQ(read_file(elsewhere / "notes.txt"), notes);
+    const RUN_RESULT forced = run({"restore", backup.string(), "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.err, warning);
+    EXPECT_TRUE(read_file(elsewhere / "notes.txt") == original["QVX.DB"]) << "the file the link leads to";
+    remove_folder(elsewhere);
+}
+
 }  // namespace
