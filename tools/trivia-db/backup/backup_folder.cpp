@@ -91,4 +91,4 @@ std::string write_backup_copy(const std::string& folder, const std::string& name
     return shown_path(name) + ": " + error_reason(error);
 }
 
-void remove_empty_backup_folder(const std::string& folder) { rmdir(folder.c_str()); }
+bool remove_empty_backup_folder(const std::string& folder) { return rmdir(folder.c_str()) == 0; }

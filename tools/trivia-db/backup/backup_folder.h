@@ -24,8 +24,8 @@ std::string write_backup_copy(const std::string& folder, const std::string& name
                               size_t size, mode_t mode);
 
 // Removes the folder if nothing is in it (a backup none of whose copies
-// could be written).
-void remove_empty_backup_folder(const std::string& folder);
+// could be written): true when it is gone.
+bool remove_empty_backup_folder(const std::string& folder);
 
 // The folder under the data folder where repair and backup put their copies.
 std::string default_backup_parent(const std::string& data_folder);

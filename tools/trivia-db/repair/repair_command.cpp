@@ -76,10 +76,7 @@ std::string keep_originals(const DBFILES& files, REPAIR_RUN& run, const ORIGINAL
                                                                       : held_file_mode(files, DB_JOURNAL_FILE);
         const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size(), mode);
         if (fault.empty()) continue;
-        if (made_now) {
-            remove_empty_backup_folder(run.backup);
-            run.backup.clear();
-        }
+        if (made_now && remove_empty_backup_folder(run.backup)) run.backup.clear();
         return fault;
     }
     return "";
