@@ -120,7 +120,7 @@ TEST(ImportRows, RowsWithoutANumberGetTheNextFreeOnes) {
     ASSERT_EQ(prepared.records.size(), 6u);
     for (size_t i = 0; i < 6; i++) {
         EXPECT_EQ(prepared.records[i][QVX_NUMBER], expected[i]) << i;
-        EXPECT_EQ(prepared.lines[i], i + 1);
+        EXPECT_EQ(prepared.facts[i].line, i + 1);
     }
 }
 
@@ -156,14 +156,17 @@ TEST(ImportRows, CsvHeaderProblemsAreListedOnceAtItsLine) {
     file.rows.push_back({2, {{"Question1", "What is red?"}, {"Answer1", "A colour"}, {"Colour\x07", "x"}, {"answer1", "y"}}, ""});
     file.rows.push_back({3, {}, "has 1 fields, the header has 4"});
     const PREPARED_ROWS prepared = prepare_rows(file, advanced, 0);
-    ASSERT_EQ(prepared.refusals.size(), 4u);
-    EXPECT_EQ(prepared.refusals[0].line, 1u);
-    EXPECT_EQ(prepared.refusals[0].reason, "unknown column \"Colour\\x07\"");
-    EXPECT_EQ(prepared.refusals[1].reason, "column \"answer1\" is given twice");
-    EXPECT_EQ(prepared.refusals[2].line, 2u);
-    EXPECT_EQ(prepared.refusals[2].reason, "column \"answer1\" is given twice");
-    EXPECT_EQ(prepared.refusals[3].line, 3u);
-    EXPECT_EQ(prepared.refusals[3].reason, "has 1 fields, the header has 4");
+    // The header's problems refuse the whole file; the rows say their own.
+    ASSERT_EQ(prepared.column_refusals.size(), 2u);
+    EXPECT_EQ(prepared.column_refusals[0].line, 1u);
+    EXPECT_EQ(prepared.column_refusals[0].reason, "unknown column \"Colour\\x07\"");
+    EXPECT_EQ(prepared.column_refusals[1].reason, "column \"answer1\" is given twice");
+    EXPECT_EQ(prepared.unknown_columns, std::vector<std::string>{"Colour\x07"});
+    ASSERT_EQ(prepared.refusals.size(), 2u);
+    EXPECT_EQ(prepared.refusals[0].line, 2u);
+    EXPECT_EQ(prepared.refusals[0].reason, "column \"answer1\" is given twice");
+    EXPECT_EQ(prepared.refusals[1].line, 3u);
+    EXPECT_EQ(prepared.refusals[1].reason, "has 1 fields, the header has 4");
 }
 
 }  // namespace

@@ -98,11 +98,14 @@ int find_command(const FIND_REQUEST& request, std::ostream& out, std::ostream& e
                 status = EXIT_FAILED;
             }
         } else {
-            status = write_records(table, schema->name, request.format, out, err, [&](const char* const* values) {
-                const bool match = (*matcher)(values);
-                if (match) found++;
-                return match;
-            });
+            std::vector<OUTPUT_COLUMN> columns;
+            output_columns(schema->name, table_field_names(table), false, {}, columns);
+            status = write_records(table, schema->name, request.format, columns, nullptr, out, err,
+                                   [&](const char* const* values) {
+                                       const bool match = (*matcher)(values);
+                                       if (match) found++;
+                                       return match;
+                                   });
         }
         db_close_table(table);
         if (status != EXIT_OK) return status;
