@@ -141,6 +141,15 @@ std::string parse_defaults(const std::vector<std::string>& words, const std::str
         fault = column_values(column, std::string_view(word).substr(equals + 1), table_fields, strict, folded,
                               entry.values);
         if (!fault.empty()) return said + fault;
+        // A value every row would be refused for is refused once, here.
+        const std::vector<int> fields = fields_filled(column);
+        for (size_t i = 0; i < fields.size(); i++) {
+            const std::string& field = table_fields[static_cast<size_t>(fields[i])];
+            const FIELD_RULE* rule = question_field_rule(field);
+            if (rule == nullptr) continue;
+            const std::vector<std::string> faults = rule_fault_texts(cp437_to_utf8(field), *rule, entry.values[i]);
+            if (!faults.empty()) return said + faults[0];
+        }
         defaults.push_back(std::move(entry));
     }
     return "";

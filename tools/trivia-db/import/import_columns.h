@@ -65,9 +65,9 @@ struct COLUMN_DEFAULT {
 };
 
 // Parses the words NAME=VALUE. A VALUE is folded unless `strict`, trimmed
-// when it is a number and word-wrapped for a joined column. Returns "" or
-// why a word cannot be used ("--default colour=red: qvx has no column
-// colour").
+// when it is a number and word-wrapped for a joined column; it must pass
+// the rule of its field. Returns "" or why a word cannot be used
+// ("--default \"colour=red\": qvx has no column \"colour\"").
 std::string parse_defaults(const std::vector<std::string>& words, const std::string& table_name,
                            const std::vector<std::string>& table_fields, bool strict,
                            std::vector<COLUMN_DEFAULT>& defaults);
