@@ -94,6 +94,7 @@ TEST(Cp437, FoldingCountsWhatItFoldsAndNamesTheFirst) {
     EXPECT_EQ(out, "\"Caf\x82\" - ok\x82...");
     EXPECT_EQ(folded.count, 5u);
     EXPECT_EQ(folded.first, 0x201Cu);
+    EXPECT_EQ(folded.first_utf8, "\xE2\x80\x9C");
     // Counts add up over several texts; the first stays the first.
     ASSERT_EQ(utf8_to_cp437_folding("\xC2\xA0", out, folded).fault, CP437_FAULT::NONE);
     EXPECT_EQ(out, " ");

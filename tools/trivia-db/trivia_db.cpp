@@ -147,11 +147,7 @@ struct COMMANDS {
     CLI::Option* find_format;
 };
 
-COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
-    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
-    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
-    COMMANDS c{};
-
+void add_export_command(CLI::App& app, COMMAND_LINE& line, const CLI::Validator& every_table, COMMANDS& c) {
     c.export_cmd = app.add_subcommand(
         "export", "Write every record of a table to standard output; questions in number order.");
     c.export_cmd->add_option("TABLE", line.table, "qvx, advanced, userfile or config")
@@ -165,7 +161,9 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.export_cmd->footer("Columns of a question: Number, Question1 to Question5, Answer1, hint1, hint2, keyw1 to "
                          "keyw6, then retries and difflevel for qvx; with --joined Question and Hint stand for "
                          "their lines.");
+}
 
+void add_import_command(CLI::App& app, COMMAND_LINE& line, const CLI::Validator& question_table, COMMANDS& c) {
     c.import_cmd = app.add_subcommand(
         "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused "
                   "(with --rejects, the others).");
@@ -197,6 +195,15 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
         ->allow_extra_args(false)
         ->take_all();
     c.import_cmd->footer(import_footer());
+}
+
+COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
+    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
+    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
+    COMMANDS c{};
+
+    add_export_command(app, line, every_table, c);
+    add_import_command(app, line, question_table, c);
 
     c.check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
     c.check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);

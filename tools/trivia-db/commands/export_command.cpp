@@ -1,11 +1,10 @@
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/record_writer.h"
+#include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/wording.h"
 
 namespace {
-
-bool is_question_table(const std::string& name) { return name == qvx_schema.name || name == advanced_schema.name; }
 
 // The "Number" index of a question table, so that its questions go out in
 // number order and two exports of the same questions compare line by line;

@@ -60,11 +60,15 @@ CP437_RESULT convert(std::string_view text, std::string& out, CP437_FOLDED* fold
             continue;
         }
         uint32_t cp = 0;
+        const size_t start = at;
         if (!next_code_point(text, at, cp)) return {CP437_FAULT::BAD_UTF8, 0};
         if (cp < 0x20 || cp == 0x7F || is_control_glyph(cp)) return {CP437_FAULT::CONTROL, cp};
         const std::string_view folding = folded != nullptr ? cp437_folding(cp) : std::string_view();
         if (!folding.empty()) {
-            if (folded->count++ == 0) folded->first = cp;
+            if (folded->count++ == 0) {
+                folded->first = cp;
+                folded->first_utf8.assign(text.substr(start, at - start));
+            }
             out += folding;
             continue;
         }

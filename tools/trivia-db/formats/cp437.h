@@ -27,7 +27,8 @@ CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out);
 // Characters that a folding conversion folded: how many, and the first.
 struct CP437_FOLDED {
     uint32_t count;
-    uint32_t first;  // its code point; 0 while count is 0
+    uint32_t first;                // its code point; 0 while count is 0
+    std::string first_utf8 = {};  // and the character itself
 };
 
 // As utf8_to_cp437, but a character that folds (platform/cp437_fold.h: curly

@@ -1,6 +1,5 @@
 #include "tools/trivia-db/formats/record_writer.h"
 
-#include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
@@ -31,12 +30,6 @@ void write_record(std::ostream& out, FILE_FORMAT format, const std::vector<std::
     } else {
         jsonl_write_record(out, names, values);
     }
-}
-
-int field_position(const std::vector<std::string>& table_fields, std::string_view name) {
-    for (size_t i = 0; i < table_fields.size(); i++)
-        if (ascii_same_ignoring_case(table_fields[i], name)) return static_cast<int>(i);
-    return -1;
 }
 
 // The column `name`, or false when the table has none of that name.
@@ -75,7 +68,7 @@ std::string column_value(const OUTPUT_COLUMN& column, const char* const* stored,
 std::string output_columns(const std::string& table_name, const std::vector<std::string>& table_fields, bool joined,
                            const std::vector<std::string>& names, std::vector<OUTPUT_COLUMN>& columns) {
     columns.clear();
-    const bool question_table = table_name == qvx_schema.name || table_name == advanced_schema.name;
+    const bool question_table = is_question_table(table_name);
     std::vector<std::string> wanted = names;
     if (wanted.empty()) wanted = question_table ? reader_order(table_fields, joined) : table_fields;
     for (const std::string& name : wanted) {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+// `text` without the spaces before and after it.
+std::string_view without_blanks(std::string_view text);
+
 // Cuts `text` into lines of at most `width` characters, each as long as it
 // can be, breaking only at spaces; the spaces at a break, and those before
 // and after the whole text, are dropped. A text of nothing but spaces gives

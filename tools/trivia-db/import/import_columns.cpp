@@ -7,19 +7,7 @@
 
 namespace {
 
-int field_position(const std::vector<std::string>& table_fields, std::string_view name) {
-    for (size_t i = 0; i < table_fields.size(); i++)
-        if (ascii_same_ignoring_case(table_fields[i], name)) return static_cast<int>(i);
-    return -1;
-}
-
 bool is_number(const FIELD_RULE* rule) { return rule != nullptr && rule->max_value > 0; }
-
-std::string_view without_blanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // What a column is called in messages: a field by the name its table gives
 // it, a joined column by its own.

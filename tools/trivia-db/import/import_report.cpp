@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/cp437_fold.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/wording.h"
@@ -30,30 +31,13 @@ std::string typed_name(const std::string& name) {
     return name;
 }
 
-std::string utf8_of_code_point(uint32_t code_point) {
-    std::string text;
-    if (code_point < 0x80) {
-        text += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        text += static_cast<char>(0xC0 | (code_point >> 6));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (code_point >> 12));
-        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-    return text;
-}
-
 // "U+2019 ’ as '", "U+00A0 as a space".
-std::string folding_example(uint32_t code_point) {
+std::string folding_example(const CP437_FOLDED& folded) {
     char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point));
-    std::string converted;
-    CP437_FOLDED ignored{0, 0};
-    utf8_to_cp437_folding(utf8_of_code_point(code_point), converted, ignored);
-    if (converted == " ") return std::string(code) + " as a space";
-    return std::string(code) + " " + utf8_of_code_point(code_point) + " as " + cp437_to_utf8(converted);
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(folded.first));
+    const std::string_view folding = cp437_folding(folded.first);
+    if (folding == " ") return std::string(code) + " as a space";
+    return std::string(code) + " " + folded.first_utf8 + " as " + cp437_to_utf8(folding);
 }
 
 void advise_ignoring(const PREPARED_ROWS& prepared, const std::string& source, std::ostream& err) {
@@ -118,7 +102,7 @@ std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, 
     line += ", " + std::to_string(folded_rows) + " folded";
     if (first != nullptr) {
         line += " (" + counted(folded_characters, "character", "characters") + ", first on line " +
-                std::to_string(first->line) + ": " + folding_example(first->folded.first) + ")";
+                std::to_string(first->line) + ": " + folding_example(first->folded) + ")";
     }
     return line;
 }

@@ -32,6 +32,16 @@ std::vector<std::string> rule_fault_texts(const std::string& name, const FIELD_R
     return faults;
 }
 
+int field_position(const std::vector<std::string>& field_names, std::string_view name) {
+    for (size_t i = 0; i < field_names.size(); i++)
+        if (ascii_same_ignoring_case(field_names[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+bool is_question_table(std::string_view table_name) {
+    return table_name == qvx_schema.name || table_name == advanced_schema.name;
+}
+
 int number_field_of(const std::vector<std::string>& field_names) {
     for (size_t i = 0; i < field_names.size(); i++) {
         const FIELD_RULE* rule = question_field_rule(field_names[i]);
