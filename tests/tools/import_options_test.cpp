@@ -234,6 +234,16 @@ TEST_F(ImportOptionsTest, TheRejectsFileIsNeverTheFileBeingImported) {
     EXPECT_EQ(read_file(file), text);
 }
 
+TEST_F(ImportOptionsTest, ARejectsFileThatCannotBeWrittenStopsTheImport) {
+    const fs::path nowhere = folder / "no such folder" / "rejects.csv";
+    const RUN_RESULT result = import_text("Question1,Answer1,retries,difflevel\nWhy?,x,3,1\nWhat is two and two?,four,3,1\n",
+                                          {"--rejects", nowhere.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "trivia-db: the rejects file cannot be written (" + nowhere.string() +
+                              ": no such file or directory); nothing was written\n");
+    EXPECT_EQ(questions(), before);
+}
+
 TEST_F(ImportOptionsTest, AFileThatGivesAFieldTwiceIsRefusedWhole) {
     const RUN_RESULT result = import_text("Question,Question2,Answer1\nA question,its second line,x\n",
                                           {"--rejects", (folder / "rejects.csv").string()});

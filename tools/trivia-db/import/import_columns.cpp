@@ -1,6 +1,7 @@
 #include "tools/trivia-db/import/import_columns.h"
 
 #include "platform/ascii_case.h"
+#include "schema/schemas.h"
 #include "tools/trivia-db/formats/word_wrap.h"
 #include "tools/trivia-db/import/input_file.h"
 #include "tools/trivia-db/import/question_fields.h"
@@ -20,7 +21,7 @@ std::string shown_name(const IMPORT_COLUMN& column, const std::vector<std::strin
 std::string wrapped_lines(const IMPORT_COLUMN& column, const std::string& text,
                           const std::vector<std::string>& table_fields, std::vector<std::string>& values) {
     const FIELD_RULE* rule = question_field_rule(column.joined->lines[0]);
-    const size_t width = rule != nullptr ? rule->width : 60;
+    const size_t width = (rule != nullptr ? *rule : LINE_RULE).width;
     const std::string_view long_word = wrap_words(text, width, values);
     const std::string name = shown_name(column, table_fields);
     if (!long_word.empty()) {
