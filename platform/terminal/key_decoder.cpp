@@ -1,5 +1,5 @@
 #include "platform/terminal/key_decoder.h"
-#include "platform/cp437.h"
+#include "platform/cp437_fold.h"
 #include "platform/key_codes.h"
 #include "platform/us_keyboard.h"
 
@@ -242,7 +242,7 @@ PARSE_RESULT parse_escape(const uint8_t* p, size_t n, bool timed_out, uint16_t* 
 }
 
 // Just read a byte of 0x80 or above: a UTF-8 character, kept when code page
-// 437 has it.
+// 437 has it or it folds to one of its characters (’ to ', Á to A).
 PARSE_RESULT parse_utf8(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, size_t* used) {
     uint8_t lead = p[0];
     size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
@@ -255,7 +255,7 @@ PARSE_RESULT parse_utf8(const uint8_t* p, size_t n, bool timed_out, uint16_t* ke
     }
     bool overlong = (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
     bool invalid = overlong || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF);
-    int byte = invalid ? -1 : cp437_from_unicode(code_point);
+    int byte = invalid ? -1 : cp437_typed_byte(code_point);
     return result_key(byte < 0 ? 0 : static_cast<uint16_t>(byte), length, key, used);
 }
 

@@ -13,10 +13,18 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;  // the command failed, refused its input or found damage
 constexpr int EXIT_USAGE = 2;   // the command line is wrong
 
+struct EXPORT_REQUEST {
+    std::string table;
+    FILE_FORMAT format;
+    bool joined = false;                // question tables: Question and Hint stand for their lines
+    std::vector<std::string> columns = {};  // the columns in this order; empty: all of them
+};
+
 // Writes every record of the table to `out`, text in UTF-8, question numbers
-// without their bias.
-int export_command(const std::string& table, FILE_FORMAT format, std::ostream& out,
-                   std::ostream& err);
+// without their bias. Questions go in number order (through the "Number"
+// index) with their columns in a reader's order (question_columns.h); the
+// other tables as their data files hold them.
+int export_command(const EXPORT_REQUEST& request, std::ostream& out, std::ostream& err);
 
 // A bulk import or repair touches many index blocks; a larger pool than the
 // editor's 5 buffers keeps the upper levels of the B-tree in memory. They
@@ -30,13 +38,21 @@ struct IMPORT_REQUEST {
     std::string path;   // "-": standard input
     FILE_FORMAT format;
     bool format_given;  // false: JSON Lines are told from CSV by their first byte
-    bool replace;       // a row whose number a question holds replaces that question
+    bool replace;       // a row whose Number a question holds replaces the columns it gives
     bool show_progress; // a progress bar goes to `err`
+    bool replace_whole = false;  // with `replace`: the columns the file leaves out become empty
+    bool strict = false;         // characters code page 437 lacks are refused, never folded
+    char delimiter = 0;          // CSV; 0: found from the header line
+    std::string rejects_path = {};  // refused rows go there and the others are imported; empty: all or none
+    std::vector<std::string> ignored_columns = {};
+    std::vector<std::string> defaults = {};  // NAME=VALUE
 };
 
-// Adds the questions of the file to `qvx` or `advanced`, all of them or, when
-// any row is refused, none; refused rows are listed on `err` (at most
-// LISTED_AT_MOST of them, then a count).
+// Adds the questions of the file to `qvx` or `advanced` as one transaction.
+// Without a rejects path: all of them or, when any row is refused, none;
+// refused rows are listed on `err` (at most LISTED_AT_MOST of them, then a
+// count). With one: the refused rows are written there and the others
+// imported. A file whose columns cannot be used is refused whole.
 int import_command(const IMPORT_REQUEST& request, std::istream& in, std::ostream& out, std::ostream& err);
 
 // One line per table: sound, or its first problem. EXIT_FAILED when any

@@ -51,9 +51,11 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
 // Calls `visit` for every record of the table in data file order with its
 // position and its field_count values (fields the record lacks are empty);
 // the values are valid during the call only. `visit` returns false to stop.
-// 1, or -1 when a record cannot be read (db_errno says why).
+// With `order`, a named index of the table, the records come in its order
+// and their position is given as 0. 1, or -1 when a record cannot be read
+// (db_errno says why).
 using RECORD_VISIT = std::function<bool(uint32_t position, const char* const* values)>;
-int scan_table(DBTABLE* table, const RECORD_VISIT& visit);
+int scan_table(DBTABLE* table, const RECORD_VISIT& visit, DBINDEX* order = nullptr);
 
 // The "Number" index of an open question table that is to be changed; null,
 // said on `err` with the advice to repair, when the table was opened without

@@ -7,6 +7,7 @@
 
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/help_text.h"
 #include "tools/trivia-db/table_access.h"
 
 namespace {
@@ -27,7 +28,15 @@ struct COMMAND_LINE {
     std::string text;
     std::string folder;
     std::vector<std::string> numbers;
+    std::string columns;          // A,B,...
+    std::string ignored_columns;  // NAME,...
+    std::vector<std::string> defaults;
+    std::string rejects;
+    std::string delimiter;
     bool replace = false;
+    bool replace_whole = false;
+    bool strict = false;
+    bool joined = false;
     bool ignore_missing = false;
     uint32_t wait_seconds = 0;
     uint32_t cache_mb = 0;  // 0: the file layer's default
@@ -47,6 +56,18 @@ CLI::Option* add_format_option(CLI::App* command, COMMAND_LINE& line) {
         ->transform(CLI::IsMember({"csv", "json"}, CLI::ignore_case));
 }
 
+// The names of "A,B,C"; empty names are skipped.
+std::vector<std::string> comma_separated(const std::string& text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) names.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
 FILE_FORMAT format_of(const COMMAND_LINE& line) {
     return line.format == "json" ? FILE_FORMAT::JSON_LINES : FILE_FORMAT::CSV;
 }
@@ -60,9 +81,26 @@ std::string joined_fields(const TABLE_SCHEMA& schema) {
 std::string import_footer() {
     return "Columns of qvx: " + joined_fields(qvx_schema) + ".\nColumns of advanced: " +
            joined_fields(advanced_schema) +
-           ".\nAny of them may be left out; a row without a Number gets the next free number.\n" +
+           ".\nThey may come in any order. Question (and Hint) may hold the whole text instead of Question1 to "
+           "Question5 (hint1 and hint2): it is wrapped into lines of 60.\n"
+           "Required: Question1 (or Question) and Answer1; for qvx also retries (1 to 20) and difflevel (1 hard, "
+           "2 medium, 3 easy). --default retries=3 fills a column that a row leaves empty or the file leaves "
+           "out.\n"
+           "A row without a Number gets the next free number. Curly quotes, dashes, odd spaces and letters with "
+           "marks that code page 437 lacks are folded (\u2019 to ', \u00C1 to A) unless --strict.\n"
            "A file whose first character is { is read as JSON Lines unless --format says otherwise.";
 }
+
+// --delimiter: the word or the character.
+const CLI::Validator delimiter_name(
+    [](std::string& name) {
+        if (name == "comma" || name == ",") name = ",";
+        else if (name == "semicolon" || name == ";") name = ";";
+        else if (name == "tab" || name == "\t") name = "\t";
+        else return "not comma, semicolon or tab: " + name;
+        return std::string();
+    },
+    "");
 
 // A file that exists, or "-" for standard input.
 const CLI::Validator file_or_standard_input(
@@ -109,27 +147,63 @@ struct COMMANDS {
     CLI::Option* find_format;
 };
 
-COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
-    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
-    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
-    COMMANDS c{};
-
-    c.export_cmd = app.add_subcommand("export", "Write every record of a table to standard output.");
+void add_export_command(CLI::App& app, COMMAND_LINE& line, const CLI::Validator& every_table, COMMANDS& c) {
+    c.export_cmd = app.add_subcommand(
+        "export", "Write every record of a table to standard output; questions in number order.");
     c.export_cmd->add_option("TABLE", line.table, "qvx, advanced, userfile or config")
         ->required()
         ->transform(every_table);
     add_format_option(c.export_cmd, line);
+    c.export_cmd->add_flag("--joined", line.joined,
+                           "questions: the columns Question and Hint hold each text joined (import takes them)");
+    c.export_cmd->add_option("--columns", line.columns, "these columns in this order, as Number,Question1,Answer1")
+        ->type_name("A,B,...");
+    c.export_cmd->footer("Columns of a question: Number, Question1 to Question5, Answer1, hint1, hint2, keyw1 to "
+                         "keyw6, then retries and difflevel for qvx; with --joined Question and Hint stand for "
+                         "their lines.");
+}
 
+void add_import_command(CLI::App& app, COMMAND_LINE& line, const CLI::Validator& question_table, COMMANDS& c) {
     c.import_cmd = app.add_subcommand(
-        "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused.");
+        "import", "Add the questions of a file to qvx or advanced: all of them, or none when a row is refused "
+                  "(with --rejects, the others).");
     c.import_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
     c.import_cmd->add_option("FILE", line.file, "CSV with a header row, or JSON Lines; - reads standard input")
         ->required()
         ->check(file_or_standard_input);
     c.import_format = add_format_option(c.import_cmd, line);
     c.import_cmd->add_flag("--replace", line.replace,
-                           "a row whose Number a question holds replaces that question (export, edit, import)");
+                           "a row whose Number a question holds replaces the columns the file gives of that "
+                           "question; the others keep their values (export, edit, import)");
+    c.import_cmd->add_flag("--replace-whole", line.replace_whole,
+                           "as --replace, but the columns the file leaves out become empty");
+    c.import_cmd->add_option("--rejects", line.rejects,
+                             "write the refused rows to FILE, each with its reason, and import the others; FILE "
+                             "can be fixed and imported again")
+        ->type_name("FILE");
+    c.import_cmd->add_flag("--strict", line.strict, "refuse the characters code page 437 lacks instead of folding them");
+    c.import_cmd->add_option("--delimiter", line.delimiter, "CSV: comma, semicolon or tab (default: found from the "
+                                                          "header line)")
+        ->check(delimiter_name)
+        ->type_name("comma|semicolon|tab");
+    c.import_cmd->add_option("--ignore-columns", line.ignored_columns, "leave these columns of the file out")
+        ->type_name("NAME,...");
+    c.import_cmd
+        ->add_option("--default", line.defaults, "VALUE for a column a row leaves empty or the file leaves out "
+                                                 "(may be given again)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->take_all();
     c.import_cmd->footer(import_footer());
+}
+
+COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
+    const auto every_table = CLI::IsMember(table_names(), CLI::ignore_case);
+    const auto question_table = CLI::IsMember({qvx_schema.name, advanced_schema.name}, CLI::ignore_case);
+    COMMANDS c{};
+
+    add_export_command(app, line, every_table, c);
+    add_import_command(app, line, question_table, c);
 
     c.check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
     c.check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);
@@ -169,10 +243,18 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
 
 int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& folder, std::istream& in,
                 std::ostream& out, std::ostream& err, bool progress_allowed) {
-    if (c.export_cmd->parsed()) return export_command(line.table, format_of(line), out, err);
+    if (c.export_cmd->parsed()) {
+        return export_command({line.table, format_of(line), line.joined, comma_separated(line.columns)}, out, err);
+    }
     if (c.import_cmd->parsed()) {
-        const IMPORT_REQUEST request{line.table, line.file, format_of(line), c.import_format->count() > 0,
-                                     line.replace, progress_allowed};
+        IMPORT_REQUEST request{line.table, line.file, format_of(line), c.import_format->count() > 0,
+                               line.replace || line.replace_whole, progress_allowed};
+        request.replace_whole = line.replace_whole;
+        request.strict = line.strict;
+        request.delimiter = line.delimiter.empty() ? '\0' : line.delimiter[0];
+        request.rejects_path = line.rejects;
+        request.ignored_columns = comma_separated(line.ignored_columns);
+        request.defaults = line.defaults;
         return import_command(request, in, out, err);
     }
     if (c.check_cmd->parsed()) return check_command(line.tables, out, err);
@@ -214,6 +296,9 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     const COMMANDS commands = add_commands(app, line);
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << fitted_help(app.help());
+        return EXIT_OK;
     } catch (const CLI::ParseError& e) {
         return app.exit(e, out, err) == 0 ? EXIT_OK : EXIT_USAGE;
     }

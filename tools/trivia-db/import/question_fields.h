@@ -13,6 +13,17 @@
 // in each.
 const FIELD_RULE* question_field_rule(std::string_view field_name);
 
+// Why `value` (code page 437) of the field `name` breaks `rule`, one text
+// per fault ("retries must be a number from 1 to 20"); empty when it does
+// not.
+std::vector<std::string> rule_fault_texts(const std::string& name, const FIELD_RULE& rule, std::string_view value);
+
+// Position of the field `name` among `field_names` (case ignored), or -1.
+int field_position(const std::vector<std::string>& field_names, std::string_view name);
+
+// True for the names of the question tables, `qvx` and `advanced`.
+bool is_question_table(std::string_view table_name);
+
 // Position of the question number among a table's fields, or -1 for a
 // table without one.
 int number_field_of(const std::vector<std::string>& field_names);
