@@ -1,6 +1,7 @@
 #include "platform/cp437_fold.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "platform/cp437.h"
@@ -130,9 +131,16 @@ std::string_view cp437_folding(uint32_t code_point) {
     return found->text;
 }
 
-int cp437_typed_byte(uint32_t code_point) {
+std::string_view cp437_typed_text(uint32_t code_point) {
+    // Every byte of the code page once, so that a character it holds is a
+    // view of one byte like any folding.
+    static const auto every_byte = [] {
+        std::array<char, 256> bytes{};
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+        return bytes;
+    }();
     const std::string_view folded = cp437_folding(code_point);
-    if (folded.size() == 1) return static_cast<uint8_t>(folded[0]);
-    if (!folded.empty()) return -1;
-    return code_point < 0x80 ? static_cast<int>(code_point) : cp437_from_unicode(code_point);
+    if (!folded.empty()) return folded;
+    const int byte = code_point < 0x80 ? static_cast<int>(code_point) : cp437_from_unicode(code_point);
+    return byte < 0 ? std::string_view() : std::string_view(&every_byte[static_cast<size_t>(byte)], 1);
 }

@@ -23,7 +23,7 @@
 // empty view when it does not fold. Cannot fail.
 std::string_view cp437_folding(uint32_t code_point);
 
-// The byte a typed character gives: its folding when that is one byte, else
-// its own byte in the code page (ASCII stands for itself); -1 when it has
-// neither (a key is one byte, so … cannot be typed as three).
-int cp437_typed_byte(uint32_t code_point);
+// The code page 437 bytes a typed character gives: its folding, else its
+// own byte in the code page (ASCII stands for itself); empty when it has
+// neither. Cannot fail.
+std::string_view cp437_typed_text(uint32_t code_point);

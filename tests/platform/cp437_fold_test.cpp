@@ -45,22 +45,19 @@ const FOLD_CASE fold_cases[] = {
 TEST(Cp437Fold, FoldsEveryCharacterItNames) {
     for (const FOLD_CASE& c : fold_cases) {
         EXPECT_EQ(cp437_folding(c.code_point), c.folded) << code_of(c.code_point);
-        const int typed = cp437_typed_byte(c.code_point);
-        if (std::string_view(c.folded).size() == 1) {
-            EXPECT_EQ(typed, static_cast<uint8_t>(c.folded[0])) << code_of(c.code_point);
-        } else {
-            EXPECT_EQ(typed, -1) << code_of(c.code_point) << ": a key gives one byte";
-        }
+        EXPECT_EQ(cp437_typed_text(c.code_point), c.folded) << code_of(c.code_point);
     }
 }
 
 TEST(Cp437Fold, LettersTheCodePageHoldsStay) {
     for (uint32_t held : {0x00E9u, 0x00F1u, 0x00FCu, 0x00C7u, 0x00C5u, 0x00E6u, 0x00DFu, 0x00D1u, 0x00FFu}) {
         EXPECT_EQ(cp437_folding(held), "") << code_of(held);
-        EXPECT_EQ(cp437_typed_byte(held), cp437_from_unicode(held)) << code_of(held);
-        EXPECT_GE(cp437_typed_byte(held), 0x80) << code_of(held);
+        const std::string_view typed = cp437_typed_text(held);
+        ASSERT_EQ(typed.size(), 1u) << code_of(held);
+        EXPECT_EQ(static_cast<uint8_t>(typed[0]), cp437_from_unicode(held)) << code_of(held);
+        EXPECT_GE(static_cast<uint8_t>(typed[0]), 0x80) << code_of(held);
     }
-    EXPECT_EQ(cp437_typed_byte('A'), 'A');
+    EXPECT_EQ(cp437_typed_text('A'), "A");
 }
 
 TEST(Cp437Fold, WhatHasNoNearCharacterDoesNotFold) {
@@ -70,7 +67,7 @@ TEST(Cp437Fold, WhatHasNoNearCharacterDoesNotFold) {
     for (uint32_t other : {0x4E2Du, 0x65E5u, 0x1F600u, 0x20ACu, 0x03B2u, 0x0416u, 0x00F0u, 0x00DEu, 0x0301u,
                            0x200Bu, 0x2015u, 0x00ADu}) {
         EXPECT_EQ(cp437_folding(other), "") << code_of(other);
-        EXPECT_EQ(cp437_typed_byte(other), -1) << code_of(other);
+        EXPECT_EQ(cp437_typed_text(other), "") << code_of(other);
     }
 }
 

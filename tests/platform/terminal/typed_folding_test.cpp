@@ -32,8 +32,7 @@ const TYPED_CASE typed_cases[] = {
     {"o with macron", "\xC5\x8D", {0x006F}},
     {"e with acute stays", "\xC3\xA9", {0x0082}},
     {"u with diaeresis and acute keeps the diaeresis", "\xC7\x98", {0x0081}},
-    // A key gives one byte; the ellipsis would need three.
-    {"ellipsis", "\xE2\x80\xA6", {}},
+    {"ellipsis", "\xE2\x80\xA6", {0x002E, 0x002E, 0x002E}},
     {"CJK", "\xE4\xB8\xAD", {}},
 };
 
