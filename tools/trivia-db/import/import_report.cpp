@@ -44,8 +44,10 @@ void advise_ignoring(const PREPARED_ROWS& prepared, const std::string& source, s
     const std::vector<std::string>& unknown = prepared.unknown_columns;
     if (unknown.empty()) return;
     std::string names;
-    for (size_t i = 0; i < unknown.size() && i < NAMED_COLUMNS; i++)
-        names += (i > 0 ? "," : "") + typed_name(unknown[i]);
+    for (size_t i = 0; i < unknown.size() && i < NAMED_COLUMNS; i++) {
+        if (i > 0) names += ',';
+        names += typed_name(unknown[i]);
+    }
     if (unknown.size() > NAMED_COLUMNS) names += ",...";
     err << "trivia-db: " << source << ": give --ignore-columns " << names << " to leave out the "
         << counted(unknown.size(), "unknown column", "unknown columns") << "\n";
