@@ -3,7 +3,7 @@
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
-#include "tools/trivia-db/formats/csv.h"
+#include "tools/trivia-db/formats/csv_output.h"
 #include "tools/trivia-db/formats/jsonl.h"
 #include "tools/trivia-db/formats/question_columns.h"
 #include "tools/trivia-db/formats/word_wrap.h"
@@ -12,24 +12,21 @@
 
 namespace {
 
-// The question number as the editor shows it. A stored value that is not a
-// biased number (written by some other program) is written as it stands,
-// with a warning, so that nothing is lost or made up.
-std::string visible_number(const char* stored, uint32_t record, std::ostream& err) {
-    int32_t shown = 0;
-    if (shown_number_of(stored, &shown)) return std::to_string(shown);
+// The question number as the editor shows it, into `shown`. A stored value
+// that is not a biased number (written by some other program) is written as
+// it stands, with a warning, so that nothing is lost or made up: false then.
+bool visible_number(const char* stored, uint32_t record, std::ostream& err, int32_t* shown) {
+    if (shown_number_of(stored, shown)) return true;
     err << "trivia-db: warning: record " << record << ": Number \"" << cp437_to_utf8(stored)
         << "\" is not a stored question number; exported as it stands\n";
-    return stored;
+    return false;
 }
 
-void write_record(std::ostream& out, FILE_FORMAT format, const std::vector<std::string>& names,
-                  const std::vector<std::string>& values) {
-    if (format == FILE_FORMAT::CSV) {
-        csv_write_record(out, values);
-    } else {
-        jsonl_write_record(out, names, values);
-    }
+// The stored text of a joined column: its lines joined by spaces.
+std::string joined_text(const OUTPUT_COLUMN& column, const char* const* stored) {
+    std::vector<std::string_view> lines;
+    for (int field : column.fields) lines.emplace_back(stored[field]);
+    return joined_lines(lines);
 }
 
 // The column `name`, or false when the table has none of that name.
@@ -54,13 +51,30 @@ bool output_column(const std::vector<std::string>& table_fields, bool question_t
 
 std::string column_value(const OUTPUT_COLUMN& column, const char* const* stored, uint32_t record,
                          std::ostream& err) {
-    if (column.fields.size() == 1) {
+    if (column.fields.size() != 1) return cp437_to_utf8(joined_text(column, stored));
+    const char* value = stored[column.fields[0]];
+    int32_t shown = 0;
+    if (column.number && visible_number(value, record, err, &shown)) return std::to_string(shown);
+    return cp437_to_utf8(value);
+}
+
+// A record straight into the CSV buffer: the hot path of an export.
+void write_csv_record(CSV_OUTPUT& csv, const std::vector<OUTPUT_COLUMN>& columns, const char* const* stored,
+                      uint32_t record, std::ostream& err) {
+    for (const OUTPUT_COLUMN& column : columns) {
+        if (column.fields.size() != 1) {
+            csv_output_cp437(csv, joined_text(column, stored).c_str());
+            continue;
+        }
         const char* value = stored[column.fields[0]];
-        return column.number ? visible_number(value, record, err) : cp437_to_utf8(value);
+        int32_t shown = 0;
+        if (column.number && visible_number(value, record, err, &shown)) {
+            csv_output_number(csv, shown);
+        } else {
+            csv_output_cp437(csv, value);
+        }
     }
-    std::vector<std::string_view> lines;
-    for (int field : column.fields) lines.emplace_back(stored[field]);
-    return cp437_to_utf8(joined_lines(lines));
+    csv_output_end_record(csv);
 }
 
 }  // namespace
@@ -85,7 +99,11 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format,
                   const RECORD_FILTER& wanted) {
     std::vector<std::string> names;
     for (const OUTPUT_COLUMN& column : columns) names.push_back(column.name);
-    if (format == FILE_FORMAT::CSV) csv_write_record(out, names);
+    CSV_OUTPUT csv{out};
+    if (format == FILE_FORMAT::CSV) {
+        for (const std::string& column_name : names) csv_output_utf8(csv, column_name);
+        csv_output_end_record(csv);
+    }
     uint32_t record = 0;
     std::vector<std::string> values(columns.size());
     dos_error_clear();
@@ -94,11 +112,16 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format,
         [&](uint32_t, const char* const* stored) {
             record++;
             if (wanted && !wanted(stored)) return true;
+            if (format == FILE_FORMAT::CSV) {
+                write_csv_record(csv, columns, stored, record, err);
+                return true;
+            }
             for (size_t i = 0; i < columns.size(); i++) values[i] = column_value(columns[i], stored, record, err);
-            write_record(out, format, names, values);
+            jsonl_write_record(out, names, values);
             return true;
         },
         order);
+    csv_output_flush(csv);
     if (rc == 1) return EXIT_OK;
     err << "trivia-db: " << name << ": record " << record + 1 << " cannot be read (" << failure_text(db_errno)
         << ")\n";
