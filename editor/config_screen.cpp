@@ -92,7 +92,7 @@ void config_screen() {
     if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, CONFIG_BINDING_COUNT, config_form, KEY_F10, KEY_F1) == 1) {
         const char* values[CONFIG_FIELD_COUNT + 1];
         store_bound_fields(&loaded, config_bindings, CONFIG_BINDING_COUNT, values, CONFIG_FIELD_COUNT);
-        if (!update_as_one_change(config, index, values)) show_app_error(ERR_USER_EMPTY);
+        if (!update_as_one_change(config, index, values)) show_app_error_detail(ERR_USER_EMPTY, change_failure_text());
     }
     db_close_table(config);
 }

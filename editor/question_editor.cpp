@@ -75,16 +75,23 @@ int32_t shown_number_of(const EDIT_RUN* run, const std::vector<char*>& values) {
     return stored == 0 ? 0 : shown_question_number(stored);
 }
 
-// The highest number in the table, 0 for an empty table. 0 as result when
-// the last question cannot be found or read: no number would be safe to
-// offer.
+// The highest number in the table, 0 for an empty table. When the last
+// question cannot be found or read no number would be safe to offer: its
+// error is shown and the result is 0.
 int find_highest_number(EDIT_RUN* run) {
     run->highest_shown = 0;
     int last = move_to_last_record(run->table, run->index);
     if (last == 0) return 1;
+    if (last != 1) {
+        show_app_error_detail(ERR_QUESTION_READ, repair_advice(run->q->schema->name));
+        return 0;
+    }
     char record[RECORD_BUFFER_SIZE];
     std::vector<char*> values;
-    if (last != 1 || read_question(run, record, &values) != 1) return 0;
+    if (read_question(run, record, &values) != 1) {
+        show_app_error(ERR_QUESTION_READ);
+        return 0;
+    }
     run->highest_shown = shown_number_of(run, values);
     return 1;
 }
@@ -167,11 +174,11 @@ int save_question(EDIT_RUN* run) {
         run->number_kept ? run->loaded_stored_text.c_str() : stored_text;
     if (run->mode == QUESTION_MODIFY) {
         if (!update_as_one_change(run->table, run->index, values.data())) {
-            show_app_error(ERR_QUESTION_UPDATE);
+            show_app_error_detail(ERR_QUESTION_UPDATE, change_failure_text());
             return 0;
         }
     } else if (!add_as_one_change(run->table, values.data())) {
-        show_app_error(ERR_QUESTION_ADD);
+        show_app_error_detail(ERR_QUESTION_ADD, change_failure_text());
         run->last_pass = true;
     }
     ++run->shown_number;
@@ -210,9 +217,7 @@ void run_question_editor(const QUESTION_TABLE& q, QUESTION_MODE mode) {
     build_question_form(&run);
     run.table = open_screen_table(q.schema->name, NUMBER_INDEX, &run.index, SCREEN_WRITES);
     if (run.table == nullptr) return;
-    if (find_highest_number(&run) != 1) {
-        show_app_error(ERR_QUESTION_READ);
-    } else {
+    if (find_highest_number(&run) == 1) {
         run.shown_number = run.highest_shown + 1;
         while (edit_pass(&run) == 1) {
         }

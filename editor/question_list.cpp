@@ -9,6 +9,7 @@
 #include "editor/colours.h"
 #include "editor/question_numbers.h"
 #include "editor/question_window.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "forms/text_prompt.h"
 #include "toolkit/keyboard.h"
@@ -250,7 +251,7 @@ LIST_STEP delete_highlighted(LIST_RUN* run) {
     if (confirmed) {
         const int deleted = delete_listed_question(run->source, row);
         if (deleted == -1) {
-            show_app_error(ERR_QUESTION_UPDATE);
+            show_app_error_detail(ERR_QUESTION_UPDATE, change_failure_text());
             return LIST_FAILED;
         }
         if (deleted == 0) show_app_error(ERR_QUESTION_NOT_FOUND);
@@ -341,7 +342,7 @@ QUESTION_LIST_RESULT question_list_choose(const QUESTION_TABLE& q, DBTABLE* tabl
     cursor_hide();
     while (step == LIST_ON) step = handle_key(&run, list_proc(MSG_RUN, &run.list));
     cursor_pop();
-    if (step == LIST_UNREADABLE) show_app_error(ERR_QUESTION_READ);
+    if (step == LIST_UNREADABLE) show_app_error_detail(ERR_QUESTION_READ, repair_advice(q.schema->name));
     if (step == LIST_CHOSEN) return QUESTION_LIST_CHOSEN;
     if (step == LIST_DONE) return QUESTION_LIST_LEFT;
     return QUESTION_LIST_FAILED;

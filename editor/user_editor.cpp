@@ -138,7 +138,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
     if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
-    if (!update_as_one_change(userfile, index, values)) show_app_error(ERR_USER_EMPTY);
+    if (!update_as_one_change(userfile, index, values)) show_app_error_detail(ERR_USER_EMPTY, change_failure_text());
 }
 
 }  // namespace
