@@ -383,6 +383,57 @@ TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
     EXPECT_FALSE(again.shows("MODE: Add Questions"));
 }
 
+// A number that a question holds is refused at F10 with the form kept; the
+// number offered next is always one that no question holds.
+TEST_P(QuestionEditor, ANumberAQuestionHoldsIsRefusedAndTheOfferedOneIsFree) {
+    std::vector<RECORD> records = {k.record(1), k.record(2), k.record(3), k.record(5), k.record(6)};
+    create_table(*k.schema, records);
+    KEYS typed_two = add_mode(k).text("2").then(complete_question_keys(*k.schema, "A question for number two", "x"));
+    SCRIPT_RUN refused = run_editor(typed_two);
+    ASSERT_TRUE(refused.keys_ran_out) << refused.report();
+    EXPECT_TRUE(refused.shows("Question 2 already exists")) << refused.report();
+    SCRIPT_RUN kept = run_editor(KEYS(typed_two).key(KEY_SPACE));
+    EXPECT_EQ(kept.row_of("MODE: Add Questions"), 1) << kept.report();
+    EXPECT_EQ(kept.rows[6].substr(14, 25), "A question for number two");
+
+    // Mended to 4, the question is saved; 5 and 6 are taken, so 7 is offered.
+    KEYS mended = KEYS(typed_two).key(KEY_SPACE).key(KEY_HOME).text("4").key(KEY_F10);
+    SCRIPT_RUN next = run_editor(mended);
+    ASSERT_TRUE(next.keys_ran_out) << next.report();
+    EXPECT_EQ(next.rows[4].substr(27, 8), "7       ") << next.report();
+    create_table(*k.schema, records);
+    SCRIPT_RUN run = run_editor(KEYS(mended).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> stored_now = read_table(*k.schema);
+    ASSERT_EQ(stored_now.size(), 6u);
+    const int number = field_index(*k.schema, "Number");
+    EXPECT_EQ(stored_now[3][number], "10000004");
+    EXPECT_EQ(stored_now[3][field_index(*k.schema, "Question1")], "A question for number two");
+    EXPECT_EQ(check_table(*k.schema), "");
+}
+
+// Modify mode refuses another question's number but keeps the question's
+// own, however it is typed; the refused check leaves the right record to
+// rewrite.
+TEST_P(QuestionEditor, ModifyRefusesAnotherQuestionsNumber) {
+    std::vector<RECORD> records = {k.record(1), k.record(2), k.record(3), k.record(5)};
+    create_table(*k.schema, records);
+    const KEYS to_three = modify_mode(k, "2").key(KEY_HOME).text("3").key(KEY_F10);
+    SCRIPT_RUN refused = run_editor(to_three);
+    ASSERT_TRUE(refused.keys_ran_out) << refused.report();
+    EXPECT_TRUE(refused.shows("Question 3 already exists")) << refused.report();
+
+    SCRIPT_RUN own = run_editor(modify_mode(k, "2").key(KEY_HOME).text("02").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(own.returned) << own.report();
+    EXPECT_EQ(read_table(*k.schema), records);
+
+    SCRIPT_RUN moved = run_editor(KEYS(to_three).key(KEY_SPACE).key(KEY_HOME).text("4").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(moved.returned) << moved.report();
+    RECORD renumbered = k.record(2);
+    renumbered[field_index(*k.schema, "Number")] = "10000004";
+    EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(3), renumbered, k.record(5)}));
+}
+
 TEST_P(QuestionEditor, ClearingTheNumberEndsTheEditorWithoutSaving) {
     create_table(*k.schema, {k.record(1)});
     KEYS keys = add_mode(k).key(KEY_DEL).then(question_keys("A question never saved", "none"));
