@@ -1,8 +1,10 @@
 #include "editor/question_form.h"
 
 #include "editor/app_errors.h"
+#include "editor/colours.h"
 #include "editor/form_hooks.h"
 #include "editor/question_numbers.h"
+#include "forms/form_status.h"
 
 QUESTION_BUFFERS question_buffers;
 
@@ -12,10 +14,14 @@ QUESTION_BUFFERS& q = question_buffers;
 
 bool refused(const FIELD_RULE& rule, const char* value) { return (field_faults(rule, value) & FIELD_VALUE_FAULTS) != 0; }
 
-// Accepts (the focus always moves on), telling the operator when value
-// breaks rule.
+// The row that both question forms leave free above the ownership notice.
+constexpr int REFUSAL_ROW = 23;
+
+// Accepts (the focus always moves on), telling the operator on the status
+// row when value breaks rule: a box waiting for a key would take the next
+// typed character from the field.
 int16_t verdict(const FIELD_RULE& rule, const char* value) {
-    if (refused(rule, value)) show_app_error(rule.message);
+    if (refused(rule, value)) form_status_show(COLOUR_ERROR, REFUSAL_ROW, app_error_text(rule.message));
     return 1;
 }
 

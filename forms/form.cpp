@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "forms/form_status.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/line_edit.h"
 #include "toolkit/screen.h"
@@ -66,7 +67,12 @@ int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD*
         slots[i] = GROUPSLOT{GROUP_KIND_EDIT, &editors[i], nullptr, form_filter};
     }
     group_proc(GROUP_START, slots.get(), &state);
+    // Every key the form reads reaches one of its fields: the first one
+    // takes a refusal off the status row.
+    const KEY_OBSERVER observer = key_set_observer(form_status_clear);
     group_proc(GROUP_RUN, slots.get(), &state);
+    key_set_observer(observer);
+    form_status_clear();
     cursor_pop();
     return state.key == KEY_ESC ? -1 : 1;
 }

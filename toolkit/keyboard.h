@@ -43,6 +43,11 @@ uint16_t key_next();
 // then in key_paste_text(): the wait of the line editor, the one control
 // that takes pasted text.
 uint16_t key_next_or_paste();
+// Called by key_next and key_next_or_paste with each key they return, before
+// the caller acts on it (null: none): how a form learns that a key reached
+// one of its fields. Returns the observer it replaces.
+using KEY_OBSERVER = void (*)();
+KEY_OBSERVER key_set_observer(KEY_OBSERVER observer);
 // The characters of the paste key_next_or_paste reported last (code page
 // 437, no control characters).
 const std::string& key_paste_text();

@@ -3,6 +3,8 @@
 
 #include "editor/screens.h"
 #include "platform/files/dos_file.h"
+#include "platform/platform_headless.h"
+#include "platform/us_keyboard.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 
@@ -146,8 +148,9 @@ const RefusedCase refused_cases[] = {
      "You have to have at LEAST a 1 character", 12, "#", 6, "A question without answer"},
     {"three_letters_f10_in_line_1", false, KEYS().key(KEY_TAB).text("abc").key(KEY_F10),
      "You have to have at LEAST a 5 character", 6, "#", 6, "abc"},
-    // Leaving the empty line 1 shows 500 (a key dismisses it); F10 after the
-    // answer shows it again and goes back to line 1.
+    // Leaving the empty line 1 shows 500 on the status row (the space lands
+    // in line 2); F10 after the answer shows it in the box and goes back to
+    // line 1.
     {"empty_line_1", false, KEYS().key(KEY_TAB, 2).key(KEY_SPACE).key(KEY_TAB, 4).text("x").key(KEY_F10),
      "You have to have at LEAST a 5 character", 6, "#", 12, "X"},
     {"retry_never_visited", true, KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_F10),
@@ -216,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
 // the form, and the record on disk stays as it was.
 TEST_P(QuestionEditor, RefusedSaveInModifyModeKeepsEveryEdit) {
     create_table(*k.schema, stored(3));
-    // Leaving the emptied line 1 shows 500 at once; a key dismisses it.
-    KEYS keys = modify_mode(k, "2").key(KEY_TAB).key(KEY_DEL, 60).key(KEY_TAB).key(KEY_SPACE).key(KEY_TAB, 4);
+    // Leaving the emptied line 1 shows 500 on the status row, taking no key.
+    KEYS keys = modify_mode(k, "2").key(KEY_TAB).key(KEY_DEL, 60).key(KEY_TAB).key(KEY_TAB, 4);
     keys.key(KEY_END).text(" more").key(KEY_F10);
     SCRIPT_RUN shown = run_editor(keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
@@ -286,6 +289,97 @@ TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RangeLimits, ::testing::ValuesIn(range_cases),
                          [](const ::testing::TestParamInfo<RangeCase>& case_info) { return case_info.param.name; });
+
+// Typing on through every field that can refuse its value: each refusal is
+// shown on the status row without taking a key, so every typed character
+// lands in the field it was typed into. Played as scripted keys (typed as
+// the editor waits) and typed ahead (all in the keyboard buffer at once).
+struct TypedThrough {
+    const char* name;
+    bool standard_only;
+    KEYS keys;            // from the number field on
+    int status_after;     // the refusal still on row 23 when the keys end, or -1
+    std::vector<std::pair<int, std::string>> fields;  // screen row, column 14 or 18 on, text typed there
+};
+
+void PrintTo(const TypedThrough& c, std::ostream* os) { *os << c.name; }
+
+const TypedThrough typed_through[] = {
+    // Line 1 too short when left (500): the next word goes to line 2.
+    {"short_line_1", false, KEYS().key(KEY_TAB).text("Hi").key(KEY_TAB).text("Named after a river"), -1,
+     {{6, "Hi"}, {7, "Named after a river"}}},
+    // An empty answer when left (501): the hint takes the next letters.
+    {"empty_answer", false, KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).key(KEY_TAB).text("Tobrin"), -1,
+     {{12, ""}, {14, "Tobrin"}}},
+    // A full retry field moves on by itself (502), and so does a full
+    // difficulty field (503): the key words take what follows.
+    {"full_retry_and_difficulty", true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("25").text("5").text(
+         "spanish"),
+     -1, {{12, "YES"}, {17, "25"}, {19, "5"}, {21, "SPANISH"}}},
+    {"refusal_shown_until_the_next_key", true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("25"), 17,
+     {{17, "25"}}},
+};
+
+class TypedThroughRefusals : public ScreensE2E,
+                             public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, TypedThrough>> {};
+
+// The field's text from its first column: the text lines at 14, the retry
+// limit and the difficulty at 18, the first key word at 19.
+std::string field_text(const SCRIPT_RUN& run, int row, size_t length) {
+    const size_t col = row == 17 || row == 19 ? 18 : (row >= 18 ? 19 : 14);
+    return run.rows[static_cast<size_t>(row)].substr(col, length);
+}
+
+TEST_P(TypedThroughRefusals, EveryTypedCharacterLandsInItsField) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const TypedThrough& c = std::get<1>(GetParam());
+    create_table(*k.schema);
+    const KEYS keys = add_mode(k).then(c.keys);
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.row_of("MODE: Add Questions"), 1) << run.report();
+    for (const auto& [row, text] : c.fields)
+        EXPECT_EQ(field_text(run, row, text.size() + 1), text + " ") << "row " << row << "\n" << run.report();
+    const std::string status = run.rows[23];
+    if (c.status_after < 0)
+        EXPECT_EQ(status, std::string(80, ' ')) << run.report();
+    else
+        EXPECT_NE(status.find("ReTry Limit is 1 to 20.  Try again!"), std::string::npos) << run.report();
+
+    // All keys in the keyboard buffer at once: the same fields.
+    std::vector<uint16_t> ahead;
+    for (const KEYS::STEP& step : c.keys.steps) {
+        ahead.insert(ahead.end(), step.keys.begin(), step.keys.end());
+        for (char ch : step.text) ahead.push_back(us_key_for_byte(static_cast<uint8_t>(ch)));
+    }
+    void (*editor)(QUESTION_MODE) = k.editor;
+    SCRIPT_RUN fast = run_screen(
+        [editor, ahead] {
+            headless_type_ahead(ahead);
+            editor(QUESTION_ADD);
+        },
+        KEYS());
+    ASSERT_TRUE(fast.keys_ran_out) << fast.report();
+    for (const auto& [row, text] : c.fields)
+        EXPECT_EQ(field_text(fast, row, text.size() + 1), text + " ") << "row " << row << "\n" << fast.report();
+}
+
+std::vector<TypedThrough> advanced_typed_through() {
+    std::vector<TypedThrough> cases;
+    for (const TypedThrough& c : typed_through)
+        if (!c.standard_only) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, TypedThroughRefusals,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(typed_through)),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, TypedThroughRefusals,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_typed_through())),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 struct HelpCase {
     const char* name;
