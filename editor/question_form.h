@@ -51,7 +51,3 @@ int16_t validate_answer(FORMFIELD* row);      // a non-empty answer, else 501
 int16_t validate_retry(FORMFIELD* row);       // 1 to 20, else 502
 int16_t validate_difficulty(FORMFIELD* row);  // 1 to 3, else 503
 
-int16_t help_question_lines(FORMFIELD* row);
-int16_t help_answer(FORMFIELD* row);
-int16_t help_retry(FORMFIELD* row);
-int16_t help_difficulty(FORMFIELD* row);

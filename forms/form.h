@@ -20,6 +20,8 @@ struct FORMFIELD {
     // Called when the field is left (except by Esc) and when the save key is
     // pressed in it: non-zero accepts, 0 keeps the focus in the field.
     int16_t (*validate)(FORMFIELD* row);
+    // What the help hook shows, for hooks that show a text of the row's own.
+    const char* help_text = nullptr;
 };
 
 // The check of a whole form when the save key is pressed: the index of the

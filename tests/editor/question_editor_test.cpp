@@ -381,49 +381,93 @@ INSTANTIATE_TEST_SUITE_P(Advanced, TypedThroughRefusals,
                          ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_typed_through())),
                          [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
+// F1 on every field of both question forms: the field's rule, what it
+// holds, its width and limits, in the notice panel until a key.
 struct HelpCase {
     const char* name;
-    KEYS to_field;       // from the number field to the field whose help is asked for
-    const char* first;   // first line of the help
-    const char* last;    // last line the notice panel shows
-    const char* hidden;  // a line past the panel's five, or null
+    bool standard_only;
+    int tabs;           // from the number field to the field whose help is asked for
+    const char* first;  // the rule's line
+    const char* note;   // the line under it, or null
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 const HelpCase help_cases[] = {
-    {"question_lines", KEYS().key(KEY_TAB), "You may enter up to 60 characters", "- Press any key -", nullptr},
-    {"answer", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5), "per line 1 line max", "- Press any key -",
-     nullptr},
-    {"retry", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3),
-     "How many times does a user get", "Valid values are 1 to 20", "- Press any key -"},
-    {"difficulty", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3).text("5").key(
-                       KEY_TAB),
-     "Difficulty Level:", "- Press any key -", nullptr},
+    {"number", false, 0, "Question number: 1 to 89999999", "Empty or 0: leave without saving"},
+    {"line_1", false, 1, "Question line 1: 5 to 60 characters", "Five lines; a word flows on to the next"},
+    {"line_5", false, 5, "Question line: up to 60 characters", "Five lines; a word flows on to the next"},
+    {"answer", false, 6, "Answer: capitals, 1 to 60", nullptr},
+    {"hint_2", false, 8, "Hint: up to 60 characters", "Two lines; a word flows on to the next"},
+    {"retry", true, 9, "Retry limit: 1 to 20 tries", "How often a player may answer"},
+    {"difficulty", true, 10, "Difficulty: 1 to 3", "1 hard, 2 medium, 3 easy"},
+    {"key_word_1", false, -1, "Key word: capitals, up to 12", nullptr},
 };
 
-class QuestionHelp : public ScreensE2E, public ::testing::WithParamInterface<HelpCase> {};
+class QuestionHelp : public ScreensE2E, public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, HelpCase>> {};
 
-// F1 shows the field's help in black on green until a key is pressed.
-TEST_P(QuestionHelp, ShowsTheFieldsHelpUntilAKey) {
-    const HelpCase& c = GetParam();
-    create_table(qvx_schema);
-    KEYS keys = add_mode(standard).then(c.to_field).key(KEY_F1);
+// Shown in black on green until a key; keys typed while it shows never
+// reach the field: neither the one that closes it nor those typed ahead.
+TEST_P(QuestionHelp, ShowsTheFieldsRuleUntilAKey) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const HelpCase& c = std::get<1>(GetParam());
+    create_table(*k.schema);
+    // The key words come after the difficulty in the standard form only.
+    const int tabs = c.tabs >= 0 ? c.tabs : (k.schema == &qvx_schema ? 11 : 9);
+    KEYS keys = add_mode(k).key(KEY_TAB, tabs).key(KEY_F1);
     SCRIPT_RUN shown = run_editor(keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
     const int row = shown.row_of(c.first);
-    ASSERT_GE(row, 6) << shown.report();
+    ASSERT_GE(row, 7) << shown.report();
     EXPECT_EQ(static_cast<uint8_t>(shown.attrs[row][shown.rows[row].find(c.first)]), 0x20);
-    EXPECT_TRUE(shown.shows(c.last));
-    if (c.hidden != nullptr) {
-        EXPECT_FALSE(shown.shows(c.hidden));
+    if (c.note != nullptr) {
+        EXPECT_EQ(shown.row_of(c.note), row + 2) << shown.report();
     }
-    SCRIPT_RUN back = run_editor(KEYS(keys).key(KEY_SPACE));
+    EXPECT_TRUE(shown.shows("- Press any key -"));
+    EXPECT_FALSE(shown.shows("Not done yet"));
+
+    // The 7 closes the panel and is not typed; the form takes the keys after it.
+    SCRIPT_RUN back = run_editor(KEYS(keys).text("7").key(KEY_ESC));
     ASSERT_TRUE(back.keys_ran_out) << back.report();
-    EXPECT_FALSE(back.shows(c.first)) << back.report();
-    EXPECT_TRUE(back.shows("MODE: Add Questions"));
+    EXPECT_TRUE(back.shows("Your Choice ??")) << back.report();
+    SCRIPT_RUN typed = run_editor(KEYS(keys).text("7"));
+    ASSERT_TRUE(typed.keys_ran_out) << typed.report();
+    EXPECT_FALSE(typed.shows(c.first)) << typed.report();
+    for (const std::string& r : typed.rows) EXPECT_EQ(r.find('7'), std::string::npos) << typed.report();
+
+    // Typed ahead while the panel shows: dropped with it.
+    void (*editor)(QUESTION_MODE) = k.editor;
+    std::vector<uint16_t> to_field(static_cast<size_t>(tabs), KEY_TAB);
+    to_field.push_back(KEY_F1);
+    SCRIPT_RUN ahead = run_screen(
+        [editor, to_field] {
+            headless_type_ahead(to_field);
+            headless_type_ahead({us_key_for_byte('7'), us_key_for_byte('8')});
+            editor(QUESTION_ADD);
+        },
+        KEYS().text("9"));
+    ASSERT_TRUE(ahead.keys_ran_out) << ahead.report();
+    EXPECT_FALSE(ahead.shows(c.first)) << ahead.report();
+    for (const std::string& r : ahead.rows) {
+        EXPECT_EQ(r.find('7'), std::string::npos) << ahead.report();
+        EXPECT_EQ(r.find('8'), std::string::npos) << ahead.report();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuestionHelp, ::testing::ValuesIn(help_cases),
-                         [](const ::testing::TestParamInfo<HelpCase>& case_info) { return case_info.param.name; });
+std::vector<HelpCase> advanced_help_cases() {
+    std::vector<HelpCase> cases;
+    for (const HelpCase& c : help_cases)
+        if (!c.standard_only) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, QuestionHelp,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(help_cases)),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, QuestionHelp,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_help_cases())),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     create_table(*k.schema);

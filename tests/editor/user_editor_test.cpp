@@ -33,6 +33,27 @@ std::string list_row(const SCRIPT_RUN& run, int item) { return run.rows[3 + item
 
 std::string padded(const std::string& text, size_t width = 70) { return text + std::string(width - text.size(), ' '); }
 
+// F1 in each field shows what it holds and its rule, whole on the panel's
+// rows, in place of "Help Screen - Not done yet".
+TEST_F(ScreensE2E, UserHelpSaysWhatEachFieldHolds) {
+    const char* const firsts[] = {
+        "User number: digits, up to 8", "User name: up to 26 characters",  "Points: digits, up to 10",
+        "Alias: up to 20 characters",   "Command prompt: up to 20 characters", "Xpert mode: up to 3 characters",
+        "Hint: up to 3 characters",     "Letter: up to 3 characters",     "Question number: digits, up to 8",
+        "Advanced question: digits, up to 8", "Library card: digits, up to 8", "Last date on: up to 8 characters",
+    };
+    create_table(userfile_schema, users(2));
+    for (int field = 0; field < 12; ++field) {
+        SCOPED_TRACE(firsts[field]);
+        SCRIPT_RUN run = run_editor(user_number("00000001").key(KEY_TAB, field).key(KEY_F1));
+        ASSERT_TRUE(run.keys_ran_out) << run.report();
+        EXPECT_GE(run.row_of(firsts[field]), 7) << run.report();
+        EXPECT_TRUE(run.shows("- Press any key -"));
+    }
+    SCRIPT_RUN date = run_editor(user_number("00000001").key(KEY_TAB, 11).key(KEY_F1));
+    EXPECT_TRUE(date.shows("Shaped like 11/10/92")) << date.report();
+}
+
 TEST_F(ScreensE2E, UserNumberScreen) {
     create_table(userfile_schema, users(1));
     SCRIPT_RUN run = run_editor(title_key().then(menu_item(2)));
