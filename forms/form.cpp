@@ -18,13 +18,6 @@ const void* form_check_context = nullptr;
 
 namespace {
 
-// The control characters no field takes: typed into a field, each ends the
-// line editor's run as a key it does not handle, which the form ignores.
-// The data files are read by the door, whose screen layout breaks on them.
-const char CONTROL_CHARACTERS[] =
-    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
-    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
-
 void set_up_editor(EDITCTL* editor, const FORMFIELD* row, uint16_t label_attr, uint16_t field_attr) {
     edit_proc(MSG_INIT, editor);
     editor->prompt_attr = label_attr;
@@ -39,7 +32,7 @@ void set_up_editor(EDITCTL* editor, const FORMFIELD* row, uint16_t label_attr, u
     editor->char_class = row->char_class;
     editor->buffer = row->buffer;
     editor->insert = 0;
-    editor->extra_chars = CONTROL_CHARACTERS;
+    editor->extra_chars = EDIT_CONTROL_CHARACTERS;
     editor->extra_exits = 1;
 }
 

@@ -11,6 +11,9 @@
 
 #include "platform/key_codes.h"
 
+// Ctrl-Y, which clears the line being edited.
+constexpr uint16_t KEY_CTRL_Y = key_word(0x15, 0x19);
+
 // The character byte of the keys of the separate cursor block.
 constexpr uint8_t KEY_CHAR_ENHANCED = 0xE0;
 

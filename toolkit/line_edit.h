@@ -74,9 +74,24 @@ constexpr uint16_t CURSOR_INDEX_BLOCK = 2;
 // Shift-Tab, Tab, Esc, keypad Enter, Enter.
 extern const uint16_t EDIT_DEFAULT_EXIT_KEYS[];
 
+// The control characters (codes 0x01 to 0x1F and 0x7F), for extra_chars
+// with extra_exits 1: typed, each ends the run as a key the editor does not
+// handle, so that none reaches the text. The data files are read by the
+// door, whose screen layout breaks on them.
+extern const char EDIT_CONTROL_CHARACTERS[];
+
 // MSG_EDIT_KEY and MSG_EDIT_CHAR take a key in argument, MSG_SELECT a
-// 1-based position.
+// 1-based position. Besides the keys of the line editor's table, Ctrl-Y
+// clears the text (cursor to the start).
 int16_t edit_proc(uint16_t message, EDITCTL* e, int32_t argument = 0);
+
+// Readies the field as run does (cursor shape and place) and waits for the
+// next key or paste, which it returns without acting on it: for callers
+// that look at a key before handing it over with MSG_EDIT_KEY.
+uint16_t edit_next_key(EDITCTL* e);
+// True when key would type into the text (a character the field takes, or
+// a paste) rather than move, edit or end the run.
+bool edit_key_types(const EDITCTL* e, uint16_t key);
 
 // The character of key's low byte if char_class accepts it (turned into a
 // capital under CLASS_UPPER), else 0.

@@ -44,27 +44,48 @@ int16_t edit_delete(EDITCTL* e) {
     return RESULT_NONE;
 }
 
-int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
-    if (key_is_enhanced(key)) {
-        e->last_key = key;
-        return RESULT_UNHANDLED;
-    }
+namespace {
+
+// How a key stands to the text: it types c, or it ends the run unhandled
+// (a key of the cursor block, an Alt key without a letter, an extra exit
+// character; last_key then holds it), or the class refuses it.
+enum TYPED_KIND { TYPES, EXITS, REFUSED };
+
+TYPED_KIND typed(const EDITCTL* e, uint16_t key, uint8_t* c) {
+    *c = 0;
+    if (key_is_enhanced(key)) return EXITS;
     if (key_char(key) == 0) {
         key = alt_translate(key);
-        if (key > 0xFF) {
-            e->last_key = key;
-            return RESULT_UNHANDLED;
-        }
+        if (key > 0xFF) return EXITS;
     }
-    uint8_t c = key_char(key);
-    bool extra = e->extra_chars != nullptr && c != 0 && std::strchr(e->extra_chars, static_cast<char>(c)) != nullptr;
-    if (extra && e->extra_exits == 1) {
-        e->last_key = key;
-        return RESULT_UNHANDLED;
-    }
-    if (!extra) c = char_filter(key, e->char_class);
-    if (c == 0) {
-        e->last_key = 0;
+    const uint8_t character = key_char(key);
+    const bool extra = e->extra_chars != nullptr && character != 0 &&
+                       std::strchr(e->extra_chars, static_cast<char>(character)) != nullptr;
+    if (extra && e->extra_exits == 1) return EXITS;
+    *c = extra ? character : char_filter(key, e->char_class);
+    return *c == 0 ? REFUSED : TYPES;
+}
+
+}  // namespace
+
+uint8_t edit_typed_char(const EDITCTL* e, uint16_t key) {
+    uint8_t c = 0;
+    typed(e, key, &c);
+    return c;
+}
+
+void edit_clear(EDITCTL* e) {
+    std::memset(e->buffer, 0, e->max_len + 1u);
+    e->pos = e->scroll = 0;
+    e->modified = 1;
+}
+
+int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
+    uint8_t c = 0;
+    const TYPED_KIND kind = typed(e, key, &c);
+    if (kind != TYPES) {
+        // A key that ends the run stays in last_key; a refused one leaves 0.
+        e->last_key = kind == EXITS ? key : 0;
         return RESULT_UNHANDLED;
     }
     // A field of no length holds no character.

@@ -495,6 +495,17 @@ TEST_P(QuestionEditor, ControlCharactersAreNotTyped) {
     EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "hint1"))], "hint");
 }
 
+// Ctrl-Y clears the field being edited, wherever the cursor stands in it.
+TEST_P(QuestionEditor, CtrlYClearsTheField) {
+    create_table(*k.schema, {k.record(1)});
+    SCRIPT_RUN run = run_editor(
+        modify_mode(k, "1").key(KEY_TAB, 6).key(KEY_RIGHT, 3).key(KEY_CTRL_Y).text("new").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    RECORD expected = k.record(1);
+    expected[field_index(*k.schema, "Answer1")] = "NEW";
+    EXPECT_EQ(read_table(*k.schema), std::vector<RECORD>{expected});
+}
+
 // Question numbers end at 89999999: add mode saves that one, then says the
 // table is full and returns to the menu.
 TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {

@@ -105,7 +105,12 @@ TEST_F(TerminalEndToEnd, TerminationSignalsEndTheProgramAndRestoreTheTerminal) {
         expect_terminal_restored();
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             EXPECT_NE(entry.path().extension(), ".JNL") << entry.path();
+        // The next run starts a server of the same name: this one must be gone.
+        const std::string socket = session.socket;
         session.stop();
+        EXPECT_TRUE(tmux_wait_for([&] {
+            return tmux_shell_output("tmux -f /dev/null -L '" + socket + "' list-sessions 2>/dev/null").empty();
+        }));
     }
     dir = base;
 }

@@ -109,11 +109,27 @@ TEST_P(UserByNumber, FindsTheNumberExactlyAsTyped) {
     EXPECT_EQ(run.rows[7].substr(31, 8), c.found);
 }
 
+// A cursor key before the first digit keeps the default for editing, as
+// the prompt's overwrite mode edits it; Ctrl-Y empties it.
+TEST_F(ScreensE2E, UserPromptKeepsItsDefaultWhenTheCursorMovesFirst) {
+    create_table(userfile_schema, {user_record("01000000", "Moved"), user_record("1", "Typed")});
+    SCRIPT_RUN moved = run_editor(title_key().then(menu_item(2)).key(KEY_RIGHT).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(moved.keys_ran_out) << moved.report();
+    EXPECT_EQ(moved.rows[8].substr(31, 5), "Moved") << moved.report();
+    SCRIPT_RUN cleared = run_editor(title_key().then(menu_item(2)).key(KEY_RIGHT).key(KEY_CTRL_Y).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(cleared.keys_ran_out) << cleared.report();
+    EXPECT_EQ(cleared.rows[8].substr(31, 5), "Typed") << cleared.report();
+    // A control character is not typed there either (it would show as a face).
+    SCRIPT_RUN control = run_editor(title_key().then(menu_item(2)).key(0x1E01).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(control.keys_ran_out) << control.report();
+    EXPECT_EQ(control.rows[8].substr(31, 5), "Typed") << control.report();
+}
+
 const ByNumberCase by_number_cases[] = {
     {"full_number", {"00000001", "00000002"}, "00000002", "00000002"},
-    // Overwrite mode keeps the six zeros after the typed digits.
-    {"typed_digits_keep_the_zeros", {"12", "12000000"}, "12", "12000000"},
-    {"short_number_keeps_the_zeros", {"7"}, "7", nullptr},
+    // The first digit typed replaces the default "00000000" whole.
+    {"typed_digits_replace_the_default", {"12", "12000000"}, "12", "12      "},
+    {"short_number_as_typed", {"7", "70000000"}, "7", "7       "},
     {"unknown_number", {"00000001"}, "5", nullptr},
 };
 

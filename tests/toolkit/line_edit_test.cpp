@@ -110,6 +110,9 @@ TEST_F(LineEditTest, KeyHandlingTable) {
         {"delete stops at a literal", "12/34", 10, 10, 0, true, CLASS_DIGITS, "/", {KEY_DEL}, "2 /34", 0, RESULT_NONE},
         {"insert stops at a literal", "12/34", 10, 10, 0, true, CLASS_DIGITS, "/", {ch('9')}, "91/34", 1, RESULT_MOVED},
         {"typing past a literal", "12/34", 10, 10, 1, false, CLASS_DIGITS, "/", {ch('9')}, "19/34", 3, RESULT_MOVED},
+        {"Ctrl-Y clears the text", "abc", 10, 10, 2, true, CLASS_ANY, nullptr, {KEY_CTRL_Y}, "", 0, RESULT_MOVED},
+        {"Ctrl-Y from the start", "abc", 10, 10, 0, false, CLASS_ANY, nullptr, {KEY_CTRL_Y, ch('x')}, "x", 1, RESULT_MOVED},
+        {"Ctrl-Y of a scrolled text", "abcdefghijkl", 20, 5, 12, true, CLASS_ANY, nullptr, {KEY_CTRL_Y}, "", 0, RESULT_MOVED},
     };
     for (const KEY_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +147,25 @@ TEST_F(LineEditTest, LastKeyOfRefusalsAndExits) {
         EXPECT_EQ(e.last_key, c.last_key);
         EXPECT_STREQ(buffer, "ab");
     }
+}
+
+// What would type into the text, as a selected text asks: characters the
+// field takes and pastes; not moves, edits, exits or refused characters.
+TEST_F(LineEditTest, KeysThatType) {
+    field("abc", 10, 10, 0, false, CLASS_DIGITS, nullptr);
+    e.extra_chars = EDIT_CONTROL_CHARACTERS;
+    e.extra_exits = 1;
+    struct {
+        uint16_t key;
+        bool types;
+    } cases[] = {
+        {ch('5'), true},       {ch('a'), false},   {KEY_WORD_PASTE, true}, {KEY_RIGHT, false},
+        {KEY_BACKSPACE, false}, {KEY_CTRL_Y, false}, {KEY_TAB, false},       {0x1E01, false},
+        {KEY_ALT_N, false},    {KEY_F1, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(edit_key_types(&e, c.key), c.types) << std::hex << c.key;
+    e.char_class = CLASS_ANY;
+    EXPECT_TRUE(edit_key_types(&e, KEY_ALT_N));
 }
 
 TEST_F(LineEditTest, ExtraCharsAreTakenOrEndTheRun) {
