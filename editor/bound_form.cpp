@@ -35,7 +35,8 @@ FORMFIELD rule_form_row(const ROW_LAYOUT& layout, char* buffer, const FIELD_RULE
             rule.char_class,
             show_field_help,
             layout.validate,
-            kept_help_text(field_help(rule, layout.help))};
+            kept_help_text(field_help(rule, layout.help)),
+            layout.flows};
 }
 
 void build_bound_form(const ROW_LAYOUT* layouts, const FIELD_BINDING* bindings, int count, const FIELD_RULE* rules,

@@ -16,6 +16,7 @@ struct ROW_LAYOUT {
     int16_t field_col;
     FIELD_HELP help;
     int16_t (*validate)(FORMFIELD* row);
+    bool flows = false;  // text typed past the end goes on in the next row
 };
 
 // The form row that edits buffer under rule.

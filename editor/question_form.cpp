@@ -39,15 +39,18 @@ constexpr ROW_LAYOUT keyword_layout(int k, int first_row) {
 constexpr FIELD_HELP line_help = {"Question line", "", "Five lines; a word flows on to the next"};
 constexpr FIELD_HELP hint_help = {"Hint", "", "Two lines; a word flows on to the next"};
 
-// Question lines 1 to 5, answer and hints: alike in both forms.
+// Question lines 1 to 5, answer and hints: alike in both forms. The five
+// lines are one text, and so are the two hints: what runs past the end of
+// one goes on in the next.
 constexpr ROW_LAYOUT text_rows[8] = {
-    {6, 5, "Question:", 6, 14, {"Question line 1", "", "Five lines; a word flows on to the next"}, validate_question},
-    {7, 5, "        :", 7, 14, line_help, accept_field},
-    {8, 5, "        :", 8, 14, line_help, accept_field},
-    {9, 5, "        :", 9, 14, line_help, accept_field},
+    {6, 5, "Question:", 6, 14, {"Question line 1", "", "Five lines; a word flows on to the next"}, validate_question,
+     true},
+    {7, 5, "        :", 7, 14, line_help, accept_field, true},
+    {8, 5, "        :", 8, 14, line_help, accept_field, true},
+    {9, 5, "        :", 9, 14, line_help, accept_field, true},
     {10, 5, "        :", 10, 14, line_help, accept_field},
     {12, 7, "Answer:", 12, 14, {"Answer"}, validate_answer},
-    {14, 9, "Hint:", 14, 14, hint_help, accept_field},
+    {14, 9, "Hint:", 14, 14, hint_help, accept_field, true},
     {15, 9, "    :", 15, 14, hint_help, accept_field},
 };
 

@@ -52,7 +52,7 @@ uint16_t key_next_or_paste();
 using KEY_OBSERVER = void (*)();
 KEY_OBSERVER key_set_observer(KEY_OBSERVER observer);
 // The characters of the paste key_next_or_paste reported last (code page
-// 437, no control characters).
+// 437, no control characters but the line ends CR and LF).
 const std::string& key_paste_text();
 // For a key whose scan code is in the Alt-letter table, its accented
 // character (high byte 0); any other key unchanged.

@@ -114,6 +114,9 @@ int16_t apply_key(EDITCTL* e, uint16_t key) {
 int16_t handle_key(EDITCTL* e, uint16_t key) {
     uint16_t pos = e->pos;
     uint16_t scroll = e->scroll;
+    // The key that ends the run is the last one handled (apply_key puts 0
+    // there for a character the class refuses).
+    e->last_key = key;
     int16_t result = apply_key(e, key);
     draw(e);
     place_cursor(e);

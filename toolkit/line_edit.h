@@ -5,7 +5,8 @@
 // marked range and per-field character classes. Protocol and results:
 // toolkit/control.h. A paste that arrives while the editor runs is typed
 // into its field, cut where the field ends (edit_paste); unlike typing, it
-// never reports the end of the field, so it never moves the focus on.
+// never reports the end of the field, so it never moves the focus on: what
+// did not fit is reported with RESULT_FULL (edit_paste_rest).
 //
 // Invariants kept by every message: 0 <= pos <= max_len - 1; the field shows
 // buffer[scroll .. scroll + width - 1] and the cursor stands at column
@@ -13,6 +14,7 @@
 // The editor keeps every byte after the text's NUL, up to buffer[max_len],
 // at 0 (it grows the text by overwriting its NUL).
 #include <cstdint>
+#include <string>
 
 #include "toolkit/control.h"
 
@@ -92,6 +94,12 @@ uint16_t edit_next_key(EDITCTL* e);
 // True when key would type into the text (a character the field takes, or
 // a paste) rather than move, edit or end the run.
 bool edit_key_types(const EDITCTL* e, uint16_t key);
+
+// A paste that did not fit ends the run with RESULT_FULL and last_key
+// KEY_WORD_PASTE; this is what was left of it (its line ends already
+// spaces), for a caller that carries it on into another field. "" once a
+// paste went in whole.
+const std::string& edit_paste_rest();
 
 // The character of key's low byte if char_class accepts it (turned into a
 // capital under CLASS_UPPER), else 0.

@@ -34,5 +34,7 @@ void edit_clear(EDITCTL* e);
 // Types the characters of a paste as edit_insert_char does, passing over
 // those the field refuses, and stops where typing on would leave the field
 // or lose text: once the last position is filled, or once the text is full
-// in insert mode. Always 0: a paste never moves the focus on.
+// in insert mode. The paste's line ends part its lines with one space.
+// 0 when the whole paste went in; RESULT_FULL, with the rest kept for
+// edit_paste_rest, when it stopped. A paste never moves the focus on.
 int16_t edit_paste(EDITCTL* e, const std::string& text);

@@ -100,10 +100,45 @@ int16_t edit_insert_char(EDITCTL* e, uint16_t key) {
     return (gap == RESULT_FULL && moved != RESULT_AT_END) ? RESULT_FULL : moved;
 }
 
-int16_t edit_paste(EDITCTL* e, const std::string& text) {
-    for (char c : text) {
-        if (e->insert == 1 && std::strlen(e->buffer) >= e->max_len) break;
-        if (edit_insert_char(e, static_cast<uint8_t>(c)) == RESULT_AT_END) break;
+namespace {
+
+std::string paste_rest;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// The pasted text with each run of line ends made one space, so that the
+// last word of a line and the first of the next stay apart; none at either
+// end of the paste, nor beside a space it already has.
+std::string lines_joined(const std::string& text) {
+    std::string joined;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!is_line_end(text[i])) {
+            joined.push_back(text[i]);
+            continue;
+        }
+        while (i + 1 < text.size() && is_line_end(text[i + 1])) ++i;
+        const bool at_an_end = joined.empty() || i + 1 == text.size();
+        if (!at_an_end && joined.back() != ' ' && text[i + 1] != ' ') joined.push_back(' ');
     }
-    return RESULT_NONE;
+    return joined;
 }
+
+}  // namespace
+
+int16_t edit_paste(EDITCTL* e, const std::string& text) {
+    const std::string joined = lines_joined(text);
+    paste_rest.clear();
+    for (size_t i = 0; i < joined.size(); ++i) {
+        const bool full = e->max_len == 0 || (e->insert == 1 && std::strlen(e->buffer) >= e->max_len);
+        if (!full && edit_insert_char(e, static_cast<uint8_t>(joined[i])) != RESULT_AT_END) continue;
+        // Stopped: by a full text before this character, or at the last
+        // position with this one.
+        paste_rest = joined.substr(full ? i : i + 1);
+        break;
+    }
+    if (paste_rest.empty()) return RESULT_NONE;
+    e->last_key = KEY_WORD_PASTE;
+    return RESULT_FULL;
+}
+
+const std::string& edit_paste_rest() { return paste_rest; }

@@ -495,6 +495,39 @@ TEST_P(QuestionEditor, ControlCharactersAreNotTyped) {
     EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "hint1"))], "hint");
 }
 
+// Typing on past the end of a question line or a hint line carries the word
+// being typed to the next line, as a text editor does, instead of cutting
+// it; the fifth line and the second hint end their texts.
+TEST_P(QuestionEditor, TypedWordsFlowOnToTheNextLine) {
+    create_table(*k.schema);
+    const std::string question =
+        "Which river flows through Paris and meets the sea at Le Havre after a long way?";
+    const std::string hint = "It shares its name with a department of France, and the boats on it carry tourists";
+    KEYS keys = add_mode(k).key(KEY_TAB).text(question).key(KEY_TAB, 4).text("seine").key(KEY_TAB).text(hint);
+    if (k.schema == &qvx_schema) keys.key(KEY_TAB).text("3").key(KEY_TAB).text("2");
+    keys.key(KEY_F10).key(KEY_ESC).then(menu_exit());
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 1u);
+    const RECORD& r = records[0];
+    EXPECT_EQ(r[field_index(*k.schema, "Question1")], "Which river flows through Paris and meets the sea at Le");
+    EXPECT_EQ(r[field_index(*k.schema, "Question2")], "Havre after a long way?");
+    EXPECT_EQ(r[field_index(*k.schema, "Question3")], "");
+    EXPECT_EQ(r[field_index(*k.schema, "Answer1")], "SEINE");
+    EXPECT_EQ(r[field_index(*k.schema, "hint1")], "It shares its name with a department of France, and the");
+    EXPECT_EQ(r[field_index(*k.schema, "hint2")], "boats on it carry tourists");
+
+    // Line 5 ends the question: a word typed past it is cut, and the rest
+    // goes into the answer, as in any field.
+    create_table(*k.schema);
+    KEYS last = add_mode(k).key(KEY_TAB, 5).text(std::string(58, 'x') + " abcd");
+    SCRIPT_RUN cut = run_editor(last);
+    ASSERT_TRUE(cut.keys_ran_out) << cut.report();
+    EXPECT_EQ(cut.rows[10].substr(14, 60), std::string(58, 'x') + " a");
+    EXPECT_EQ(cut.rows[12].substr(14, 4), "BCD ");
+}
+
 // Ctrl-Y clears the field being edited, wherever the cursor stands in it.
 TEST_P(QuestionEditor, CtrlYClearsTheField) {
     create_table(*k.schema, {k.record(1)});

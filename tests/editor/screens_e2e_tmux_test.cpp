@@ -152,7 +152,7 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
 
 // The default size of most terminal windows: every screen shows its rows 1
 // to 24, so the forms' ownership notice on row 24 stays in sight. The
-// question's first line arrives as a paste with a line end, and a title
+// question arrives as a paste with a line end, and a title
 // report and a mouse report arrive in the answer field: neither types
 // anything.
 TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
@@ -173,11 +173,14 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
     EXPECT_EQ(on_number.y, 3);  // the number field on screen row 4
     EXPECT_EQ(on_number.x, 27);
 
+    // The paste's line end parts its lines; what does not fit on line 1
+    // goes on in line 2, broken between words, and the cursor follows it.
     keys("Tab");
-    const std::string line_one = "What is two plus two? Think of four apples and count them all";
+    const std::string line_one = "What is two plus two? Think of four apples and count them";
     session.paste("What is two plus two?\n Think of four apples and count them all, then add none");
-    ASSERT_TRUE(shows(line_one.substr(0, 60))) << screen();
-    keys("Tab Tab Tab Tab Tab");
+    ASSERT_TRUE(shows("Question:" + line_one)) << screen();
+    ASSERT_TRUE(shows(":all, then add none")) << screen();
+    keys("Tab Tab Tab Tab");
     session.bytes("1b 5d 30 3b 74 69 74 6c 65 07");  // ESC ] 0;title BEL
     session.bytes("1b 5b 4d 20 21 21");              // an X10 mouse report
     type("four");
@@ -203,8 +206,8 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
 
     std::vector<RECORD> questions = read_table(qvx_schema);
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0][QVX_QUESTION1], line_one.substr(0, 60));
-    EXPECT_EQ(questions[0][QVX_QUESTION2], "");
+    EXPECT_EQ(questions[0][QVX_QUESTION1], line_one);
+    EXPECT_EQ(questions[0][QVX_QUESTION2], "all, then add none");
     EXPECT_EQ(questions[0][QVX_ANSWER1], "FOUR");
 }
 
