@@ -68,6 +68,18 @@ protected:
         keys("F10");
     }
 
+    // Sends raw bytes to the terminal in one write, as a fast typist's keys
+    // arrive: the program finds them all waiting at once.
+    void type_at_once(const std::string& raw) {
+        std::string hex;
+        char byte[4];
+        for (unsigned char c : raw) {
+            snprintf(byte, sizeof byte, "%02x ", c);
+            hex += byte;
+        }
+        session.bytes(hex);
+    }
+
     // True once the program has beeped (it beeps only for keys it drops).
     bool beeped() {
         return tmux_wait_for([&] { return session.tmux("display-message -p -t 0 '#{window_bell_flag}'") == "1\n"; });
@@ -261,6 +273,67 @@ TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0][QVX_QUESTION1], "Who wrote Hamlet?");
     EXPECT_EQ(questions[0][QVX_ANSWER1], "SHAKESPEARE");
+}
+
+// At 80x24, three questions typed in one burst, two of them with a value
+// refused on the way (a retry limit of 25 that moves on by itself, an empty
+// answer left) and mended: the refusals show on the status row and take no
+// key, so every character lands where it was typed; a line typed past its
+// end flows on to the next.
+TEST_F(EditorSession, At80x24ThreeQuestionsTypedFastLoseNoCharacter) {
+    start(80, 24);
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
+    keys("Down Down Down Down Enter");
+    ASSERT_TRUE(shows("Question Number :1")) << screen();
+
+    const std::string tab = "\t", back_tab = "\x1b[Z", f10 = "\x1b[21~", clear = "\x19";
+    const std::string line_three = "Which planet is called the Red Planet, and which god of war gave it its name?";
+    std::string burst;
+    // 1: every value sound.
+    burst += tab + "What is two plus two?" + tab + tab + tab + tab + tab + "four" + tab + tab + tab + "3" + tab + "2" +
+             "numbers" + f10;
+    // 2: the retry limit 25 fills its field and is refused; back to it,
+    // cleared, 5; the difficulty 2 moves on to the first key word.
+    burst += tab + "Named after a river, which city lies on the Seine?" + tab + tab + tab + tab + tab + "paris" + tab +
+             tab + tab + "25" + back_tab + clear + "5" + tab + "2" + "spanish" + f10;
+    // 3: a question longer than its line (the cursor follows it to line 2),
+    // then the answer left empty and refused; the hint typed on, then back
+    // to the answer.
+    burst += tab + line_three + tab + tab + tab + tab + tab + "Think of Mars" + back_tab + "mars" + tab +
+             tab + tab + "3" + tab + "1" + "planet" + f10;
+    type_at_once(burst);
+    ASSERT_TRUE(shows("Question Number :4")) << screen();
+    EXPECT_EQ(screen().find("ReTry Limit is 1 to 20"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    std::vector<RECORD> questions = read_table(qvx_schema);
+    ASSERT_EQ(questions.size(), 3u);
+    const RECORD& q1 = questions[0];
+    EXPECT_EQ(q1[QVX_NUMBER], "10000001");
+    EXPECT_EQ(q1[QVX_QUESTION1], "What is two plus two?");
+    EXPECT_EQ(q1[QVX_ANSWER1], "FOUR");
+    EXPECT_EQ(q1[QVX_RETRIES], "3");
+    EXPECT_EQ(q1[QVX_DIFFLEVEL], "2");
+    EXPECT_EQ(q1[QVX_KEYW1], "NUMBERS");
+    const RECORD& q2 = questions[1];
+    EXPECT_EQ(q2[QVX_QUESTION1], "Named after a river, which city lies on the Seine?");
+    EXPECT_EQ(q2[QVX_ANSWER1], "PARIS");
+    EXPECT_EQ(q2[QVX_RETRIES], "5");
+    EXPECT_EQ(q2[QVX_DIFFLEVEL], "2");
+    EXPECT_EQ(q2[QVX_KEYW1], "SPANISH");
+    const RECORD& q3 = questions[2];
+    EXPECT_EQ(q3[QVX_NUMBER], "10000003");
+    EXPECT_EQ(q3[QVX_QUESTION1] + " " + q3[QVX_QUESTION2], line_three);
+    EXPECT_LE(q3[QVX_QUESTION1].size(), 60u);
+    EXPECT_EQ(q3[QVX_ANSWER1], "MARS");
+    EXPECT_EQ(q3[QVX_HINT1], "Think of Mars");
+    EXPECT_EQ(q3[QVX_RETRIES], "3");
+    EXPECT_EQ(q3[QVX_DIFFLEVEL], "1");
+    EXPECT_EQ(q3[QVX_KEYW1], "PLANET");
+    EXPECT_EQ(check_table(qvx_schema), "");
 }
 
 // Find a question by a word in the modify screen's list, delete it, and
