@@ -195,12 +195,14 @@ TEST_P(RefusedSave, KeepsTheFormAndWritesNothing) {
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }
 
-// The advanced form has no retry limit and no difficulty.
-std::vector<RefusedCase> advanced_refused_cases() {
-    std::vector<RefusedCase> cases;
-    for (const RefusedCase& c : refused_cases)
-        if (!c.standard_only) cases.push_back(c);
-    return cases;
+// The cases of a table that the advanced form has too: those not about the
+// retry limit or the difficulty.
+template <typename CASE, size_t N>
+std::vector<CASE> advanced_cases(const CASE (&cases)[N]) {
+    std::vector<CASE> kept;
+    for (const CASE& c : cases)
+        if (!c.standard_only) kept.push_back(c);
+    return kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
@@ -210,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
-                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_refused_cases())),
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(refused_cases))),
                          [](const auto& case_info) {
                              return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
@@ -366,19 +368,12 @@ TEST_P(TypedThroughRefusals, EveryTypedCharacterLandsInItsField) {
         EXPECT_EQ(field_text(fast, row, text.size() + 1), text + " ") << "row " << row << "\n" << fast.report();
 }
 
-std::vector<TypedThrough> advanced_typed_through() {
-    std::vector<TypedThrough> cases;
-    for (const TypedThrough& c : typed_through)
-        if (!c.standard_only) cases.push_back(c);
-    return cases;
-}
-
 INSTANTIATE_TEST_SUITE_P(Standard, TypedThroughRefusals,
                          ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(typed_through)),
                          [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 INSTANTIATE_TEST_SUITE_P(Advanced, TypedThroughRefusals,
-                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_typed_through())),
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(typed_through))),
                          [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 // F1 on every field of both question forms: the field's rule, what it
@@ -454,19 +449,12 @@ TEST_P(QuestionHelp, ShowsTheFieldsRuleUntilAKey) {
     }
 }
 
-std::vector<HelpCase> advanced_help_cases() {
-    std::vector<HelpCase> cases;
-    for (const HelpCase& c : help_cases)
-        if (!c.standard_only) cases.push_back(c);
-    return cases;
-}
-
 INSTANTIATE_TEST_SUITE_P(Standard, QuestionHelp,
                          ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(help_cases)),
                          [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 INSTANTIATE_TEST_SUITE_P(Advanced, QuestionHelp,
-                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_help_cases())),
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(help_cases))),
                          [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/editor/screens_e2e_fixture.h"
@@ -311,28 +312,19 @@ TEST_F(EditorSession, At80x24ThreeQuestionsTypedFastLoseNoCharacter) {
 
     std::vector<RECORD> questions = read_table(qvx_schema);
     ASSERT_EQ(questions.size(), 3u);
-    const RECORD& q1 = questions[0];
-    EXPECT_EQ(q1[QVX_NUMBER], "10000001");
-    EXPECT_EQ(q1[QVX_QUESTION1], "What is two plus two?");
-    EXPECT_EQ(q1[QVX_ANSWER1], "FOUR");
-    EXPECT_EQ(q1[QVX_RETRIES], "3");
-    EXPECT_EQ(q1[QVX_DIFFLEVEL], "2");
-    EXPECT_EQ(q1[QVX_KEYW1], "NUMBERS");
-    const RECORD& q2 = questions[1];
-    EXPECT_EQ(q2[QVX_QUESTION1], "Named after a river, which city lies on the Seine?");
-    EXPECT_EQ(q2[QVX_ANSWER1], "PARIS");
-    EXPECT_EQ(q2[QVX_RETRIES], "5");
-    EXPECT_EQ(q2[QVX_DIFFLEVEL], "2");
-    EXPECT_EQ(q2[QVX_KEYW1], "SPANISH");
-    const RECORD& q3 = questions[2];
-    EXPECT_EQ(q3[QVX_NUMBER], "10000003");
-    EXPECT_EQ(q3[QVX_QUESTION1] + " " + q3[QVX_QUESTION2], line_three);
-    EXPECT_LE(q3[QVX_QUESTION1].size(), 60u);
-    EXPECT_EQ(q3[QVX_ANSWER1], "MARS");
-    EXPECT_EQ(q3[QVX_HINT1], "Think of Mars");
-    EXPECT_EQ(q3[QVX_RETRIES], "3");
-    EXPECT_EQ(q3[QVX_DIFFLEVEL], "1");
-    EXPECT_EQ(q3[QVX_KEYW1], "PLANET");
+    // Every field typed, as typed (answers and key words in capitals).
+    const std::vector<std::vector<std::pair<int, std::string>>> typed = {
+        {{QVX_NUMBER, "10000001"}, {QVX_QUESTION1, "What is two plus two?"}, {QVX_ANSWER1, "FOUR"},
+         {QVX_RETRIES, "3"}, {QVX_DIFFLEVEL, "2"}, {QVX_KEYW1, "NUMBERS"}},
+        {{QVX_NUMBER, "10000002"}, {QVX_QUESTION1, "Named after a river, which city lies on the Seine?"},
+         {QVX_ANSWER1, "PARIS"}, {QVX_RETRIES, "5"}, {QVX_DIFFLEVEL, "2"}, {QVX_KEYW1, "SPANISH"}},
+        {{QVX_NUMBER, "10000003"}, {QVX_ANSWER1, "MARS"}, {QVX_HINT1, "Think of Mars"}, {QVX_RETRIES, "3"},
+         {QVX_DIFFLEVEL, "1"}, {QVX_KEYW1, "PLANET"}},
+    };
+    for (size_t q = 0; q < typed.size(); ++q)
+        for (const auto& [field, text] : typed[q]) EXPECT_EQ(questions[q][field], text) << qvx_schema.fields[field];
+    EXPECT_EQ(questions[2][QVX_QUESTION1] + " " + questions[2][QVX_QUESTION2], line_three);
+    EXPECT_LE(questions[2][QVX_QUESTION1].size(), 60u);
     EXPECT_EQ(check_table(qvx_schema), "");
 }
 
