@@ -97,7 +97,8 @@ void search_to_the_last(benchmark::State& state) {
     first_questions(t.source, 1, &first);
     LISTED_QUESTION found;
     for (auto _ : state) {
-        if (find_question(t.source, first.front(), "ZANZIBAR", &found) != 1) state.SkipWithError("not found");
+        bool wrapped = false;
+        if (find_question(t.source, first.front(), "ZANZIBAR", &found, &wrapped) != 1) state.SkipWithError("not found");
         benchmark::DoNotOptimize(found.key.data());
     }
     state.counters["questions_per_s"] = benchmark::Counter(QUESTIONS, benchmark::Counter::kIsIterationInvariantRate);

@@ -87,6 +87,10 @@ int64_t eight_digit_key(const std::string& key) { return key.size() == 8 ? digit
 
 }  // namespace
 
+QUESTION_SOURCE question_source(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index) {
+    return {.schema = q.schema, .number_field = q.number_field, .line_field = q.line_field, .table = table, .index = index};
+}
+
 int first_questions(const QUESTION_SOURCE& source, size_t count, QUESTION_ROWS* rows) {
     rows->clear();
     WALK walk{source, {}, {}, {}};
@@ -158,8 +162,9 @@ int move_to_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row) 
 }
 
 int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, std::string_view wanted,
-                  LISTED_QUESTION* found) {
+                  LISTED_QUESTION* found, bool* wrapped) {
     WALK walk{source, {}, {}, {}};
+    *wrapped = false;
     auto holds = [&] { return question_contains(*source.schema, walk.values.data(), wanted); };
     int at = walk_to_place(&walk, from);
     if (at == 1 && same_place(walk.row, from)) at = walk_next(&walk);
@@ -173,10 +178,29 @@ int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, st
     for (at = walk_first(&walk); at == 1 && !placed_before(from, walk.row); at = walk_next(&walk)) {
         if (holds()) {
             *found = walk.row;
+            *wrapped = true;
             return 1;
         }
     }
     return at == -1 ? -1 : 0;
+}
+
+// The records of one key stand together in the index: walking on from the
+// first record at or above `from`'s key, each record with the key of the
+// number tried takes that number, and the first greater key leaves it free.
+int first_free_number(const QUESTION_SOURCE& source, int32_t from, int32_t* number) {
+    WALK walk{source, {}, {}, {}};
+    int32_t n = from;
+    std::string key = std::to_string(stored_question_number(n));
+    int at = walk_to_key(&walk, key);
+    for (; at == 1 && n <= HIGHEST_QUESTION_NUMBER; at = walk_next(&walk)) {
+        const int order = compare_keys(walk.row.key, key);
+        if (order > 0) break;
+        if (order == 0) key = std::to_string(stored_question_number(++n));
+    }
+    if (at == -1) return -1;
+    *number = n;
+    return 1;
 }
 
 int delete_listed_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row) {
