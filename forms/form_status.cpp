@@ -24,7 +24,8 @@ void form_status_show(uint16_t attr, int row, const char* text) {
     shown_row = row;
     region_save_restore(attr, row, 0, row, right, &region_state, saved_row);
     // A blank on either side sets the text off from what the row holds.
-    const std::string shown = " " + std::string(text) + " ";
+    std::string shown = " ";
+    shown.append(text).append(" ");
     print_at(attr, row, center_column(shown.c_str()), shown.c_str());
 }
 
