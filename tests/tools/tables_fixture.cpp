@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "indexengine/ix.h"
@@ -82,6 +83,12 @@ RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::s
                                       progress_allowed);
     EXPECT_EQ(ix_block_size(), 0) << "the engine was left running";
     return {status, out.str(), err.str()};
+}
+
+std::string without_copy_note(const std::string& err) {
+    static const std::regex note("trivia-db: [a-z, ]+ as (it was|they were) before the [a-z]+ (is|are) in \\S+/backup/"
+                                 "auto-[0-9]{8}-[0-9]{6}-[a-z]+(-[0-9]+)?; trivia-db undo puts (it|them) back\n");
+    return std::regex_replace(err, note, "");
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -40,6 +40,10 @@ std::vector<RECORD> read_records(const char* table);
 RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::string> args,
                          bool progress_allowed = false);
 
+// `err` without the line that says where the copy kept for undo before a
+// bulk change is ("trivia-db: qvx as it was before the import is in ...").
+std::string without_copy_note(const std::string& err);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 

@@ -4,7 +4,9 @@
 
 #include "platform/files/dos_file.h"
 #include "schema/schemas.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/import/import_duplicates.h"
 #include "tools/trivia-db/import/import_numbers.h"
 #include "tools/trivia-db/import/import_report.h"
 #include "tools/trivia-db/import/import_rows.h"
@@ -145,17 +147,35 @@ int import_into(DBTABLE* table, const INPUT_FILE& file, const IMPORT_REQUEST& re
         list_row_refusals(prepared, fields, file.rows.size(), source, err);
         return EXIT_FAILED;
     }
+    IMPORT_COUNTS counts{file.rows.size(), 0, 0, prepared.refusals.size()};
+    std::vector<DUPLICATE_ROW> duplicates;
+    dos_error_clear();
+    if (find_import_duplicates(table, number_index, prepared, options.keep_left_out, duplicates) != 1) {
+        err << "trivia-db: " << name << ": its questions cannot be read (" << failure_text(db_errno)
+            << "); nothing was written\n";
+        return EXIT_FAILED;
+    }
+    counts.duplicates = duplicates.size();
+    counts.duplicates_left_out = request.skip_duplicates;
+    std::vector<REFUSAL> left_out;
+    if (request.skip_duplicates) left_out = leave_out_duplicates(prepared, duplicates);
     if (keep_rejects) {
-        const std::string unwritten = write_rejects_file(request.rejects_path, file, request.format, prepared.refusals);
+        std::vector<REFUSAL> rejects = prepared.refusals;
+        rejects.insert(rejects.end(), left_out.begin(), left_out.end());
+        std::stable_sort(rejects.begin(), rejects.end(), [](const REFUSAL& a, const REFUSAL& b) { return a.line < b.line; });
+        const std::string unwritten = write_rejects_file(request.rejects_path, file, request.format, rejects);
         if (!unwritten.empty()) {
             err << "trivia-db: the rejects file cannot be written (" << unwritten << "); nothing was written\n";
             return EXIT_FAILED;
         }
         advise_options(prepared, fields, source, err);
     }
-    IMPORT_COUNTS counts{file.rows.size(), 0, 0, prepared.refusals.size()};
-    const int status = run_as_one_change(
-        table, name, "import", [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
+    // Rows left out are listed where the refused ones are: in the rejects
+    // file when there is one.
+    if (!request.skip_duplicates || !keep_rejects) list_duplicates(duplicates, request.skip_duplicates, source, err);
+    const int status = run_as_kept_change(
+        table, name, "import", "import", !prepared.records.empty(),
+        [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
     if (status == EXIT_OK) out << summary_line(name, counts, prepared, request.rejects_path) << "\n";
     return status;
 }
