@@ -106,12 +106,9 @@ void auto_copy_keep_open(AUTO_COPY& copy, DBTABLE* table, const std::string& nam
     if (!taking_copies(copy)) return;
     const std::string data_path = table->data_path, index_path = index_path_beside(data_path);
     TABLE_COPY before{name, dos_file_name(data_path), dos_file_name(index_path), {}, {}, false};
-    const auto into = [](std::vector<uint8_t>& bytes) {
-        return [&bytes](const uint8_t* chunk, uint32_t count) { bytes.insert(bytes.end(), chunk, chunk + count); };
-    };
     dos_error_clear();
-    const int index = read_dos_file(index_path, into(before.index));
-    if (read_dos_file(data_path, into(before.data)) != 1 || index < 0) {
+    const int index = read_whole_dos_file(index_path, before.index);
+    if (read_whole_dos_file(data_path, before.data) != 1 || index < 0) {
         give_up(copy, name + " cannot be read: " + failure_text(DBE_DATA_IO), err);
         return;
     }

@@ -75,11 +75,11 @@ int read_backup(const std::string& backup, const std::string& data_folder, const
         err << "trivia-db: cannot use the data folder " << data_folder << "\n";
         return EXIT_FAILED;
     }
+    if (status == EXIT_OK && !only.empty()) return check_wanted_copies(only, copies, backup, err);
     if (status == EXIT_OK && copies.empty()) {
         err << "trivia-db: " << backup << " holds no table\n";
         status = EXIT_FAILED;
     }
-    if (status == EXIT_OK) status = check_wanted_copies(only, copies, backup, err);
     return status;
 }
 

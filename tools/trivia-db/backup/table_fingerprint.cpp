@@ -1,5 +1,6 @@
 #include "tools/trivia-db/backup/table_fingerprint.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -27,7 +28,7 @@ std::string file_difference(const std::string& name, const FILE_FINGERPRINT& the
     if (!now.exists) return "";
     if (then.size != now.size)
         return name + " is " + std::to_string(now.size) + " bytes, " + std::to_string(then.size) + " then";
-    if (then.checksum != now.checksum) return name + " has other bytes";
+    if (then.checksum != now.checksum) return name + " holds other bytes of the same size";
     return "";
 }
 
@@ -54,6 +55,15 @@ int read_dos_file(const std::string& dos_path, const CHUNK_VISIT& visit) {
     }
     dos_close(handle);
     return rc;
+}
+
+int read_whole_dos_file(const std::string& dos_path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const int handle = dos_open_read_only(dos_path.c_str());
+    if (handle < 0) return dos_error_code() == ENOENT ? 0 : -1;
+    bytes.reserve(static_cast<size_t>(std::max(dos_length(handle), 0)));
+    dos_close(handle);
+    return read_dos_file(dos_path, [&](const uint8_t* chunk, uint32_t count) { bytes.insert(bytes.end(), chunk, chunk + count); });
 }
 
 int table_fingerprint(const std::string& table, const std::string& data_path, TABLE_FINGERPRINT& fingerprint) {

@@ -33,10 +33,14 @@ std::string index_path_beside(const std::string& data_path);
 using CHUNK_VISIT = std::function<void(const uint8_t* bytes, uint32_t count)>;
 int read_dos_file(const std::string& dos_path, const CHUNK_VISIT& visit);
 
+// The whole DOS file into `bytes`, as read_dos_file reads it.
+int read_whole_dos_file(const std::string& dos_path, std::vector<uint8_t>& bytes);
+
 // The fingerprint of the table whose data file is `data_path`, with the
 // index file beside it. 1, or -1 when a file cannot be read.
 int table_fingerprint(const std::string& table, const std::string& data_path, TABLE_FINGERPRINT& fingerprint);
 
 // Why `now` is not `then`, naming each file that differs ("QVX.DB is 1300
-// bytes, 1234 then"; "QVX.IDX has other bytes"); "" when they are the same.
+// bytes, 1234 then"; "QVX.IDX holds other bytes of the same size"); "" when
+// they are the same.
 std::string fingerprint_difference(const TABLE_FINGERPRINT& then, const TABLE_FINGERPRINT& now);

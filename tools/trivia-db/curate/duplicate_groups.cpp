@@ -1,6 +1,7 @@
 #include "tools/trivia-db/curate/duplicate_groups.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tools/trivia-db/curate/question_text.h"
 #include "tools/trivia-db/import/question_fields.h"
@@ -43,10 +44,25 @@ bool member_before(const DUPLICATE_MEMBER& a, const DUPLICATE_MEMBER& b) {
     return a.table != b.table ? a.table < b.table : stored_number_less(a.stored, b.stored);
 }
 
+// Sorts by the bytes of the values, lowest first: a million hashes in a
+// fraction of the time of a comparison sort, with as much memory again.
+void radix_sort(std::vector<uint64_t>& values) {
+    std::vector<uint64_t> sorted(values.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const uint64_t value : values) start[((value >> shift) & 0xFF) + 1]++;
+        // A byte that every value shares leaves the order as it is.
+        if (std::find(start.begin(), start.end(), values.size()) != start.end()) continue;
+        for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
+        for (const uint64_t value : values) sorted[start[(value >> shift) & 0xFF]++] = value;
+        values.swap(sorted);
+    }
+}
+
 }  // namespace
 
 std::vector<REPEATED_VALUE> repeated_values(std::vector<uint64_t>& values) {
-    std::sort(values.begin(), values.end());
+    radix_sort(values);
     std::vector<REPEATED_VALUE> repeated;
     for (size_t start = 0; start < values.size();) {
         size_t end = start + 1;

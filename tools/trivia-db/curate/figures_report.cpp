@@ -23,7 +23,7 @@ void count_line(std::ostream& out, const std::string& label, uint64_t value) { l
 // The first entry beside the label, the others under it.
 void list_lines(std::ostream& out, const std::string& label, const std::vector<std::pair<std::string, uint64_t>>& entries) {
     for (size_t i = 0; i < entries.size(); i++)
-        line(out, i == 0 ? label : "", cp437_to_utf8(entries[i].first) + " " + std::to_string(entries[i].second));
+        line(out, i == 0 ? label : "", cp437_to_utf8(entries[i].first) + " (" + std::to_string(entries[i].second) + ")");
 }
 
 void write_question_text(const TABLE_FIGURES& figures, std::ostream& out) {

@@ -32,14 +32,21 @@ QUESTION_LINES question_lines_of(const std::vector<std::string>& field_names) {
 }
 
 void compared_text(const QUESTION_LINES& lines, const char* const* values, std::string& out) {
-    out.clear();
+    size_t length = 0;
+    for (const int field : lines.fields)
+        if (field >= 0) length += std::char_traits<char>::length(values[field]);
+    // Every record of a table passes here: one sizing, then plain stores.
+    out.resize(length);
+    char* next = out.data();
     for (const int field : lines.fields) {
         if (field < 0) continue;
         for (const char* c = values[field]; *c != '\0'; c++) {
             const uint8_t kept = COMPARED_BYTE[static_cast<uint8_t>(*c)];
-            if (kept != 0) out.push_back(static_cast<char>(kept));
+            *next = static_cast<char>(kept);
+            next += kept != 0;
         }
     }
+    out.resize(static_cast<size_t>(next - out.data()));
 }
 
 uint64_t compared_text_hash(std::string_view text) {

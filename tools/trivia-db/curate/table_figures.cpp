@@ -32,12 +32,6 @@ int64_t file_size(const std::string& path) {
 
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// Key words counted by their text, looked up without a copy.
-struct TEXT_HASH {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using WORD_COUNTS = std::unordered_map<std::string, uint64_t, TEXT_HASH, std::equal_to<>>;
 
 // The `count` largest entries, most first, ties in text order.
 std::vector<std::pair<std::string, uint64_t>> most(std::vector<std::pair<std::string, uint64_t>> entries,
@@ -70,10 +64,11 @@ QUESTION_FIELDS question_fields_of(const std::vector<std::string>& names) {
 struct QUESTION_SCAN {
     QUESTION_FIELDS fields;
     QUESTION_FIGURES& figures;
-    WORD_COUNTS key_words;
+    std::unordered_map<std::string, uint64_t> key_words;
     std::vector<uint64_t> text_hashes;
-    std::vector<uint64_t> number_hashes;
-    std::string text;  // the compared text of the record at hand
+    std::vector<uint64_t> number_keys;
+    std::string text;      // the compared text of the record at hand
+    std::string key_word;  // a key word of it, in capitals
 
     void take(const char* const* values) {
         const char* difficulty = fields.difficulty >= 0 ? values[fields.difficulty] : "";
@@ -88,21 +83,21 @@ struct QUESTION_SCAN {
         if (blank(values[fields.hint1]) && blank(values[fields.hint2])) figures.without_hints++;
         bool any_key_word = false;
         for (const int field : fields.key_words) {
-            const std::string_view word = values[field];
-            if (blank(word)) continue;
+            if (blank(values[field])) continue;
             any_key_word = true;
-            const auto counted = key_words.find(word);
-            if (counted != key_words.end()) {
-                counted->second++;
-            } else {
-                key_words.emplace(ascii_upper_copy(word), 1);
-            }
+            // The form types key words in capitals; another program may not.
+            key_word.assign(values[field]);
+            ascii_upper_in_place(key_word);
+            key_words[key_word]++;
         }
         if (!any_key_word) figures.without_key_words++;
         compared_text(fields.lines, values, text);
         if (!text.empty()) text_hashes.push_back(compared_text_hash(text));
         const std::string_view number = values[fields.number];
-        number_hashes.push_back(compared_text_hash(number));
+        // Stored numbers are digits; a text that is not stands apart by the
+        // top bit of its hash.
+        const int64_t value = digits_value(number);
+        number_keys.push_back(value >= 0 ? static_cast<uint64_t>(value) : compared_text_hash(number) | 1ull << 63);
         if (figures.highest_number.empty() || stored_number_less(figures.highest_number, number))
             figures.highest_number = number;
     }
@@ -114,7 +109,7 @@ struct QUESTION_SCAN {
             figures.duplicate_groups++;
             figures.duplicate_questions += group.count;
         }
-        figures.shared_numbers = repeated_values(number_hashes).size();
+        figures.shared_numbers = repeated_values(number_keys).size();
     }
 };
 
@@ -194,7 +189,7 @@ std::string gather_figures(DBTABLE* table, const std::string& name, int64_t toda
     // The figures name fields by the table's schema.
     const std::string problem = field_name_problem(name, names);
     if (!problem.empty()) return problem;
-    QUESTION_SCAN questions{question_fields_of(names), figures.questions, {}, {}, {}, {}};
+    QUESTION_SCAN questions{question_fields_of(names), figures.questions, {}, {}, {}, {}, {}};
     PLAYER_SCAN players{field_position(names, "username"), field_position(names, "points"), field_position(names, "date"),
                         today, figures.players};
     int64_t record_bytes = 0;
