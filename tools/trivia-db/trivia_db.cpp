@@ -16,8 +16,8 @@ namespace {
 constexpr const char* VERSION = "trivia-db 1.0";
 
 constexpr const char* EXIT_STATUSES =
-    "Exit status: 0 success; 1 failure, refused input, damage found or nothing found; 2 usage error;\n"
-    "128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP), the change that was running undone.";
+    "Exit status: 0 success; 1 failure, refused input, damage found, nothing found or duplicates found;\n"
+    "2 usage error; 128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP), the change that was running undone.";
 
 struct COMMAND_LINE {
     std::string dir;
@@ -253,7 +253,7 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.backup_cmd->add_option("--to", line.folder, "where the new folder goes (default: backup/ in the data folder)");
 
     c.restore_cmd = app.add_subcommand("restore", "Put the tables of a backup folder back, after checking them.");
-    c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair")
+    c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair, or an automatic copy")
         ->required()
         ->check(CLI::ExistingDirectory);
     c.restore_cmd->add_option("--table", line.tables, "put back only this table (may be given again)")
@@ -265,6 +265,10 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
         "undo", "Put back the tables as they were before the last import, delete, repair, restore or undo, when "
                 "nothing has changed them since.");
     c.undo_cmd->add_flag("--yes", line.yes, "undo without asking");
+    c.undo_cmd->footer("Every import, delete, repair, restore and undo first keeps a copy of the tables it changes in "
+                       "backup/auto-DATE-TIME-COMMAND/ beside them (the ten newest are kept; --no-backup keeps none) "
+                       "with each table's size and checksum after its change. undo puts back the tables of the "
+                       "newest copy when they are still as that command left them, else it names what changed.");
     return c;
 }
 
