@@ -25,10 +25,9 @@
 #include <vector>
 
 #include "bench/support/child_program.h"
+#include "bench/support/filled_tables.h"
 #include "bench/support/run_benchmarks.h"
-#include "platform/files/dos_file.h"
-#include "platform/files/dos_journal.h"
-#include "schema/schemas_create.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
 
 namespace {
@@ -44,12 +43,6 @@ constexpr double PAGE_CACHE_MIB = 64;
 constexpr double MIB = 1024.0 * 1024.0;
 // One question in this many is the copy of the one before it.
 constexpr int64_t COPY_EVERY = 1000;
-
-fs::path fresh_folder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
 
 // `count` words of a vocabulary of 64, at most 60 characters.
 std::string sentence(std::mt19937& random, int count) {
@@ -73,56 +66,23 @@ std::string written_otherwise(const std::string& text) {
     return copy.substr(0, 60);
 }
 
-// Folders of filled tables, by question count; removed at exit.
-std::map<int64_t, fs::path> filled_folders;
-
-void remove_filled_folders() {
-    for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
-}
-
-void add_standard_questions(int64_t count) {
-    DBTABLE* table = db_open_table(qvx_schema.name);
-    std::mt19937 random(SEED);
-    std::vector<std::string> values(QVX_FIELD_COUNT);
-    std::vector<const char*> pointers(QVX_FIELD_COUNT + 1, nullptr);
-    for (int64_t n = 1; n <= count; n++) {
-        const bool copy = n % COPY_EVERY == 0;
-        values[QVX_QUESTION1] = copy ? written_otherwise(values[QVX_QUESTION1]) : sentence(random, 8);
-        values[QVX_QUESTION2] = copy ? values[QVX_QUESTION2] : sentence(random, 6);
-        values[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(n)));
-        values[QVX_ANSWER1] = "ANSWER " + std::to_string(n);
-        values[QVX_HINT1] = n % 10 == 0 ? "" : sentence(random, 7);
-        values[QVX_KEYW1] = "KEY" + std::to_string(n * 7919 % 3000);
-        values[QVX_KEYW2] = n % 2 == 0 ? "" : "WORD" + std::to_string(n % 40);
-        values[QVX_RETRIES] = std::to_string(1 + n % 20);
-        values[QVX_DIFFLEVEL] = std::to_string(1 + n % 3);
-        for (size_t f = 0; f < values.size(); f++) pointers[f] = values[f].c_str();
-        db_add_record(table, nullptr, pointers.data());
-    }
-    db_close_table(table);
-}
-
-// A folder holding the four tables, `count` standard questions in qvx and a
-// few players, made once for every benchmark (without journal and syncs:
-// making it is not what is measured).
+// The tables with `count` standard questions in qvx, one in COPY_EVERY the
+// one before it written otherwise.
 const fs::path& filled_folder(int64_t count) {
-    fs::path& folder = filled_folders[count];
-    if (!folder.empty()) return folder;
-    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
-    folder = fresh_folder("bench-curate-table");
-    dos_set_drive_root(folder.c_str());
-    dos_set_current_directory("\\");
-    dos_set_safe_writes(false);
-    for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = nullptr;
-        create_schema_table(*schema, &table);
-        if (schema == &config_schema) db_add_record(table, nullptr, default_config_values);
-        db_close_table(table);
-    }
-    add_standard_questions(count);
-    db_shutdown();
-    dos_set_safe_writes(true);
-    return folder;
+    return filled_tables("bench-curate-table", count,
+                         [random = std::mt19937(SEED)](int64_t n, std::vector<std::string>& values) mutable {
+                             const bool copy = n % COPY_EVERY == 0;
+                             values[QVX_QUESTION1] =
+                                 copy ? written_otherwise(values[QVX_QUESTION1]) : sentence(random, 8);
+                             if (!copy) values[QVX_QUESTION2] = sentence(random, 6);
+                             values[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(n)));
+                             values[QVX_ANSWER1] = "ANSWER " + std::to_string(n);
+                             values[QVX_HINT1] = n % 10 == 0 ? "" : sentence(random, 7);
+                             values[QVX_KEYW1] = "KEY" + std::to_string(n * 7919 % 3000);
+                             values[QVX_KEYW2] = n % 2 == 0 ? "" : "WORD" + std::to_string(n % 40);
+                             values[QVX_RETRIES] = std::to_string(1 + n % 20);
+                             values[QVX_DIFFLEVEL] = std::to_string(1 + n % 3);
+                         });
 }
 
 std::vector<std::string> trivia_db(const fs::path& folder, std::vector<std::string> args) {

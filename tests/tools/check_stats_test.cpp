@@ -124,7 +124,8 @@ std::vector<std::string> stats_row(const std::string& out, const std::string& ta
         }
         for (const char* label : {"records", "data bytes", "index bytes", "free bytes"}) {
             const std::string prefix = "  " + std::string(label) + " ";
-            if (in_table && line.starts_with(prefix)) row.push_back(line.substr(line.find_first_not_of(' ', prefix.size())));
+            if (in_table && line.starts_with(prefix))
+                row.push_back(line.substr(line.find_first_not_of(' ', prefix.size())));
         }
     }
     return row;

@@ -99,7 +99,8 @@ fs::path backup_folder_of(const std::string& out) {
 }
 
 const BULK_CASE bulk_cases[] = {
-    {"import", [](const fs::path&, const fs::path& rows) { return std::vector<std::string>{"import", "qvx", rows.string()}; },
+    {"import",
+     [](const fs::path&, const fs::path& rows) { return std::vector<std::string>{"import", "qvx", rows.string()}; },
      "trivia-db: qvx as it was before the import is in "},
     {"import --replace",
      [](const fs::path&, const fs::path& rows) {
