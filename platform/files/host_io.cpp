@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string>
 
 namespace {
@@ -20,6 +23,7 @@ struct HOST_FAULT {
 };
 HOST_FAULT fault{};
 int writable_open_error = 0;
+uint64_t free_space_limit = std::numeric_limits<uint64_t>::max();
 
 int failed() {
     last_error = errno;
@@ -138,6 +142,14 @@ int host_lock(int fd, short type) {
     }
 }
 
+int host_free_space(const char* path, uint64_t* bytes) {
+    ++counts.stats;
+    struct statvfs status{};
+    if (statvfs(path, &status) != 0) return failed();
+    *bytes = std::min<uint64_t>(uint64_t{status.f_bavail} * status.f_frsize, free_space_limit);
+    return 0;
+}
+
 int host_last_error() { return last_error; }
 
 void host_fault_crash_at(uint32_t nth) { fault = HOST_FAULT{nth, true, 0}; }
@@ -146,9 +158,12 @@ void host_fault_fail_at(uint32_t nth, int error) { fault = HOST_FAULT{nth, false
 
 void host_fault_refuse_writable_opens(int error) { writable_open_error = error; }
 
+void host_fault_free_space(uint64_t bytes) { free_space_limit = bytes; }
+
 void host_fault_clear() {
     fault = HOST_FAULT{};
     writable_open_error = 0;
+    free_space_limit = std::numeric_limits<uint64_t>::max();
 }
 
 HOST_CALL_COUNTS host_call_counts() { return counts; }

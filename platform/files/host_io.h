@@ -1,8 +1,8 @@
 #pragma once
 // Every host call that the DOS file layer makes on table files and their
-// journals: open, read, write, sync, truncate, delete, stat and lock. One
-// place, so that tests can count the calls and make any one of them fail or
-// end the process, as a crash or a full disk would.
+// journals: open, read, write, sync, truncate, delete, stat, lock and free
+// space. One place, so that tests can count the calls and make any one of
+// them fail or end the process, as a crash or a full disk would.
 //
 // Each call returns what its POSIX counterpart returns; after a failure
 // host_last_error() holds the errno. Reads and writes are whole: they loop
@@ -28,6 +28,9 @@ int host_stat(const char* path, struct stat* status);
 // A whole-file open-file-description lock (F_RDLCK, F_WRLCK or F_UNLCK):
 // 0, or -1 with EAGAIN when another holder conflicts.
 int host_lock(int fd, short type);
+// The bytes that this program may still write on the file system holding
+// `path`: 0 with *bytes, or -1.
+int host_free_space(const char* path, uint64_t* bytes);
 
 int host_last_error();
 
@@ -46,6 +49,8 @@ void host_fault_crash_at(uint32_t nth);
 void host_fault_fail_at(uint32_t nth, int error);
 // Every open for writing fails with `error` (EROFS: a read-only mount).
 void host_fault_refuse_writable_opens(int error);
+// host_free_space says at most `bytes` (a nearly full disk).
+void host_fault_free_space(uint64_t bytes);
 void host_fault_clear();
 
 struct HOST_CALL_COUNTS {

@@ -256,14 +256,17 @@ TEST_F(TablesTest, LongImportsShowAProgressBarOnATerminal) {
     const RUN_RESULT shown = run({"import", "qvx", file.string()}, true);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.err.find("\rimporting [" + std::string(40, '#') + "] 100% 1000/1000\n"), std::string::npos);
+    rows = "Question1,Answer1,retries,difflevel\n";
+    for (int i = 0; i < 1000; i++) rows += "Another question " + std::to_string(i) + ",A,1,1\n";
+    write_file(file, rows);
     const RUN_RESULT not_a_terminal = run({"import", "qvx", file.string()}, false);
     EXPECT_EQ(not_a_terminal.status, 0);
-    EXPECT_EQ(not_a_terminal.err, "");
+    EXPECT_EQ(without_copy_note(not_a_terminal.err), "");
     const std::filesystem::path short_file = folder / "few.csv";
     write_file(short_file, "Question1,Answer1,retries,difflevel\nA short import,A,1,1\n");
     const RUN_RESULT short_import = run({"import", "qvx", short_file.string()}, true);
     EXPECT_EQ(short_import.status, 0);
-    EXPECT_EQ(short_import.err, "");
+    EXPECT_EQ(without_copy_note(short_import.err), "");
     EXPECT_EQ(read_records("qvx").size(), 2001u);
 }
 

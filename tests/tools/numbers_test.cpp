@@ -106,7 +106,7 @@ TEST_F(NumbersTest, DeleteListsWhatItRemoved) {
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_EQ(deleted.out,
               "deleted question 2: Question two\ndeleted question 5: Question five\ndeleted 2 questions from qvx\n");
-    EXPECT_EQ(deleted.err, "");
+    EXPECT_EQ(without_copy_note(deleted.err), "");
     EXPECT_EQ(numbers(), (std::vector<std::string>{"10000001", "10000003"}));
     EXPECT_EQ(run({"check", "qvx"}).out, "qvx: sound\n");
     const RUN_RESULT one = run({"delete", "QVX", "1"});
@@ -125,7 +125,7 @@ TEST_F(NumbersTest, UnknownNumbersChangeNothingUnlessTheyMayBeMissing) {
     const RUN_RESULT ignored = run({"delete", "qvx", "1", "4", "--ignore-missing"});
     EXPECT_EQ(ignored.status, 0);
     EXPECT_EQ(ignored.out, "deleted question 1: Question one\ndeleted 1 question from qvx\n");
-    EXPECT_EQ(ignored.err, "trivia-db: qvx: there is no question 4\n");
+    EXPECT_EQ(without_copy_note(ignored.err), "trivia-db: qvx: there is no question 4\n");
 }
 
 TEST_F(NumbersTest, MalformedNumbersAreUsageErrors) {

@@ -50,7 +50,7 @@ TEST_F(RealFilesTest, RejectsHoldExactlyTheRowsThatCannotFitAndImportAgainAfterA
     options.insert(options.end(), {"--rejects", rejects.string()});
     const RUN_RESULT result = run(import_args(REAL_QUESTIONS, options));
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(without_copy_note(result.err), "");
     EXPECT_EQ(result.out,
               "qvx: 32 rows read, 28 imported (28 added, 0 replaced), 4 refused (in " + rejects.string() +
                   "), 23 folded (45 characters, first on line 2: U+201C \xE2\x80\x9C as \")\n");

@@ -1,6 +1,8 @@
 #pragma once
 // The commands of trivia-db. Each works on the tables in the current
-// directory of drive C: and returns the program's exit status.
+// directory of drive C: and returns the program's exit status. Those that
+// change tables in bulk (import, delete, repair, restore, undo) first keep
+// a copy of the tables they change, for undo (backup/auto_copy.h).
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -44,6 +46,7 @@ struct IMPORT_REQUEST {
     bool strict = false;         // characters code page 437 lacks are refused, never folded
     char delimiter = 0;          // CSV; 0: found from the header line
     std::string rejects_path = {};  // refused rows go there and the others are imported; empty: all or none
+    bool skip_duplicates = false;    // rows holding a question the table or an earlier row holds are left out
     std::vector<std::string> ignored_columns = {};
     std::vector<std::string> defaults = {};  // NAME=VALUE
 };
@@ -52,16 +55,30 @@ struct IMPORT_REQUEST {
 // Without a rejects path: all of them or, when any row is refused, none;
 // refused rows are listed on `err` (at most LISTED_AT_MOST of them, then a
 // count). With one: the refused rows are written there and the others
-// imported. A file whose columns cannot be used is refused whole.
+// imported. A file whose columns cannot be used is refused whole. Rows that
+// hold a question the table holds, or an earlier row, are imported and
+// listed on `err`, or with `skip_duplicates` left out (and written to the
+// rejects file, when there is one).
 int import_command(const IMPORT_REQUEST& request, std::istream& in, std::ostream& out, std::ostream& err);
 
 // One line per table: sound, or its first problem. EXIT_FAILED when any
 // table is damaged or cannot be opened.
 int check_command(const std::vector<std::string>& tables, std::ostream& out, std::ostream& err);
 
-// Per table: records, data and index file sizes and free space in the data
-// file.
-int stats_command(std::ostream& out, std::ostream& err);
+// Per table, from one read of its records: for the question tables their
+// questions by difficulty and retry limit, those without hints or key words,
+// the most frequent key words, duplicate groups, shared numbers and the
+// highest number; for the user table its players, the best of them by
+// points and those not seen for a year; for every table its records, file
+// sizes and free space. As text, or as one JSON object. EXIT_FAILED when a
+// table cannot be opened, or what it reads is damaged.
+int stats_command(bool json, std::ostream& out, std::ostream& err);
+
+// Lists the groups of questions that are there more than once (the same
+// text, case, blanks and punctuation set aside) in `table`, or with an empty
+// name within each question table and across both. EXIT_FAILED when there
+// are any.
+int duplicates_command(const std::string& table, std::ostream& out, std::ostream& err);
 
 // Rebuilds each table from the records its data file holds, with the indexes
 // of its schema (or, for a table that is none of the four, those its old
@@ -97,8 +114,20 @@ int find_command(const FIND_REQUEST& request, std::ostream& out, std::ostream& e
 int backup_command(const std::string& parent, const std::string& data_folder, std::ostream& out,
                    std::ostream& err);
 
-// Puts back the tables of a backup folder, after checking that every copy
-// in it is sound; each table's files get the copies' bytes as one
-// transaction under their exclusive locks.
-int restore_command(const std::string& backup_folder, const std::string& data_folder, std::ostream& out,
-                    std::ostream& err);
+// Puts back the tables of a backup folder (or only `tables`), after checking
+// that every copy to put back is sound; each table's files get the copies'
+// bytes as one transaction under their exclusive locks.
+int restore_command(const std::string& backup_folder, const std::string& data_folder,
+                    const std::vector<std::string>& tables, std::ostream& out, std::ostream& err);
+
+struct UNDO_REQUEST {
+    std::string data_folder;
+    bool yes;             // --yes: no question asked
+    bool asking_allowed;  // standard input and error are a terminal
+};
+
+// Puts back the tables of the newest automatic copy in backup/ of the data
+// folder, as restore does, when each is as the command that kept the copy
+// left it; else names the tables that changed since and what differs.
+// Unless `yes`, asks on `err` for YES, read from `in`.
+int undo_command(const UNDO_REQUEST& request, std::istream& in, std::ostream& out, std::ostream& err);

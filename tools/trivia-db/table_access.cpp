@@ -118,23 +118,8 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
 }
 
 int scan_table(DBTABLE* table, const RECORD_VISIT& visit, DBINDEX* order) {
-    static const char* const EMPTY = "";
-    DBINDEX* index = order != nullptr ? order : db_get_index(table, PHYSICAL_INDEX);
-    std::vector<char> buffer;
-    std::vector<char*> fields(static_cast<size_t>(table->field_count) + 1);
-    std::vector<const char*> values(static_cast<size_t>(table->field_count) + 1, nullptr);
-    int rc = db_first_record(table, index);
-    for (; rc == DB_ON_RECORD; rc = db_next_record(table, index)) {
-        int16_t length = 0;
-        if (db_record_length(table, index, &length) != 1 || length < 0) return -1;
-        // One byte more than the slot, so that every byte of it is read.
-        if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
-        if (db_read_record(table, index, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)
-            return -1;
-        for (size_t i = 0; i + 1 < values.size(); i++) values[i] = fields[i] != nullptr ? fields[i] : EMPTY;
-        if (!visit(order != nullptr ? 0 : index->position, values.data())) return 1;
-    }
-    return rc == DB_PAST_END ? 1 : -1;
+    return scan_records(
+        table, [&](uint32_t position, int16_t, const char* const* values) { return visit(position, values); }, order);
 }
 
 DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/files/dos_file.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/help_text.h"
 #include "tools/trivia-db/table_access.h"
@@ -15,8 +16,8 @@ namespace {
 constexpr const char* VERSION = "trivia-db 1.0";
 
 constexpr const char* EXIT_STATUSES =
-    "Exit status: 0 success; 1 failure, refused input, damage found or nothing found; 2 usage error;\n"
-    "128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP), the change that was running undone.";
+    "Exit status: 0 success; 1 failure, refused input, damage found, nothing found or duplicates found;\n"
+    "2 usage error; 128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP), the change that was running undone.";
 
 struct COMMAND_LINE {
     std::string dir;
@@ -38,6 +39,9 @@ struct COMMAND_LINE {
     bool strict = false;
     bool joined = false;
     bool ignore_missing = false;
+    bool skip_duplicates = false;
+    bool no_backup = false;
+    bool yes = false;
     uint32_t wait_seconds = 0;
     uint32_t cache_mb = 0;  // 0: the file layer's default
 };
@@ -143,6 +147,8 @@ struct COMMANDS {
     CLI::App* find_cmd;
     CLI::App* backup_cmd;
     CLI::App* restore_cmd;
+    CLI::App* duplicates_cmd;
+    CLI::App* undo_cmd;
     CLI::Option* import_format;
     CLI::Option* find_format;
 };
@@ -182,6 +188,9 @@ void add_import_command(CLI::App& app, COMMAND_LINE& line, const CLI::Validator&
                              "can be fixed and imported again")
         ->type_name("FILE");
     c.import_cmd->add_flag("--strict", line.strict, "refuse the characters code page 437 lacks instead of folding them");
+    c.import_cmd->add_flag("--skip-duplicates", line.skip_duplicates,
+                           "leave out the rows that hold a question the table holds, or an earlier row (with "
+                           "--rejects they go there); without it they are imported and listed");
     c.import_cmd->add_option("--delimiter", line.delimiter, "CSV: comma, semicolon or tab (default: found from the "
                                                           "header line)")
         ->check(delimiter_name)
@@ -208,7 +217,16 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.check_cmd = app.add_subcommand("check", "Check the tables for damage (all four by default).");
     c.check_cmd->add_option("TABLE", line.tables, "qvx, advanced, userfile or config")->transform(every_table);
 
-    c.stats_cmd = app.add_subcommand("stats", "Show records, file sizes and free space of each table.");
+    c.stats_cmd = app.add_subcommand(
+        "stats", "Show figures of each table: questions by difficulty and retry limit, those without hints or key "
+                 "words, key words, duplicates, players, file sizes.");
+    c.stats_cmd->add_option("--format", line.format, "text (the default) or json")
+        ->transform(CLI::IsMember({"text", "json"}, CLI::ignore_case));
+
+    c.duplicates_cmd = app.add_subcommand(
+        "duplicates", "List the questions that are there more than once (case, blanks and punctuation set aside).");
+    c.duplicates_cmd->add_option("TABLE", line.table, "qvx or advanced (default: each and across both)")
+        ->transform(question_table);
 
     c.repair_cmd = app.add_subcommand(
         "repair", "Rebuild damaged tables from the records their data files hold, keeping the old files in backup/.");
@@ -235,14 +253,27 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.backup_cmd->add_option("--to", line.folder, "where the new folder goes (default: backup/ in the data folder)");
 
     c.restore_cmd = app.add_subcommand("restore", "Put the tables of a backup folder back, after checking them.");
-    c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair")
+    c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair, or an automatic copy")
         ->required()
         ->check(CLI::ExistingDirectory);
+    c.restore_cmd->add_option("--table", line.tables, "put back only this table (may be given again)")
+        ->transform(every_table)
+        ->allow_extra_args(false)
+        ->take_all();
+
+    c.undo_cmd = app.add_subcommand(
+        "undo", "Put back the tables as they were before the last import, delete, repair, restore or undo, when "
+                "nothing has changed them since.");
+    c.undo_cmd->add_flag("--yes", line.yes, "undo without asking");
+    c.undo_cmd->footer("Every import, delete, repair, restore and undo first keeps a copy of the tables it changes in "
+                       "backup/auto-DATE-TIME-COMMAND/ beside them (the ten newest are kept; --no-backup keeps none) "
+                       "with each table's size and checksum after its change. undo puts back the tables of the "
+                       "newest copy when they are still as that command left them, else it names what changed.");
     return c;
 }
 
 int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& folder, std::istream& in,
-                std::ostream& out, std::ostream& err, bool progress_allowed) {
+                std::ostream& out, std::ostream& err, bool progress_allowed, bool questions_allowed) {
     if (c.export_cmd->parsed()) {
         return export_command({line.table, format_of(line), line.joined, comma_separated(line.columns)}, out, err);
     }
@@ -253,12 +284,15 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
         request.strict = line.strict;
         request.delimiter = line.delimiter.empty() ? '\0' : line.delimiter[0];
         request.rejects_path = line.rejects;
+        request.skip_duplicates = line.skip_duplicates;
         request.ignored_columns = comma_separated(line.ignored_columns);
         request.defaults = line.defaults;
         return import_command(request, in, out, err);
     }
     if (c.check_cmd->parsed()) return check_command(line.tables, out, err);
-    if (c.stats_cmd->parsed()) return stats_command(out, err);
+    if (c.stats_cmd->parsed()) return stats_command(line.format == "json", out, err);
+    if (c.duplicates_cmd->parsed()) return duplicates_command(line.table, out, err);
+    if (c.undo_cmd->parsed()) return undo_command({folder, line.yes, questions_allowed}, in, out, err);
     if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, out, err);
     if (c.delete_cmd->parsed()) return delete_command(line.table, line.numbers, line.ignore_missing, out, err);
     if (c.find_cmd->parsed()) {
@@ -270,15 +304,15 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
         return find_command({line.text, line.table, line.field, lines, format_of(line)}, out, err);
     }
     if (c.backup_cmd->parsed()) return backup_command(line.folder, folder, out, err);
-    return restore_command(line.folder, folder, out, err);
+    return restore_command(line.folder, folder, line.tables, out, err);
 }
 
 }  // namespace
 
 int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, bool progress_allowed,
-                   std::istream* in) {
+                   std::istream* in, bool questions_allowed) {
     COMMAND_LINE line;
-    CLI::App app{"Exports, imports, checks, repairs and backs up the data files of the trivia editor.", "trivia-db"};
+    CLI::App app{"Exports, imports, checks, repairs, backs up and curates the data files of the trivia editor.", "trivia-db"};
     app.set_version_flag("--version", VERSION);
     app.require_subcommand(1);
     app.fallthrough();
@@ -288,6 +322,8 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     app.add_option("--wait", line.wait_seconds,
                    "wait up to SECONDS for a table that another program is using (default: refuse it at once)")
         ->check(CLI::Range(0u, 86400u));
+    app.add_flag("--no-backup", line.no_backup,
+                 "keep no copy for undo before an import, delete, repair, restore or undo");
     const uint64_t cache_bytes_before = dos_cache_bytes();
     app.add_option("--cache-mb", line.cache_mb,
                    "memory for pages of the table files, 1 to " + std::to_string(MAX_CACHE_MB) + " MiB (default: " +
@@ -305,11 +341,13 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     const std::string folder = use_data_folder(line.dir, err);
     if (folder.empty()) return EXIT_FAILED;
     db_set_lock_wait(line.wait_seconds * 1000u);
+    auto_copies_configure(folder, !line.no_backup);
     if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
 
     int status = EXIT_OK;
     try {
-        status = run_command(commands, line, folder, in != nullptr ? *in : std::cin, out, err, progress_allowed);
+        status = run_command(commands, line, folder, in != nullptr ? *in : std::cin, out, err, progress_allowed,
+                             questions_allowed);
     } catch (const std::bad_alloc&) {
         // Whatever was being changed goes back to how it was.
         db_rollback_all();
@@ -327,5 +365,6 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
     }
     // Run in-process (tests, benchmarks), the next run starts as this one did.
     dos_set_cache_bytes(cache_bytes_before);
+    auto_copies_configure("", false);
     return status;
 }

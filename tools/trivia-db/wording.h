@@ -22,3 +22,6 @@ std::string error_reason(int error);
 
 // What to run for a damaged table: "run: trivia-db repair qvx".
 std::string repair_advice(const std::string& table);
+
+// "qvx", "qvx and advanced", "userfile, config and qvx".
+std::string listed_in_words(const std::vector<std::string>& items);

@@ -11,9 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string date_and_time_now() {
+std::string backup_stamp_now() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -22,19 +20,20 @@ std::string date_and_time_now() {
     return stamp;
 }
 
-}  // namespace
-
 std::string default_backup_parent(const std::string& data_folder) {
     return (fs::path(data_folder) / "backup").string();
 }
 
 std::string make_backup_folder(const std::string& parent, std::string& made) {
+    return make_named_backup_folder(parent, backup_stamp_now(), made);
+}
+
+std::string make_named_backup_folder(const std::string& parent, const std::string& name, std::string& made) {
     std::error_code error;
     fs::create_directories(parent, error);
     if (error) return parent + ": " + error.message();
-    const std::string stamp = date_and_time_now();
     for (int attempt = 1;; attempt++) {
-        const fs::path folder = fs::path(parent) / (attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt));
+        const fs::path folder = fs::path(parent) / (attempt == 1 ? name : name + "-" + std::to_string(attempt));
         if (fs::create_directory(folder, error)) {
             made = folder.string();
             if (host_sync_directory_of(made.c_str()) != 0) return made + ": " + error_reason(host_last_error());

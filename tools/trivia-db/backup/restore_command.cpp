@@ -9,6 +9,8 @@
 #include "platform/files/termination.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/backup/restore_plan.h"
+#include "tools/trivia-db/backup/restore_steps.h"
 #include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/table_health.h"
 
@@ -46,10 +48,11 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     return read == 1 ? "" : failure_text(db_errno);
 }
 
-// Reads and checks every table of the backup folder, which is drive C:
-// meanwhile. EXIT_OK when every copy it holds is sound.
-int read_backup(const std::string& backup, const std::string& data_folder, std::vector<TABLE_COPY>& copies,
-                std::ostream& err) {
+// Reads and checks the tables of the backup folder to put back (`only`;
+// empty: all it holds), which is drive C: meanwhile. EXIT_OK when every copy
+// to put back is sound.
+int read_backup(const std::string& backup, const std::string& data_folder, const std::vector<std::string>& only,
+                std::vector<TABLE_COPY>& copies, std::ostream& err) {
     if (!use_as_drive_c(backup)) {
         err << "trivia-db: restore: cannot use the folder " << backup << "\n";
         use_as_drive_c(data_folder);
@@ -57,6 +60,7 @@ int read_backup(const std::string& backup, const std::string& data_folder, std::
     }
     int status = EXIT_OK;
     for (const TABLE_SCHEMA* schema : all_tables) {
+        if (!restores_table(only, schema->name)) continue;
         TABLE_COPY copy;
         const std::string fault = read_backup_copy(*schema, copy);
         if (!fault.empty()) {
@@ -71,6 +75,7 @@ int read_backup(const std::string& backup, const std::string& data_folder, std::
         err << "trivia-db: cannot use the data folder " << data_folder << "\n";
         return EXIT_FAILED;
     }
+    if (status == EXIT_OK && !only.empty()) return check_wanted_copies(only, copies, backup, err);
     if (status == EXIT_OK && copies.empty()) {
         err << "trivia-db: " << backup << " holds no table\n";
         status = EXIT_FAILED;
@@ -126,19 +131,27 @@ int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, 
 
 }  // namespace
 
-int restore_command(const std::string& backup_folder, const std::string& data_folder, std::ostream& out,
-                    std::ostream& err) {
+int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& err) {
     std::vector<TABLE_COPY> copies;
-    const std::string backup = std::filesystem::absolute(backup_folder).string();
-    if (read_backup(backup, data_folder, copies, err) != EXIT_OK) {
+    const std::string backup = std::filesystem::absolute(plan.backup_folder).string();
+    if (read_backup(backup, plan.data_folder, plan.tables, copies, err) != EXIT_OK) {
         err << "trivia-db: nothing was restored\n";
         return EXIT_FAILED;
     }
     std::vector<DBFILES> held;
     if (!hold_all(copies, held, err)) return EXIT_FAILED;
+    if (plan.before_put_back) {
+        if (const int refused = plan.before_put_back(held); refused != EXIT_OK) {
+            release_all(held);
+            return refused;
+        }
+    }
+    AUTO_COPY kept = keep_held_tables(plan.command, copies, held, err);
     std::vector<std::string> restored;
     int status = put_back(copies, held, restored, out, err);
+    note_restored_tables(kept, restored, held, err);
     release_all(held);
+    auto_copy_finish(kept, err);
     for (const std::string& name : restored) {
         DBTABLE* table = open_table_for(name, false, err);
         if (table == nullptr) {
@@ -151,4 +164,9 @@ int restore_command(const std::string& backup_folder, const std::string& data_fo
         if (health.state != HEALTH::SOUND && status == EXIT_OK) status = EXIT_FAILED;
     }
     return status;
+}
+
+int restore_command(const std::string& backup_folder, const std::string& data_folder,
+                    const std::vector<std::string>& tables, std::ostream& out, std::ostream& err) {
+    return restore_tables({backup_folder, data_folder, tables, "restore"}, out, err);
 }

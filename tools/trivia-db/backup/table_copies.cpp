@@ -1,11 +1,9 @@
 #include "tools/trivia-db/backup/table_copies.h"
 
+#include "tools/trivia-db/backup/table_fingerprint.h"
 #include "tools/trivia-db/wording.h"
 
-std::string held_file_name(const DBFILES& files, DB_TABLE_FILE file) {
-    const std::string path = files.paths[file];
-    return path.substr(path.find_last_of('\\') + 1);
-}
+std::string held_file_name(const DBFILES& files, DB_TABLE_FILE file) { return dos_file_name(files.paths[file]); }
 
 int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_t>& bytes) {
     uint32_t size = 0;

@@ -54,9 +54,7 @@ int list_found(DBTABLE* table, const std::string& name, MATCHER& matcher, size_t
     return scan_table(table, [&](uint32_t, const char* const* values) {
         if (!matcher(values)) return true;
         found++;
-        const std::string stored = number >= 0 ? values[number] : "";
-        int32_t shown = 0;
-        out << name << " " << (shown_number_of(stored, &shown) ? std::to_string(shown) : cp437_to_utf8(stored)) << ": "
+        out << name << " " << shown_number_text(number >= 0 ? values[number] : "") << ": "
             << (first_line >= 0 ? cp437_to_utf8(values[first_line]) : "") << "\n";
         return true;
     });

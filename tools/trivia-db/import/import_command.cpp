@@ -4,7 +4,9 @@
 
 #include "platform/files/dos_file.h"
 #include "schema/schemas.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/import/import_duplicates.h"
 #include "tools/trivia-db/import/import_numbers.h"
 #include "tools/trivia-db/import/import_report.h"
 #include "tools/trivia-db/import/import_rows.h"
@@ -115,6 +117,28 @@ ROW_OPTIONS row_options(const IMPORT_REQUEST& request) {
     return options;
 }
 
+// Finds the rows that hold a question the table or an earlier row holds
+// and, with --skip-duplicates, takes them out of `prepared`, with a refusal
+// each in `left_out`. 1, or -1 when the table cannot be read (db_errno says
+// why).
+int sort_out_duplicates(DBTABLE* table, DBINDEX* number_index, const IMPORT_REQUEST& request, bool keep_left_out,
+                        PREPARED_ROWS& prepared, std::vector<DUPLICATE_ROW>& duplicates,
+                        std::vector<REFUSAL>& left_out) {
+    if (find_import_duplicates(table, number_index, prepared, keep_left_out, duplicates) != 1) return -1;
+    if (request.skip_duplicates) left_out = leave_out_duplicates(prepared, duplicates);
+    return 1;
+}
+
+// Writes the refused rows and those left out, in line order, to the rejects
+// file. "" or why it cannot be written.
+std::string write_rejects(const IMPORT_REQUEST& request, const INPUT_FILE& file, const PREPARED_ROWS& prepared,
+                          std::vector<REFUSAL> left_out) {
+    std::vector<REFUSAL> rejects = prepared.refusals;
+    rejects.insert(rejects.end(), left_out.begin(), left_out.end());
+    std::stable_sort(rejects.begin(), rejects.end(), [](const REFUSAL& a, const REFUSAL& b) { return a.line < b.line; });
+    return write_rejects_file(request.rejects_path, file, request.format, rejects);
+}
+
 // Checks the rows and adds (or replaces) them in the open table.
 int import_into(DBTABLE* table, const INPUT_FILE& file, const IMPORT_REQUEST& request, std::ostream& out,
                 std::ostream& err) {
@@ -145,17 +169,31 @@ int import_into(DBTABLE* table, const INPUT_FILE& file, const IMPORT_REQUEST& re
         list_row_refusals(prepared, fields, file.rows.size(), source, err);
         return EXIT_FAILED;
     }
+    IMPORT_COUNTS counts{file.rows.size(), 0, 0, prepared.refusals.size()};
+    std::vector<DUPLICATE_ROW> duplicates;
+    std::vector<REFUSAL> left_out;
+    dos_error_clear();
+    if (sort_out_duplicates(table, number_index, request, options.keep_left_out, prepared, duplicates, left_out) != 1) {
+        err << "trivia-db: " << name << ": its questions cannot be read (" << failure_text(db_errno)
+            << "); nothing was written\n";
+        return EXIT_FAILED;
+    }
+    counts.duplicates = duplicates.size();
+    counts.duplicates_left_out = request.skip_duplicates;
     if (keep_rejects) {
-        const std::string unwritten = write_rejects_file(request.rejects_path, file, request.format, prepared.refusals);
+        const std::string unwritten = write_rejects(request, file, prepared, std::move(left_out));
         if (!unwritten.empty()) {
             err << "trivia-db: the rejects file cannot be written (" << unwritten << "); nothing was written\n";
             return EXIT_FAILED;
         }
         advise_options(prepared, fields, source, err);
     }
-    IMPORT_COUNTS counts{file.rows.size(), 0, 0, prepared.refusals.size()};
-    const int status = run_as_one_change(
-        table, name, "import", [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
+    // Rows left out are listed where the refused ones are: in the rejects
+    // file when there is one.
+    if (!request.skip_duplicates || !keep_rejects) list_duplicates(duplicates, request.skip_duplicates, source, err);
+    const int status = run_as_kept_change(
+        table, name, "import", "import", !prepared.records.empty(),
+        [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
     if (status == EXIT_OK) out << summary_line(name, counts, prepared, request.rejects_path) << "\n";
     return status;
 }

@@ -12,15 +12,15 @@ namespace {
 // How many names the advice to ignore columns spells out.
 constexpr size_t NAMED_COLUMNS = 10;
 
+// `more`: what the count of those not listed says ("more problems are").
 void list(const std::vector<REFUSAL>& refusals, const std::string& source, const std::string& after_limit,
-          std::ostream& err) {
+          std::ostream& err, std::pair<const char*, const char*> more = {"more problem is", "more problems are"}) {
     for (size_t i = 0; i < refusals.size() && i < LISTED_AT_MOST; i++) {
         err << "trivia-db: " << source << ": line " << refusals[i].line << ": " << refusals[i].reason << "\n";
     }
     if (refusals.size() > LISTED_AT_MOST) {
-        err << "trivia-db: " << source << ": "
-            << counted(refusals.size() - LISTED_AT_MOST, "more problem is", "more problems are") << " not listed"
-            << after_limit << "\n";
+        err << "trivia-db: " << source << ": " << counted(refusals.size() - LISTED_AT_MOST, more.first, more.second)
+            << " not listed" << after_limit << "\n";
     }
 }
 
@@ -85,6 +85,14 @@ void list_row_refusals(const PREPARED_ROWS& prepared, const std::vector<std::str
         << counted(row_count, "row", "rows") << "); nothing was written\n";
 }
 
+void list_duplicates(const std::vector<DUPLICATE_ROW>& duplicates, bool left_out, const std::string& source,
+                     std::ostream& err) {
+    std::vector<REFUSAL> listed;
+    for (const DUPLICATE_ROW& duplicate : duplicates)
+        listed.push_back({duplicate.line, duplicate_text(duplicate) + (left_out ? "; left out" : "")});
+    list(listed, source, "", err, {"more duplicate is", "more duplicates are"});
+}
+
 std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, const PREPARED_ROWS& imported,
                          const std::string& rejects_path) {
     size_t folded_rows = 0;
@@ -101,6 +109,10 @@ std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, 
                        std::to_string(counts.added) + " added, " + std::to_string(counts.replaced) + " replaced), " +
                        std::to_string(counts.refused) + " refused";
     if (counts.refused > 0) line += " (in " + rejects_path + ")";
+    if (counts.duplicates > 0) {
+        line += ", " + counted(counts.duplicates, "duplicate", "duplicates");
+        if (counts.duplicates_left_out) line += " left out" + (rejects_path.empty() ? "" : " (in " + rejects_path + ")");
+    }
     line += ", " + std::to_string(folded_rows) + " folded";
     if (first != nullptr) {
         line += " (" + counted(folded_characters, "character", "characters") + ", first on line " +

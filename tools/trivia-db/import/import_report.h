@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/trivia-db/import/import_duplicates.h"
 #include "tools/trivia-db/import/import_rows.h"
 
 // Lists the problems of a CSV header that refuse the file (at most
@@ -30,9 +31,18 @@ struct IMPORT_COUNTS {
     size_t added;
     size_t replaced;
     size_t refused;   // rows written to the rejects file
+    size_t duplicates = 0;             // rows holding a question the table or an earlier row holds
+    bool duplicates_left_out = false;  // --skip-duplicates: they were not imported
 };
 
+// Lists the duplicate rows (at most LISTED_AT_MOST, then a count): "line 5:
+// the same question as question 12", with "; left out" when they were.
+void list_duplicates(const std::vector<DUPLICATE_ROW>& duplicates, bool left_out, const std::string& source,
+                     std::ostream& err);
+
 // "qvx: 40 rows read, 35 imported (33 added, 2 replaced), 5 refused (in
-// rejects.csv), 12 folded (37 characters, first on line 3: U+2019 ’ as ')".
+// rejects.csv), 12 folded (37 characters, first on line 3: U+2019 ’ as ')";
+// with duplicates, ", 3 duplicates" (", 3 duplicates left out (in
+// rejects.csv)") after the refused rows.
 std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, const PREPARED_ROWS& imported,
                          const std::string& rejects_path);

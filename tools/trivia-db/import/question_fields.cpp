@@ -57,6 +57,15 @@ bool shown_number_of(std::string_view stored, int32_t* shown) {
     return true;
 }
 
+bool stored_number_less(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string shown_number_text(std::string_view stored) {
+    int32_t shown = 0;
+    return shown_number_of(stored, &shown) ? std::to_string(shown) : cp437_to_utf8(stored);
+}
+
 std::string number_in_words(std::string_view stored) {
     int32_t shown = 0;
     if (shown_number_of(stored, &shown)) return "question " + std::to_string(shown);

@@ -32,6 +32,14 @@ int number_field_of(const std::vector<std::string>& field_names);
 // for a stored text that is not a biased number (another program wrote it).
 bool shown_number_of(std::string_view stored, int32_t* shown);
 
+// Number order of stored numbers: the shorter text first, then text order
+// (the same for the eight digits of every biased number).
+bool stored_number_less(std::string_view a, std::string_view b);
+
+// "12", or the stored text itself (in UTF-8) when it is not a biased
+// question number.
+std::string shown_number_text(std::string_view stored);
+
 // "question 12", or "number \"5\"" for a stored text that is not a biased
 // question number.
 std::string number_in_words(std::string_view stored);

@@ -7,6 +7,7 @@
 
 #include "platform/files/dos_file.h"
 #include "tablestore/db_salvage.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/backup/backup_folder.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
@@ -28,6 +29,7 @@ struct REPAIR_RUN {
     std::string backup;
     std::ostream& out;
     std::ostream& err;
+    AUTO_COPY kept = auto_copy_begin("repair");  // for undo, besides `backup`
 };
 
 // A held table's files as they were when the repair began.
@@ -185,6 +187,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
         run.err << "trivia-db: cannot repair " << name << ": " << fault << "; nothing was changed\n";
         return EXIT_FAILED;
     }
+    auto_copy_keep(run.kept, originals.files, run.err);
     const std::string_view data = as_text(originals.files.data);
     const DATA_LAYOUT layout = data_layout(data, schema_named(name));
     if (!layout.refusal.empty()) {
@@ -214,6 +217,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     }
     int status = fill_table(table, name, data, layout, salvage, definitions, rebuilt, run.err);
     status = finish_change(table, name, "repair", status, run.err);
+    if (status == EXIT_OK) auto_copy_changed(run.kept, name, table->data_path, run.err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
         run.err << "trivia-db: " << name << ": the table cannot be closed cleanly (" << failure_text(db_errno)
                 << ")\n";
@@ -276,8 +280,12 @@ int repair_command(const std::vector<std::string>& tables, const std::string& da
     for (const std::string& name : names) {
         if (tables.empty() && !needs_repair(name, out, status)) continue;
         const int repaired = repair_table(name, run);
-        if (repaired > EXIT_USAGE) return repaired;  // a termination signal
+        if (repaired > EXIT_USAGE) {  // a termination signal
+            auto_copy_finish(run.kept, err);
+            return repaired;
+        }
         if (repaired != EXIT_OK) status = EXIT_FAILED;
     }
+    auto_copy_finish(run.kept, err);
     return status;
 }
