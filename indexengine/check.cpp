@@ -51,7 +51,8 @@ int compare_pairs(IXHANDLE* handle, const PAIR& a, const PAIR& b) {
 bool read_copy(CHECK& ck, int32_t block, std::vector<uint8_t>& copy, bool must_be_node) {
     IXFILE* file = ck.handle->file;
     if (block < 1 || block > file->last_block) return violation(ck, "block %d: link outside the file", block);
-    uint8_t* data = must_be_node ? node_get(ck.handle, block, IXS_SEARCH) : block_get(ck.handle, block, IXS_SEARCH);
+    const uint8_t* data =
+        must_be_node ? node_view(ck.handle, block, IXS_SEARCH) : block_view(ck.handle, block, IXS_SEARCH);
     if (!data) {
         return violation(ck, ix_error == IXE_DAMAGED ? "block %d: not a sound node" : "block %d: unreadable",
                          block);

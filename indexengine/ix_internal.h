@@ -84,6 +84,11 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
 // null with IXE_DAMAGED or IXE_READ at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
+// node_get and block_get for reading only: the block viewed in place
+// (cache_view, rule 9 of cache.h), given back with node_release. Its holder
+// takes no block to change it before it has given the view back.
+const uint8_t* node_view(IXHANDLE* handle, int32_t block, int16_t site);
+const uint8_t* block_view(IXHANDLE* handle, int32_t block, int16_t site);
 // The two neighbours of a node on its level.
 enum class LEVEL_SIDE { LEFT, RIGHT };
 // Reads the neighbour of a pinned node on its level and checks that it is
@@ -95,7 +100,7 @@ uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, i
 // cache_put(..., 0): IXE_WRITE at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
 // cache_release: IXE_RELEASE at `site` on failure.
-int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
+int node_release(IXHANDLE* handle, const uint8_t* node, int16_t site);
 
 // A node pinned for the length of one step. finish() gives it back (written
 // back with cache_put when the step marked it changed, else released) and
