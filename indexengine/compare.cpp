@@ -43,7 +43,8 @@ inline int default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b,
             continue;
         }
         const uint8_t x = ASCII_UPPER[a[i]], y = ASCII_UPPER[b[i]];
-        if (x != y) return x < y ? -1 : 1;
+        // Computed, not branched on: which way a search goes is a coin toss.
+        if (x != y) return (x > y) - (x < y);
         ++i;  // the bytes differ in case only
     }
     if (a_length == b_length) return 0;
@@ -62,10 +63,9 @@ int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i
     const auto length = static_cast<int16_t>(entry_key_length(node, i));
     const int r = handle->compare == ix_default_compare ? default_compare(pair->key, pair->length, key, length)
                                                         : handle->compare(pair->key, pair->length, key, length);
-    if (r != 0) return r < 0 ? -1 : 1;
+    if (r != 0) return (r > 0) - (r < 0);
     const int32_t stored = entry_position(node, i);
-    if (pair->position == stored) return 0;
-    return pair->position < stored ? -1 : 1;
+    return (pair->position > stored) - (pair->position < stored);
 }
 
 bool key_equals_entry(IXHANDLE* handle, const uint8_t* key, int length, const uint8_t* node, int i) {
