@@ -36,16 +36,24 @@ const uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool m
     if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site, block), nullptr;
     const uint8_t* data = for_reading ? cache_view(file->blocks, block) : cache_get(file->blocks, block);
     if (!data) return ix_fail(IXE_READ, site, block), nullptr;
-    if (!must_be_node) return data;
-    // The layout is checked once per taking of the block; a block freed since
-    // then is refused every time.
-    if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, file->block_size))) {
-        cache_release(file->blocks, data);
-        return ix_fail(IXE_DAMAGED, site, block), nullptr;
-    }
-    cache_mark_verified(data);
-    return data;
+    if (!must_be_node || node_sound(handle, data)) return data;
+    cache_release(file->blocks, data);
+    return ix_fail(IXE_DAMAGED, site, block), nullptr;
 }
+
+}  // namespace
+
+// The layout is checked once per taking of the block (or, for a view, once
+// while its bytes stay as they are); a block freed since then is refused
+// every time.
+bool node_sound(IXHANDLE* handle, const uint8_t* data) {
+    if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, handle->file->block_size)))
+        return false;
+    cache_mark_verified(data);
+    return true;
+}
+
+namespace {
 
 }  // namespace
 

@@ -521,20 +521,24 @@ int32_t cache_block_of(const uint8_t* data) {
     return buffer_of(data)->block;
 }
 
-// A view keeps its verdict in the page's note on its bytes, which goes when
-// they change. Blocks below 64 bytes could share a note, so theirs are
-// checked every time.
-constexpr int16_t SMALLEST_NOTED_BLOCK = 64;
+// A view keeps its verdict in the page cache's note on its bytes, which
+// goes when they change. Notes serve blocks that start and end on 64-byte
+// boundaries (dos_view_mark); the blocks of other sizes are checked every
+// time.
+namespace {
+
+bool noted(const BLOCKVIEW* slot) { return slot->file->block_size % 64 == 0; }
+
+}  // namespace
 
 bool cache_is_verified(const uint8_t* data) {
-    if (const BLOCKVIEW* slot = view_of(data))
-        return slot->file->block_size >= SMALLEST_NOTED_BLOCK && dos_view_marked(slot->view);
+    if (const BLOCKVIEW* slot = view_of(data)) return noted(slot) && dos_view_marked(slot->view);
     return buffer_of(data)->verified != 0;
 }
 
 void cache_mark_verified(const uint8_t* data) {
     if (const BLOCKVIEW* slot = view_of(data)) {
-        if (slot->file->block_size >= SMALLEST_NOTED_BLOCK) dos_view_mark(slot->view);
+        if (noted(slot)) dos_view_mark(slot->view);
     } else {
         buffer_of(data)->verified = 1;
     }

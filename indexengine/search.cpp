@@ -160,14 +160,22 @@ int step_forward(IXHANDLE* handle) {
     return 1;
 }
 
-int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
-    const uint8_t* node = node_view(handle, node_block, IXS_CHOOSE_CHILD);
-    if (!node) return -1;
-    int p;
-    int r = node_search(handle, node, pair, &p);
-    *c = child_index_for(r, p);
-    *child = node_child(node, *c);
-    return node_release(handle, node, IXS_CHOOSE_CHILD);
+int first_link_and_child(IXHANDLE* handle, int32_t block, const IXKEY* pair, bool choose, int32_t* first_link,
+                         int32_t* child, int* c) {
+    const uint8_t* data = block_view(handle, block, IXS_FIRST_LINK);
+    if (!data) return -1;
+    *first_link = node_first_link(data);
+    if (choose && *first_link != 0 && *first_link != LEAF_MARK) {
+        if (!node_sound(handle, data)) {
+            cache_release(handle->file->blocks, data);
+            return ix_fail(IXE_DAMAGED, IXS_CHOOSE_CHILD, block);
+        }
+        int p;
+        const int r = node_search(handle, data, pair, &p);
+        *c = child_index_for(r, p);
+        *child = node_child(data, *c);
+    }
+    return node_release(handle, data, IXS_FIRST_LINK);
 }
 
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p) {

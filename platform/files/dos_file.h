@@ -34,13 +34,16 @@ struct PAGE;
 struct DOS_VIEW {
     const uint8_t* bytes;
     PAGE* page;
+    uint32_t count;  // of the bytes
 };
 int dos_view(int handle, int32_t offset, uint16_t count, DOS_VIEW* view);
 void dos_view_end(const DOS_VIEW& view);
 // A reader's note on the bytes of a view (that it has checked them, say):
 // whether it is set, and setting it. It stays set while the bytes stay as
-// they are and goes when they change (file_state.h, rule 7). Views that begin
-// less than 64 bytes apart in a page share their note.
+// they are and goes when any of them changes (file_state.h, rule 7). Notes
+// are kept for each 64 bytes: they serve views that start and end on 64-byte
+// boundaries of the file and never overlap in part (blocks of one size that
+// is a multiple of 64), which see no other view's note as their own.
 bool dos_view_marked(const DOS_VIEW& view);
 void dos_view_mark(const DOS_VIEW& view);
 int dos_close(int handle);    // 0

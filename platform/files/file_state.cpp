@@ -14,6 +14,16 @@
 
 namespace {
 
+// Each bit of a page's marks stands for this many bytes of it (rule 7).
+constexpr uint32_t MARKED_BYTES = PAGE_SIZE / 64;
+
+// The bits of a page's marks that stand for its `count` bytes (count > 0)
+// from `within` on.
+uint64_t marks_of(uint32_t within, uint32_t count) {
+    const uint32_t first = within / MARKED_BYTES, width = (within + count - 1) / MARKED_BYTES - first + 1;
+    return (width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1) << first;
+}
+
 // A miss on the page after the last one loaded reads this many pages ahead
 // in one call: physical scans of a data file become a few large reads.
 constexpr uint32_t READ_AHEAD_PAGES = 32;
@@ -164,7 +174,7 @@ int drop_pages_from(FILE_STATE* file, int64_t length) {
     forget_pages_from(file, static_cast<size_t>((length + PAGE_SIZE - 1) / PAGE_SIZE));
     if (boundary != nullptr) {
         std::memset(boundary->data + keep, 0, PAGE_SIZE - keep);
-        boundary->marks = 0;
+        boundary->marks &= ~marks_of(keep, PAGE_SIZE - keep);
     }
     return 0;
 }
@@ -203,7 +213,7 @@ int64_t write_through(FILE_STATE* file, const uint8_t* buffer, uint32_t count, i
         if (cached != nullptr && cached->views > 0) forget_page(cached);
         else if (cached != nullptr) {
             std::memcpy(cached->data + piece.within, buffer + piece.done, piece.count);
-            cached->marks = 0;
+            cached->marks &= ~marks_of(piece.within, piece.count);
         }
         return 0;
     });
@@ -224,7 +234,7 @@ int change_page(FILE_STATE* file, const PAGE_PIECE& piece, const uint8_t* bytes)
         if (!page->dirty && hooks.before_change(file, piece.number, page->data) != 0) return -1;
         std::memcpy(page->data + piece.within, bytes, piece.count);
         page->dirty = true;
-        page->marks = 0;
+        page->marks &= ~marks_of(piece.within, piece.count);
     }
     file->length = std::max(file->length, piece.end);
     return 0;
@@ -344,7 +354,7 @@ int file_state_view(FILE_STATE* file, int64_t offset, uint32_t count, DOS_VIEW* 
     PAGE* page = page_of(file, number, true);
     if (page == nullptr) return -1;
     ++page->views;
-    *view = DOS_VIEW{page->data + within, page};
+    *view = DOS_VIEW{page->data + within, page, count};
     return 1;
 }
 
@@ -355,17 +365,18 @@ void file_state_end_view(const DOS_VIEW& view) {
 
 namespace {
 
-constexpr uint32_t MARKED_BYTES = PAGE_SIZE / 64;  // bytes of a page per bit of its marks
-
-uint64_t mark_of(const DOS_VIEW& view) {
-    return uint64_t{1} << static_cast<uint32_t>(view.bytes - view.page->data) / MARKED_BYTES;
+uint64_t marks_of(const DOS_VIEW& view) {
+    return marks_of(static_cast<uint32_t>(view.bytes - view.page->data), view.count);
 }
 
 }  // namespace
 
-bool file_state_view_marked(const DOS_VIEW& view) { return (view.page->marks & mark_of(view)) != 0; }
+bool file_state_view_marked(const DOS_VIEW& view) {
+    const uint64_t marks = marks_of(view);
+    return (view.page->marks & marks) == marks;
+}
 
-void file_state_mark_view(const DOS_VIEW& view) { view.page->marks |= mark_of(view); }
+void file_state_mark_view(const DOS_VIEW& view) { view.page->marks |= marks_of(view); }
 
 int file_state_write_dirty(FILE_STATE* file) {
     const int64_t stale = file->stale_from;

@@ -39,10 +39,13 @@
 //     are for short reads: their pages count against the pool's size, and
 //     the pool grows past it only while every page in use is viewed.
 //  7. A page's marks are its viewers' notes on its bytes (a reader that
-//     checks what it views marks the bytes checked): one bit for each 64
-//     bytes of the page, the bit of a view being that of its first byte.
-//     Whatever changes a page's bytes or fills a page clears its marks, so a
-//     mark stands for the bytes as they were when it was set.
+//     checks what it views marks the bytes checked): one bit for each 64th
+//     of the page. Marking a view sets the bits of its bytes, and it counts
+//     as marked while they are all set. Whatever changes bytes of a page
+//     clears their bits, and a page filled anew has none, so a mark stands
+//     for the bytes as they were when it was set. A reader whose views of a
+//     page never overlap in part (blocks of one size) can take a mark as its
+//     own verdict on a view's bytes.
 #include <cstdint>
 #include <string>
 #include <vector>
