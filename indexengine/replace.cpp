@@ -22,28 +22,29 @@ int replace_entry(IXHANDLE* handle, const IXKEY* old_pair, const IXKEY* new_pair
     // and a stored pair are both refused as a present entry.
     if (located == -1 && ix_error != IXE_EMPTY) return -1;
     if (located != IX_NOT_FOUND) return ix_fail(IXE_EXISTS, IXS_INSERT_NODE, located == IX_FOUND ? leaf : NO_BLOCK);
-    PINNED_NODE ln = pin_node(handle, leaf, IXS_SEARCH);
-    if (!ln) return -1;
-    if (!node_is_leaf(ln.data) || duplicate_refused(handle, new_pair, ln.data, p))
-        return ix_fail(node_is_leaf(ln.data) ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE, leaf);
+    // The leaf is only read until the old entry is known to share it.
+    const uint8_t* viewed = node_view(handle, leaf, IXS_SEARCH);
+    if (!viewed) return -1;
+    const bool is_leaf = node_is_leaf(viewed);
+    const bool refused = is_leaf && duplicate_refused(handle, new_pair, viewed, p);
+    if (node_release(handle, viewed, IXS_SEARCH) != 1) return -1;
+    if (!is_leaf || refused) return ix_fail(is_leaf ? IXE_DUPLICATE : IXE_DAMAGED, IXS_INSERT_NODE, leaf);
     int32_t old_leaf;
     int old_p;
     if (locate_exact(handle, old_pair, &old_leaf, &old_p) != IX_FOUND) return -1;
-    const bool in_place = old_leaf == leaf;
-    if (in_place) {
-        ln.changed = true;
-        if (leaf_remove(handle, ln.data, old_p) != 1) return -1;
-        if (old_p < p) --p;
-    } else if (delete_entry(handle, old_pair) != 1) {
-        return -1;
-    }
     // The duplicate rule was applied above, where the new entry belongs
     // now. The deletion may since have merged leaves and brought an equal key
     // next to that place: refusing it there would lose the old entry, which
     // is already gone.
     IXKEY accepted = *new_pair;
     accepted.duplicates = 1;
-    const int fits = in_place ? entry_fits(handle, ln.data, &accepted, p) : 0;
+    if (old_leaf != leaf) return delete_entry(handle, old_pair) == 1 && insert_entry(handle, &accepted) == 1 ? 1 : -1;
+    PINNED_NODE ln = pin_node(handle, leaf, IXS_SEARCH);
+    if (!ln) return -1;
+    ln.changed = true;
+    if (leaf_remove(handle, ln.data, old_p) != 1) return -1;
+    if (old_p < p) --p;
+    const int fits = entry_fits(handle, ln.data, &accepted, p);
     const int result = fits == 1 ? leaf_place(handle, ln.data, &accepted, p) : insert_entry(handle, &accepted);
     return ln.finish(result == 1 ? 1 : -1);
 }

@@ -212,8 +212,11 @@ int ix_last(IXHANDLE* handle, int32_t* position) {
     return go_last(handle, position);
 }
 
-int ix_next(IXHANDLE* handle, int32_t* position) {
-    ix_last_op = IXOP_NEXT;
+namespace {
+
+// The cursor onto the next entry, as ix_next moves it: IX_ON_ENTRY,
+// IX_PAST_END or -1.
+int move_next(IXHANDLE* handle) {
     if (!handle_usable(handle)) return -1;
     if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     if (handle->cursor_state == IX_BEFORE_FIRST) {
@@ -226,7 +229,15 @@ int ix_next(IXHANDLE* handle, int32_t* position) {
         if (step_forward(handle) != 1) return -1;
         if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     }
-    return fetch_current(handle, position);
+    return IX_ON_ENTRY;
+}
+
+}  // namespace
+
+int ix_next(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_NEXT;
+    const int moved = move_next(handle);
+    return moved == IX_ON_ENTRY ? fetch_current(handle, position) : moved;
 }
 
 int ix_prev(IXHANDLE* handle, int32_t* position) {
@@ -260,12 +271,14 @@ int ix_prev(IXHANDLE* handle, int32_t* position) {
 
 namespace {
 
-// Shared by ix_read_key and ix_key_length.
-int key_under_cursor(IXHANDLE* handle, void* buffer, int size, int16_t* length) {
+// Shared by ix_read_key, ix_key_length and ix_next_key (which also takes
+// the record position).
+int key_under_cursor(IXHANDLE* handle, void* buffer, int size, int16_t* length, int32_t* position = nullptr) {
     if (!handle_usable(handle)) return -1;
     if (handle->cursor_state != IX_ON_ENTRY) return handle->cursor_state;
     const uint8_t* leaf = cursor_leaf(handle, IXS_READ_KEY);
     if (!leaf) return -1;
+    if (position) *position = entry_position(leaf, handle->cursor_index);
     int key_length = entry_key_length(leaf, handle->cursor_index);
     if (length) *length = static_cast<int16_t>(key_length);
     if (buffer && size > 0) {
@@ -287,4 +300,10 @@ int ix_read_key(IXHANDLE* handle, void* buffer, int size) {
 int ix_key_length(IXHANDLE* handle, int16_t* length) {
     ix_last_op = IXOP_KEY_LENGTH;
     return key_under_cursor(handle, nullptr, 0, length);
+}
+
+int ix_next_key(IXHANDLE* handle, int32_t* position, void* buffer, int size, int16_t* length) {
+    ix_last_op = IXOP_NEXT;
+    const int moved = move_next(handle);
+    return moved == IX_ON_ENTRY ? key_under_cursor(handle, buffer, size, length, position) : moved;
 }
