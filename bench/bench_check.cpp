@@ -9,8 +9,11 @@
 //   that several questions hold.
 //
 // Counters: MB_per_s (of the data file) and, for the program, peak_MiB (its
-// peak resident memory, VmHWM) and the page cache it runs with.
+// peak resident memory, VmHWM, with what this process held when it started
+// it: a few MiB) and the page cache it runs with.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,15 +52,9 @@ void remove_filled_folders() {
     for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
 }
 
-// The four tables, `count` questions in qvx, made once (without journal and
+// The four tables in `folder`, `count` questions in qvx (without journal and
 // syncs: making them is not what is measured).
-const fs::path& filled_folder(int64_t count) {
-    fs::path& folder = filled_folders[count];
-    if (!folder.empty()) return folder;
-    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
-    std::string pattern = (fs::temp_directory_path() / "bench-check-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder = pattern;
+void fill_tables(const fs::path& folder, int64_t count) {
     dos_set_drive_root(folder.c_str());
     dos_set_current_directory("\\");
     dos_set_safe_writes(false);
@@ -89,7 +86,25 @@ const fs::path& filled_folder(int64_t count) {
     db_commit(table);
     db_close_table(table);
     db_shutdown();
-    dos_set_safe_writes(true);
+}
+
+// The folder of the tables of `count` questions, made once by a child
+// process: a program's peak memory counts what its parent held when it was
+// started, and this process stays as small as it was.
+const fs::path& filled_folder(int64_t count) {
+    fs::path& folder = filled_folders[count];
+    if (!folder.empty()) return folder;
+    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
+    std::string pattern = (fs::temp_directory_path() / "bench-check-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    const pid_t maker = fork();
+    if (maker == 0) {
+        fill_tables(folder, count);
+        _exit(0);
+    }
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || status != 0) std::abort();
     return folder;
 }
 
@@ -124,8 +139,9 @@ void trivia_db_check(benchmark::State& state) {
     state.counters["page_cache_MiB"] = static_cast<double>(dos_cache_bytes()) / (1 << 20);
 }
 
-BENCHMARK(db_check)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The programs first, while this process has not checked a table itself.
 BENCHMARK(trivia_db_check)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(db_check)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
