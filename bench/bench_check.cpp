@@ -52,18 +52,14 @@ void remove_filled_folders() {
     for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
 }
 
-// The four tables in `folder`, `count` questions in qvx (without journal and
-// syncs: making them is not what is measured).
-void fill_tables(const fs::path& folder, int64_t count) {
+// The question table in `folder` with `count` questions (without journal
+// and syncs: making it is not what is measured).
+void fill_table(const fs::path& folder, int64_t count) {
     dos_set_drive_root(folder.c_str());
     dos_set_current_directory("\\");
     dos_set_safe_writes(false);
-    for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = nullptr;
-        create_schema_table(*schema, &table);
-        db_close_table(table);
-    }
-    DBTABLE* table = db_open_table(qvx_schema.name);
+    DBTABLE* table = nullptr;
+    if (create_schema_table(qvx_schema, &table) != SCHEMA_CREATED || table == nullptr) std::abort();
     db_begin(table);
     std::mt19937 random(SEED);
     std::vector<std::string> values(QVX_FIELD_COUNT);
@@ -88,7 +84,7 @@ void fill_tables(const fs::path& folder, int64_t count) {
     db_shutdown();
 }
 
-// The folder of the tables of `count` questions, made once by a child
+// The folder of the table of `count` questions, made once by a child
 // process: a program's peak memory counts what its parent held when it was
 // started, and this process stays as small as it was.
 const fs::path& filled_folder(int64_t count) {
@@ -100,7 +96,7 @@ const fs::path& filled_folder(int64_t count) {
     folder = pattern;
     const pid_t maker = fork();
     if (maker == 0) {
-        fill_tables(folder, count);
+        fill_table(folder, count);
         _exit(0);
     }
     int status = 0;
