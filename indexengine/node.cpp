@@ -126,8 +126,7 @@ int remove_entry(uint8_t* node, int index) {
     }
     const int count = node_count(node);
     if (index < 0 || index >= count) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, cache_block_of(node));
-    const bool shared = (index > 0 && entries_share_bytes(node, index, index - 1)) ||
-                        (index < count - 1 && entries_share_bytes(node, index, index + 1));
+    const bool shared = entry_shares_a_neighbour(node, index);
     const int offset = entry_key_offset(node, index), length = entry_key_length(node, index);
     close_entry_slot(node, index);
     // The key's own bytes leave the key area; those before them close up.
