@@ -86,7 +86,8 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
 // node_get and block_get for reading only: the block viewed in place
 // (cache_view, rule 9 of cache.h), given back with node_release. Its holder
-// takes no block to change it before it has given the view back.
+// takes no buffer of that block to change it before it has given the view
+// back: the view would not see the change.
 const uint8_t* node_view(IXHANDLE* handle, int32_t block, int16_t site);
 const uint8_t* block_view(IXHANDLE* handle, int32_t block, int16_t site);
 // The check of node_get on a block already taken: false when its data is not
