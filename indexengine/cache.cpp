@@ -93,13 +93,13 @@ void table_remove(BLOCKCACHE* cache, BLOCKBUF* buf) {
     buf->same_bucket = nullptr;
 }
 
-// Makes the table big enough for `buffers` buffers (at least two buckets per
+// Makes the table big enough for `buffers` buffers (at least eight buckets per
 // buffer), rebuilding it from the buffers that hold blocks when it grows.
 // False, with the table unchanged, when memory is short.
 bool table_fits(BLOCKCACHE* cache, int64_t buffers) {
     constexpr uint64_t MIN_BUCKETS = 16, MAX_BUCKETS = uint64_t{1} << 30;
     uint64_t wanted = MIN_BUCKETS;
-    while (wanted < 2 * static_cast<uint64_t>(buffers) && wanted < MAX_BUCKETS) wanted <<= 1;
+    while (wanted < 8 * static_cast<uint64_t>(buffers) && wanted < MAX_BUCKETS) wanted <<= 1;
     if (cache->buckets && wanted <= uint64_t{cache->bucket_mask} + 1) return true;
     auto** buckets = static_cast<BLOCKBUF**>(std::calloc(wanted, sizeof(BLOCKBUF*)));
     if (!buckets) return false;
