@@ -133,6 +133,19 @@ int32_t dos_read(int handle, void* buffer, uint16_t count) {
     return static_cast<int32_t>(done);
 }
 
+int dos_view(int handle, int32_t offset, uint16_t count, DOS_VIEW* view) {
+    ++counts.reads;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || fault_fires(&faults.read_countdown)) return -1;
+    return file_state_view(file->file, offset, count, view);
+}
+
+void dos_view_end(const DOS_VIEW& view) { file_state_end_view(view); }
+
+bool dos_view_marked(const DOS_VIEW& view) { return file_state_view_marked(view); }
+
+void dos_view_mark(const DOS_VIEW& view) { file_state_mark_view(view); }
+
 static int32_t write_at_position(OPEN_FILE* file, const void* buffer, uint16_t count) {
     if (count == 0) return 0;
     if (!file->writable) {
