@@ -258,6 +258,40 @@ TEST_P(QuestionList, TypedTextFindsTheNextQuestionHoldingIt) {
     EXPECT_EQ(opened.row_of("MODE: Modify Questions"), 1) << opened.report();
 }
 
+TEST_P(QuestionList, TheSearchTakesQuestionsSharingANumberInTheirOrder) {
+    const size_t hint2 = static_cast<size_t>(field_index(*k.schema, "hint2"));
+    RECORD two = k.record(2);
+    RECORD twin = k.record(2);
+    two[hint2] = "Zanzibar";
+    twin[static_cast<size_t>(field_index(*k.schema, "Question1"))] = "The other question two";
+    twin[hint2] = "ZANZIBAR";
+    create_table(*k.schema, {k.record(1), two, twin, k.record(3)});
+    SCRIPT_RUN first = run_editor(list_keys().text("zanzibar").key(KEY_ENTER));
+    ASSERT_TRUE(first.keys_ran_out) << first.report();
+    EXPECT_EQ(highlighted_row(first), 1) << first.report();
+    EXPECT_EQ(list_row(first, 1), row_text(2, line1(2)));
+    SCRIPT_RUN second = run_editor(list_keys().text("zanzibar").key(KEY_ENTER, 2));
+    EXPECT_EQ(highlighted_row(second), 2) << second.report();
+    EXPECT_EQ(list_row(second, 2), row_text(2, "The other question two"));
+    EXPECT_EQ(second.rows[23].substr(69, 11), std::string(11, ' '));
+    SCRIPT_RUN round = run_editor(list_keys().text("zanzibar").key(KEY_ENTER, 3));
+    EXPECT_EQ(highlighted_row(round), 1) << round.report();
+    EXPECT_EQ(round.rows[23].substr(69, 11), "Wrapped    ");
+}
+
+TEST_P(QuestionList, TheSearchReadsWholeQuestionsButNoNumbers) {
+    std::vector<RECORD> records = stored(5);
+    // Longer than any form writes, as another program may store it.
+    records[3][static_cast<size_t>(field_index(*k.schema, "keyw6"))] = std::string(1500, 'x') + "Zanzibar";
+    create_table(*k.schema, records);
+    SCRIPT_RUN found = run_editor(list_keys().text("zanzibar").key(KEY_ENTER));
+    ASSERT_TRUE(found.keys_ran_out) << found.report();
+    EXPECT_EQ(list_row(found, highlighted_row(found)), row_text(4, line1(4))) << found.report();
+    // "10000003" is the stored number of question 3: no text holds it.
+    SCRIPT_RUN number = run_editor(list_keys().text("0000003").key(KEY_ENTER));
+    EXPECT_EQ(number.rows[23].substr(69, 11), "Not found  ") << number.report();
+}
+
 TEST_P(QuestionList, DeleteAsksAndOnlyYesDeletes) {
     create_table(*k.schema, stored(3));
     KEYS keys = list_keys().key(KEY_DOWN).key(KEY_DEL);
