@@ -66,7 +66,8 @@ protected:
         }
         write_file("Q.DB", data);
         write_file("Q.IDX", index);
-        ASSERT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
+        // The last two changes delete the journal and sync its directory.
+        ASSERT_EQ(commit_killed_at(last - 1), HOST_CRASH_STATUS);
         ASSERT_TRUE(file_exists("Q.JNL"));
         Bytes changed = file_bytes("Q.DB");
         changed.push_back('!');

@@ -272,7 +272,8 @@ class InterruptedChangeTest : public TransactionTest {
 protected:
     void SetUp() override {
         TransactionTest::SetUp();
-        // The last disk change of the commit is the journal's deletion.
+        // The last disk changes of the commit delete the journal and sync
+        // its directory.
         uint32_t changes_in_commit = 0;
         for (uint32_t nth = 1;; ++nth) {
             restore_files();
@@ -280,7 +281,7 @@ protected:
             changes_in_commit = nth;
         }
         restore_files();
-        ASSERT_EQ(status_of_child(changes[0], changes_in_commit), HOST_CRASH_STATUS);
+        ASSERT_EQ(status_of_child(changes[0], changes_in_commit - 1), HOST_CRASH_STATUS);
         ASSERT_TRUE(file_exists("Q.JNL"));
         ASSERT_FALSE(files_are(data_before, index_before));
     }

@@ -206,9 +206,16 @@ TEST_F(DosJournal, ACrashAtAnyWriteOrSyncLeavesBeforeOrAfter) {
             ++crashes;
             ASSERT_TRUE(lock_both());
             const DOS_RECOVERY recovery = dos_recover("A.JNL", PATHS, 2);
+            // A journal ended before its header was written whole: nothing
+            // of the transaction reached the files.
+            if (recovery == DOS_RECOVERY_NO_HEADER) {
+                EXPECT_EQ(on_disk(), before);
+                EXPECT_EQ(dos_discard_journal("A.JNL"), 0);
+            }
             unlock_both();
-            EXPECT_NE(recovery, DOS_RECOVERY_FAILED);
-            EXPECT_NE(recovery, DOS_RECOVERY_CHANGED_SINCE);
+            EXPECT_TRUE(recovery == DOS_RECOVERY_NONE || recovery == DOS_RECOVERY_DONE ||
+                        recovery == DOS_RECOVERY_NOTHING_TO_UNDO || recovery == DOS_RECOVERY_NO_HEADER)
+                << recovery;
             EXPECT_FALSE(journal_exists());
             const FILES now = on_disk();
             EXPECT_TRUE(now == before || now == after);
@@ -263,8 +270,9 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
              t->write_host("A.DB", db);
          }},
     };
-    // The commit's last disk change is the journal's deletion: end there,
-    // after every page has reached the files.
+    // The commit's last disk changes are the journal's deletion and the
+    // sync of its directory: end before the deletion, after every page has
+    // reached the files.
     auto run_commit = [](uint32_t crash_at) {
         if (!lock_both()) _exit(250);
         DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
@@ -287,7 +295,7 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
         write_host("A.IDX", before.idx);
         child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) run_commit(static_cast<uint32_t>(commit_changes));
+        if (child == 0) run_commit(static_cast<uint32_t>(commit_changes - 1));
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_EQ(WEXITSTATUS(status), HOST_CRASH_STATUS);
         ASSERT_EQ(on_disk(), after);
@@ -302,13 +310,21 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
     }
 }
 
-TEST_F(DosJournal, ATornJournalHeaderMeansNothingWasWritten) {
-    write_host("A.JNL", "TRVJ");
-    ASSERT_TRUE(lock_both());
-    EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_DONE);
-    unlock_both();
-    EXPECT_FALSE(journal_exists());
-    EXPECT_EQ(on_disk(), before);
+// A journal cut inside its header was never synced, but only the caller
+// can tell (by the files) whether it was cut later: it is left for it.
+TEST_F(DosJournal, AJournalWithoutAWholeHeaderIsLeftForTheCaller) {
+    for (const std::string& journal : {std::string(), std::string("TRVJ"), std::string("TRVJRNL2\0\x10", 10),
+                                       std::string(300, '\0')}) {
+        SCOPED_TRACE(journal.size());
+        write_host("A.JNL", journal);
+        ASSERT_TRUE(lock_both());
+        EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_NO_HEADER);
+        EXPECT_TRUE(journal_exists());
+        EXPECT_EQ(on_disk(), before);
+        EXPECT_EQ(dos_discard_journal("A.JNL"), 0);
+        unlock_both();
+        EXPECT_FALSE(journal_exists());
+    }
 }
 
 // Locks are per open file description, so they conflict between processes.
