@@ -37,7 +37,7 @@ struct DOS_TRANSACTION {
     bool journal_deleted = false;  // the commit deleted it (its bytes stay readable through journal_fd)
     int64_t journal_size = 0;     // bytes written to the journal file
     std::vector<uint8_t> header;  // the journal's header as it is to be on disk
-    std::vector<uint8_t> pending;  // journal bytes not yet written (the header first, until it is)
+    std::vector<uint8_t> pending;  // journal bytes not yet written
     bool unsynced = false;        // journal bytes written or pending since the last sync
     bool directory_synced = false;
     bool changed = false;         // a file of the transaction was changed
@@ -90,19 +90,6 @@ int create_journal_file(const DOS_TRANSACTION* transaction) {
     return host_open(path, O_RDWR | O_CREAT | O_EXCL);
 }
 
-// Creates the journal file; its header waits in `pending`.
-int open_journal(DOS_TRANSACTION* transaction) {
-    if (ended(transaction) != 0) return -1;
-    transaction->changed = true;
-    if (transaction->journal_fd >= 0 || !safe_writes) return 0;
-    const int fd = create_journal_file(transaction);
-    if (fd < 0) return fail_journal(transaction);
-    transaction->journal_fd = fd;
-    transaction->pending = transaction->header;
-    transaction->unsynced = true;
-    return 0;
-}
-
 int write_pending(DOS_TRANSACTION* transaction) {
     if (transaction->journal_fd < 0) transaction->pending.clear();
     if (transaction->pending.empty()) return 0;
@@ -112,6 +99,20 @@ int write_pending(DOS_TRANSACTION* transaction) {
     transaction->journal_size += static_cast<int64_t>(transaction->pending.size());
     transaction->pending.clear();
     return 0;
+}
+
+// Creates the journal file with its header, so that a journal left by a
+// program ended now tells at once that nothing reached the files.
+int open_journal(DOS_TRANSACTION* transaction) {
+    if (ended(transaction) != 0) return -1;
+    transaction->changed = true;
+    if (transaction->journal_fd >= 0 || !safe_writes) return 0;
+    const int fd = create_journal_file(transaction);
+    if (fd < 0) return fail_journal(transaction);
+    transaction->journal_fd = fd;
+    transaction->pending = transaction->header;
+    transaction->unsynced = true;
+    return write_pending(transaction);
 }
 
 int append_original(DOS_TRANSACTION* transaction, size_t slot, uint32_t number, const uint8_t* original,

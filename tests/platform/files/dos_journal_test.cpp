@@ -416,9 +416,10 @@ TEST_F(DosJournal, AJournalThatCannotBeWrittenChangesNothing) {
     std::filesystem::remove(root / "A.JNL");
     DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
     ASSERT_NE(transaction, nullptr);
-    host_fault_fail_at(1, ENOSPC);  // the journal's first write
+    host_fault_fail_at(1, ENOSPC);  // the journal's header, at the first change
     const int db = dos_open("A.DB");
-    EXPECT_TRUE(write_at(db, 0, "X"));
+    EXPECT_FALSE(write_at(db, 0, "X"));
+    EXPECT_FALSE(write_at(db, 0, "Y")) << "the failure ended the transaction";
     dos_close(db);
     EXPECT_EQ(dos_commit(transaction), -1);
     EXPECT_EQ(dos_error_code(), ENOSPC);
