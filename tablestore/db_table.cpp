@@ -25,6 +25,17 @@ int create_data_file(const char* data_path, FIELDLIST fields) {
     return 1;
 }
 
+// Closes an index handle. A close whose write-back fails keeps the handle
+// (and the file's cached blocks) in the index engine, where the next open
+// of the file would find them: the blocks that could not be written are
+// then dropped (the file's header read again) and the handle closed. 1, or
+// -1 (DBE_INDEX_ENGINE) when the first close failed.
+int close_index_handle(IXHANDLE* handle) {
+    if (ix_close(handle) == 1) return 1;
+    if (ix_discard(handle) == 1) ix_close(handle);
+    return db_fail(DBE_INDEX_ENGINE);
+}
+
 // Step 5: an index file whose directory holds the physical index alone.
 int create_index_file(const char* index_path, uint16_t block_size) {
     IXHANDLE* handle = ix_create(index_path, table_key_compare, block_size);
@@ -32,7 +43,7 @@ int create_index_file(const char* index_path, uint16_t block_size) {
     uint8_t entry[32];
     const int length = build_directory_key(PHYSICAL_INDEX_NAME, nullptr, entry, sizeof entry);
     const bool inserted = ix_insert(handle, entry, static_cast<int16_t>(length), 0, 0) == 1;
-    const bool closed = ix_close(handle) == 1;
+    const bool closed = close_index_handle(handle) == 1;
     if (!inserted) dos_delete(index_path);
     if (!inserted || !closed) return db_fail(DBE_INDEX_ENGINE);
     return 1;
@@ -46,11 +57,11 @@ int close_index_side(DBTABLE* table) {
     std::free(table->index_path);
     table->index_path = nullptr;
     for (IXHANDLE** handle : {&table->dir_handle, &table->free_handle}) {
-        if (*handle != nullptr && ix_close(*handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        if (*handle != nullptr && close_index_handle(*handle) != 1) result = -1;
         *handle = nullptr;
     }
     while (DBINDEX* index = table->indexes) {
-        if (index->handle != nullptr && ix_close(index->handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        if (index->handle != nullptr && close_index_handle(index->handle) != 1) result = -1;
         list_remove(reinterpret_cast<void**>(&table->indexes), index);
         free_index(index);
         --table->index_count;
