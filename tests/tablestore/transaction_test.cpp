@@ -134,6 +134,87 @@ TEST_F(TransactionTest, ATableInUseByAnotherProgramIsRefusedAtOnce) {
     }
 }
 
+int count_records(DBTABLE* table) {
+    DBINDEX* physical = db_get_index(table, "Physical Index");
+    int count = 0;
+    for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD; rc = db_next_record(table, physical)) ++count;
+    return count;
+}
+
+// Another program commits a change while this one waits for the table: once
+// the lock is granted, the table is read as that change left it, not as it
+// was when the wait began.
+TEST_F(TransactionTest, ATableOpenedAfterAWaitIsAsTheOtherProgramLeftIt) {
+    for (bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "opened for writing" : "opened for reading");
+        restore_files();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            DBTABLE* other = db_open_table("q");
+            if (other == nullptr || db_begin(other) != 1 || !changes[0].run(&other) || write(ready[1], "x", 1) != 1)
+                _exit(2);
+            usleep(300 * 1000);
+            _exit(db_commit(other) == 1 && db_close_table(other) == 1 ? 0 : 3);
+        }
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        db_set_lock_wait(20000);
+        DBTABLE* q = writing ? db_open_table("q") : db_open_table_for_reading("q");
+        db_set_lock_wait(0);
+        ASSERT_NE(q, nullptr) << db_errno;
+        EXPECT_EQ(count_records(q), 37 + 300);
+        EXPECT_EQ(find_number(q, 399), DB_FOUND);
+        if (writing) {
+            EXPECT_EQ(db_add_record(q, nullptr, record_of(700, 30).get()), 1);
+        }
+        EXPECT_EQ(db_close_table(q), 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_sound("q");
+        close(ready[0]);
+        close(ready[1]);
+    }
+}
+
+// Records added outside a transaction may still wait in the index engine's
+// cache: a transaction begun then and rolled back keeps them.
+TEST_F(TransactionTest, ARollbackKeepsWhatWasWrittenBeforeTheTransaction) {
+    DBTABLE* q = db_open_table("q");
+    ASSERT_NE(q, nullptr);
+    for (int number = 500; number < 505; ++number) ASSERT_EQ(db_add_record(q, nullptr, record_of(number, 25).get()), 1);
+    ASSERT_EQ(db_begin(q), 1);
+    ASSERT_EQ(db_add_record(q, nullptr, record_of(600, 25).get()), 1);
+    ASSERT_EQ(db_rollback(q), 1);
+    EXPECT_EQ(find_number(q, 502), DB_FOUND);
+    EXPECT_EQ(find_number(q, 600), DB_NOT_FOUND);
+    EXPECT_EQ(count_records(q), 37 + 5);
+    ASSERT_EQ(db_close_table(q), 1);
+    expect_sound("q");
+}
+
+// The journal, which the next program plays back, can be written by no one
+// who cannot write the table's data file.
+TEST_F(TransactionTest, AJournalHasItsDataFilesPermissionsWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{000}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t saved = umask(mask);
+        ASSERT_EQ(chmod((root / "Q.DB").c_str(), 0600), 0);
+        DBTABLE* q = db_open_table("q");
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(db_begin(q), 1);
+        ASSERT_EQ(db_add_record(q, nullptr, record_of(700, 30).get()), 1);
+        struct stat status{};
+        ASSERT_EQ(stat((root / "Q.JNL").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(db_rollback(q), 1);
+        EXPECT_EQ(db_close_table(q), 1);
+        umask(saved);
+    }
+}
+
 TEST_F(TransactionTest, ReadingNeverWritesAndRefusesChanges) {
     ASSERT_EQ(chmod((root / "Q.DB").c_str(), 0444), 0);
     ASSERT_EQ(chmod((root / "Q.IDX").c_str(), 0444), 0);
