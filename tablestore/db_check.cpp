@@ -223,19 +223,9 @@ int check_open_table(CHECK* check, const char* name) {
     return check_counts(check);
 }
 
-// The length of a file, -1 when it does not exist.
-int32_t held_length(const char* path) {
-    const int handle = dos_open_read_only(path);
-    if (handle < 0) return -1;
-    const int32_t length = dos_length(handle);
-    dos_close(handle);
-    return length;
-}
-
 }  // namespace
 
 int check_held_table(const char* data_path, const char* index_path) {
-    if (held_length(data_path) == 0 && held_length(index_path) <= 0) return 1;
     if (ensure_engine_started() != 1) return -1;
     DBTABLE* table = open_locked_table(data_path, index_path, false, false);
     if (table == nullptr) return db_errno == DBE_NO_MEMORY ? -1 : 0;

@@ -25,8 +25,8 @@ int16_t recovery_failure_code() { return lacks_write_access(dos_error_code()) ? 
 
 // A journal without a whole header was never synced, so its change reached
 // no file, unless the journal was cut after its pages did: it is deleted
-// only when the table shows no sign of a change (sound, or both files
-// empty). 1, or -1 with DBE_JOURNAL_DAMAGED when it stays.
+// only when the table checks sound (files emptied by a change that reached
+// them are no table). 1, or -1 with DBE_JOURNAL_DAMAGED when it stays.
 int discard_unwritten_journal(const char* data_path, const char* index_path, const char* journal) {
     const int untouched = check_held_table(data_path, index_path);
     if (untouched < 0) return -1;

@@ -184,13 +184,16 @@ struct LEFT {
     std::string index_name = "J.IDX";
 };
 
-// Pages of `now` that differ from `before`, or lie beyond its end.
+// Whether byte `at` of `now` lies beyond the file's length before, or in a
+// page that differs from the page before (or that the file no longer
+// holds whole).
 bool page_was_written(const BYTES& before, const BYTES& now, size_t at) {
+    if (at >= before.size()) return true;
     const size_t page = at / PAGE_SIZE * PAGE_SIZE;
-    if (page + PAGE_SIZE > std::min(before.size(), now.size())) return true;
+    const size_t end = std::min(page + PAGE_SIZE, before.size());
+    if (end > now.size()) return true;
     return !std::equal(before.begin() + static_cast<std::ptrdiff_t>(page),
-                       before.begin() + static_cast<std::ptrdiff_t>(page + PAGE_SIZE),
-                       now.begin() + static_cast<std::ptrdiff_t>(page));
+                       before.begin() + static_cast<std::ptrdiff_t>(end), now.begin() + static_cast<std::ptrdiff_t>(page));
 }
 
 void apply_script(FUZZ_READER* reader, const TABLE_BYTES& before, LEFT* left) {

@@ -171,8 +171,7 @@ protected:
                     const bool succeeded = step.run(input);
                     host_fault_clear();
                     EXPECT_FALSE(succeeded);
-                    EXPECT_TRUE(files_are(data_before, index_before));
-                    EXPECT_FALSE(file_exists("Q.JNL"));
+                    expect_as_before();
                     if (HasFailure()) return;
                 }
             }
@@ -212,10 +211,10 @@ TEST_F(ChangeFaultTest, EveryFileCallFailingInTurnFailsTheChangeOrLeavesItWhole)
                 dos_fault_clear();
                 if (succeeded) {
                     EXPECT_TRUE(files_are(data_after, index_after));
+                    EXPECT_FALSE(file_exists("Q.JNL"));
                 } else {
-                    EXPECT_TRUE(files_are(data_before, index_before));
+                    expect_as_before();
                 }
-                EXPECT_FALSE(file_exists("Q.JNL"));
                 if (HasFailure()) return;
             }
         }

@@ -2,6 +2,7 @@
 // to find the end of the data file, and a physical scan read in large chunks;
 // and the order of the disk changes that makes a save or an import durable.
 #include "platform/files/host_io.h"
+#include "tests/platform/files/disk_steps.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {
@@ -62,19 +63,6 @@ TEST_F(HostCallsTest, APhysicalScanReadsTheDataFileInLargeChunks) {
     EXPECT_LE(host_call_counts().reads - reads, bytes / (64 * 1024) + 1) << "chunks of 64 KiB or more";
 }
 
-// The disk changes of a trace as "kind file", a run of the same step once.
-std::vector<std::string> steps_of(const std::vector<HOST_CHANGE>& changes, const std::filesystem::path& folder) {
-    static const char* const kinds[] = {"", "write", "sync", "", "truncate", "", "", "", "delete"};
-    std::vector<std::string> steps;
-    for (const HOST_CHANGE& change : changes) {
-        const std::string file =
-            change.path == folder.string() ? "folder" : std::filesystem::path(change.path).filename().string();
-        const std::string step = std::string(kinds[change.kind]) + " " + file;
-        if (steps.empty() || steps.back() != step) steps.push_back(step);
-    }
-    return steps;
-}
-
 // A save: the journal written and synced, sealed and synced, its folder
 // synced; then the pages; the files synced; the journal deleted, and the
 // folder synced before the save is reported.
@@ -89,7 +77,7 @@ TEST_F(HostCallsTest, ASaveReachesTheDiskInTheOrderThatKeepsItWhole) {
     host_trace_start();
     ASSERT_EQ(db_update_record(table, number, VALUES({"100500", std::string(700, 'y')}).get()), 1);
     ASSERT_EQ(db_commit(table), 1);
-    EXPECT_EQ(steps_of(host_trace_stop(), root),
+    EXPECT_EQ(disk_steps(host_trace_stop(), root),
               (std::vector<std::string>{"write CALLS.JNL", "sync CALLS.JNL", "write CALLS.JNL", "sync CALLS.JNL",
                                         "sync folder", "write CALLS.DB", "write CALLS.IDX", "sync CALLS.DB",
                                         "sync CALLS.IDX", "delete CALLS.JNL", "sync folder"}));
@@ -107,7 +95,7 @@ TEST_F(HostCallsTest, AnImportReachesTheDiskInTheOrderThatKeepsItWhole) {
     host_trace_start();
     add_records();
     ASSERT_EQ(db_commit(table), 1);
-    const std::vector<std::string> steps = steps_of(host_trace_stop(), root);
+    const std::vector<std::string> steps = disk_steps(host_trace_stop(), root);
     bool journal_synced = false, folder_synced = false;
     int journal_syncs = 0;
     for (const std::string& step : steps) {

@@ -148,6 +148,15 @@ TEST_F(JournalFoundTest, AJournalCutInsideItsHeaderGoesOnlyOverASoundTable) {
     write_file("Q.IDX", index_before);
     write_file("Q.JNL", cut);
     expect_kept_for_repair(DBE_JOURNAL_DAMAGED);
+
+    // Files that a replacement had emptied when it stopped (found by
+    // fuzzing): empty files are no table, whose journal is all there is.
+    write_file("Q.DB", {});
+    write_file("Q.IDX", {});
+    for (size_t length : {size_t{0}, size_t{2}}) {
+        write_file("Q.JNL", Bytes(hot_journal.begin(), hot_journal.begin() + static_cast<std::ptrdiff_t>(length)));
+        expect_kept_for_repair(DBE_JOURNAL_DAMAGED);
+    }
 }
 
 }  // namespace

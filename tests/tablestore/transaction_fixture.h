@@ -95,6 +95,11 @@ protected:
     bool files_are(const Bytes& data, const Bytes& index) const {
         return file_bytes("Q.DB") == data && file_bytes("Q.IDX") == index;
     }
+    // The files as before the change, and no journal.
+    void expect_as_before() const {
+        EXPECT_TRUE(files_are(data_before, index_before));
+        EXPECT_FALSE(file_exists("Q.JNL"));
+    }
 
     // In a child process: the change inside one transaction, with a crash
     // armed before the nth disk change after the transaction began (0:

@@ -89,8 +89,7 @@ TEST_F(TransactionTest, AFullDiskFailsTheChangeAndLeavesTheTableAsBefore) {
             if (q != nullptr) db_close_table(q);
             if (ran && committed == 1) break;
             EXPECT_EQ(dos_error_code(), ENOSPC);
-            EXPECT_TRUE(files_are(data_before, index_before));
-            EXPECT_FALSE(file_exists("Q.JNL"));
+            expect_as_before();
             if (HasFailure()) return;
         }
     }

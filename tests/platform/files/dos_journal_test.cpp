@@ -16,6 +16,7 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_lock.h"
 #include "platform/files/host_io.h"
+#include "tests/platform/files/disk_steps.h"
 #include "tests/platform/files/journal_fixture.h"
 
 namespace {
@@ -388,12 +389,7 @@ TEST_F(DosJournal, AFailedSyncEndsTheTransaction) {
     host_fault_fail_at(1, EIO, HOST_CHANGE_SYNC);
     EXPECT_FALSE(workload(false));
     host_fault_clear();
-    EXPECT_EQ(dos_commit(transaction), -1);
-    EXPECT_EQ(dos_error_code(), EIO);
-    EXPECT_STREQ(dos_error_file(), "A.JNL");
-    unlock_both();
-    EXPECT_EQ(on_disk(), before);
-    EXPECT_FALSE(journal_exists());
+    expect_commit_refused(transaction, EIO);
 }
 
 // Every sync in turn fails (of the journal, a file, the folder after the
@@ -432,17 +428,7 @@ TEST_F(DosJournal, AnEioAtEverySyncFailsTheCommitAndChangesNothing) {
 // name in the folder synced before any page reaches a file, and the
 // journal's deletion reaches the folder before the commit is reported.
 TEST_F(DosJournal, DiskChangesComeInTheOrderThatKeepsACommitDurable) {
-    const auto compressed = [this](const std::vector<HOST_CHANGE>& changes) {
-        static const char* const kinds[] = {"", "write", "sync", "", "truncate", "", "", "", "delete"};
-        std::vector<std::string> steps;
-        for (const HOST_CHANGE& change : changes) {
-            const std::string file =
-                change.path == root.string() ? "folder" : std::filesystem::path(change.path).filename().string();
-            const std::string step = std::string(kinds[change.kind]) + " " + file;
-            if (steps.empty() || steps.back() != step) steps.push_back(step);
-        }
-        return steps;
-    };
+    const auto compressed = [this](const std::vector<HOST_CHANGE>& changes) { return disk_steps(changes, root); };
     ASSERT_TRUE(lock_both());
     DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
     host_trace_start();
@@ -536,12 +522,7 @@ TEST_F(DosJournal, AJournalThatCannotBeWrittenChangesNothing) {
     EXPECT_FALSE(write_at(db, 0, "X"));
     EXPECT_FALSE(write_at(db, 0, "Y")) << "the failure ended the transaction";
     dos_close(db);
-    EXPECT_EQ(dos_commit(transaction), -1);
-    EXPECT_EQ(dos_error_code(), ENOSPC);
-    EXPECT_STREQ(dos_error_file(), "A.JNL");
-    unlock_both();
-    EXPECT_EQ(on_disk(), before);
-    EXPECT_FALSE(journal_exists());
+    expect_commit_refused(transaction, ENOSPC);
 }
 
 TEST_F(DosJournal, WithoutSafeWritesACommitWritesThePagesAndNothingElse) {

@@ -149,6 +149,17 @@ public:
         ASSERT_TRUE(journal_exists());
     }
 
+    // The commit must fail with `error`, met on the journal, and leave the
+    // files as they were.
+    void expect_commit_refused(DOS_TRANSACTION* transaction, int error) {
+        EXPECT_EQ(dos_commit(transaction), -1);
+        EXPECT_EQ(dos_error_code(), error);
+        EXPECT_STREQ(dos_error_file(), "A.JNL");
+        unlock_both();
+        EXPECT_EQ(on_disk(), before);
+        EXPECT_FALSE(journal_exists());
+    }
+
     // What the next open makes of the journal, under the locks.
     static DOS_RECOVERY recover() {
         if (!lock_both()) return DOS_RECOVERY_FAILED;
