@@ -225,17 +225,6 @@ int check_open_table(CHECK* check, const char* name) {
 
 }  // namespace
 
-int check_held_table(const char* data_path, const char* index_path) {
-    if (ensure_engine_started() != 1) return -1;
-    DBTABLE* table = open_locked_table(data_path, index_path, false, false);
-    if (table == nullptr) return db_errno == DBE_NO_MEMORY ? -1 : 0;
-    CHECK check = {table, {}, {}, nullptr, 0};
-    const int result = check_open_table(&check, data_path);
-    release_table(table, false);
-    db_errno = DBE_NONE;
-    return result;
-}
-
 int db_check_table(const char* name, char* message, uint32_t size) {
     if (size > 0) message[0] = '\0';
     DBTABLE* table = find_open_table(name);

@@ -192,10 +192,5 @@ int release_table(DBTABLE* table, bool unlock);
 // reading (db_table.cpp).
 IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMPARE compare);
 
-// Whether the table's files, which this program holds locked, are a sound
-// table: 1, 0 when not (files that are no table, empty ones too, are not),
-// -1 (db_errno) when they cannot be looked at (db_check.cpp).
-int check_held_table(const char* data_path, const char* index_path);
-
 // Named indexes (db_index.cpp).
 int build_index(DBTABLE* table, DBINDEX* index);

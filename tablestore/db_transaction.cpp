@@ -23,12 +23,24 @@ bool lacks_write_access(int error) { return error == EROFS || error == EACCES ||
 
 int16_t recovery_failure_code() { return lacks_write_access(dos_error_code()) ? DBE_CANNOT_UNDO : DBE_TRANSACTION; }
 
+// Whether the table's files, which this program holds locked, are a sound
+// table (files that are no table, empty ones too, are not). The check finds
+// the table open here and checks it as it is. 1, 0, or -1 (db_errno).
+int held_table_sound(const char* data_path, const char* index_path) {
+    if (ensure_engine_started() != 1) return -1;
+    DBTABLE* table = open_locked_table(data_path, index_path, false, false);
+    if (table == nullptr) return db_errno == DBE_NO_MEMORY ? -1 : 0;
+    const int sound = db_check_table(data_path, nullptr, 0);
+    release_table(table, false);
+    return sound == 1 ? 1 : 0;
+}
+
 // A journal without a whole header was never synced, so its change reached
 // no file, unless the journal was cut after its pages did: it is deleted
 // only when the table checks sound (files emptied by a change that reached
 // them are no table). 1, or -1 with DBE_JOURNAL_DAMAGED when it stays.
 int discard_unwritten_journal(const char* data_path, const char* index_path, const char* journal) {
-    const int untouched = check_held_table(data_path, index_path);
+    const int untouched = held_table_sound(data_path, index_path);
     if (untouched < 0) return -1;
     if (untouched == 0) return db_fail(DBE_JOURNAL_DAMAGED);
     return dos_discard_journal(journal) == 0 ? 1 : db_fail(recovery_failure_code());
