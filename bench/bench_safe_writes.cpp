@@ -17,6 +17,7 @@
 // reads, writes and syncs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
@@ -76,8 +78,15 @@ bool import(const fs::path& folder, const fs::path& file) {
 
 enum IMPORT_KIND { IMPORT_UNSAFE, IMPORT_JOURNAL, IMPORT_NO_DIRECTORY_SYNCS };
 
-// Seconds of the last import of each kind, by question count.
-std::map<std::pair<int64_t, IMPORT_KIND>, double> import_seconds;
+// Seconds of an import of each kind, by question count: one mean per
+// repetition.
+std::map<std::pair<int64_t, IMPORT_KIND>, std::vector<double>> import_seconds;
+
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void BM_Import(benchmark::State& state, IMPORT_KIND kind) {
     const int64_t rows = state.range(0);
@@ -99,7 +108,7 @@ void BM_Import(benchmark::State& state, IMPORT_KIND kind) {
         calls += our_call_counts() - before;
     }
     put_call_counters(state, calls, static_cast<double>(state.iterations()));
-    import_seconds[{rows, kind}] = seconds / static_cast<double>(state.iterations());
+    import_seconds[{rows, kind}].push_back(seconds / static_cast<double>(state.iterations()));
     dos_set_safe_writes(true);
     dos_set_directory_syncs(true);
     fs::remove_all(folder);
@@ -142,15 +151,17 @@ BENCHMARK_CAPTURE(BM_Import, journal, IMPORT_JOURNAL)->Arg(10000)->Arg(100000)->
 BENCHMARK_CAPTURE(BM_Import, no_directory_syncs, IMPORT_NO_DIRECTORY_SYNCS)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Save)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The journalled import against another kind of the same size.
+// The journalled import against another kind of the same size, the
+// medians over the repetitions.
 void print_ratios_to(IMPORT_KIND other, const char* title) {
-    std::printf("\n%s\n", title);
-    for (const auto& [key, seconds] : import_seconds) {
+    std::printf("\n%s (medians)\n", title);
+    for (const auto& [key, runs] : import_seconds) {
         if (key.second != IMPORT_JOURNAL) continue;
         const auto found = import_seconds.find({key.first, other});
         if (found == import_seconds.end()) continue;
+        const double seconds = median_of(runs), other_seconds = median_of(found->second);
         std::printf("  %7lld questions: %8.3f s / %8.3f s = %5.3f\n", static_cast<long long>(key.first), seconds,
-                    found->second, seconds / found->second);
+                    other_seconds, seconds / other_seconds);
     }
 }
 
