@@ -23,6 +23,7 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_CHANGE_UNDONE, "An unfinished change was UNDONE\n(the program had stopped during it)"},
     {ERR_CANNOT_UNDO, "An unfinished change can NOT be\nundone here: the files are read-only"},
     {ERR_NEEDS_REPAIR, "Files changed after an unfinished\nchange - run:  trivia-db repair"},
+    {ERR_JOURNAL_DAMAGED, "The record of an unfinished change\nis damaged - run:  trivia-db repair"},
     {ERR_CONFIG_OPEN, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
     {ERR_QUESTION_SHORT, "You have to have at LEAST a 5 character question!!"},
     {ERR_ANSWER_EMPTY, "You have to have at LEAST a 1 character answer!!"},

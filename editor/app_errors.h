@@ -27,6 +27,7 @@ constexpr uint16_t ERR_ADVANCED_BUSY = 269;
 constexpr uint16_t ERR_CHANGE_UNDONE = 270;  // shown, then the screen goes on
 constexpr uint16_t ERR_CANNOT_UNDO = 271;
 constexpr uint16_t ERR_NEEDS_REPAIR = 272;
+constexpr uint16_t ERR_JOURNAL_DAMAGED = 273;
 constexpr uint16_t ERR_CONFIG_OPEN = 301;   // not raised
 constexpr uint16_t ERR_NUMBER_TOO_LARGE = 600;
 constexpr uint16_t ERR_QUESTION_READ = 601;

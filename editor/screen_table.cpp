@@ -21,6 +21,7 @@ uint16_t open_error_of(const char* name) {
     case DBE_BUSY: return busy_error_of(name);
     case DBE_CANNOT_UNDO: return ERR_CANNOT_UNDO;
     case DBE_NEEDS_REPAIR: return ERR_NEEDS_REPAIR;
+    case DBE_JOURNAL_DAMAGED: return ERR_JOURNAL_DAMAGED;
     }
     return ERR_TABLE_OPEN;
 }

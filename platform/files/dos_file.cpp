@@ -83,8 +83,8 @@ static int allocate_handle(FILE_STATE* file, bool writable) {
 // covers the file empties it through the journal instead of truncating it.
 static int open_path(const char* path, DOS_PATH_USE use, bool writable, bool create) {
     std::string host_path;
-    if (!dos_path_resolve_file(path, use, &host_path)) {
-        file_layer_fail(ENOENT, path != nullptr ? path : "");
+    if (const int error = dos_path_resolve_file(path, use, &host_path)) {
+        file_layer_fail(error, path != nullptr ? path : "");
         return -1;
     }
     FILE_STATE* file = file_state_get(host_path);
@@ -190,6 +190,11 @@ int dos_sync(int handle) {
     return 0;
 }
 
+int dos_sync_directory(const char* host_directory) {
+    if (host_sync_directory(host_directory) != 0) return file_layer_fail(host_last_error(), host_directory);
+    return 0;
+}
+
 int32_t dos_length(int handle) {
     OPEN_FILE* file = open_file(handle);
     if (file == nullptr || file->file->length > INT32_MAX) return -1;
@@ -210,7 +215,8 @@ int dos_close(int handle) {
 // rollback restores it.
 int dos_delete(const char* path) {
     std::string host_path;
-    if (!dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path)) return -1;
+    if (const int error = dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path))
+        return file_layer_fail(error, path != nullptr ? path : "");
     FILE_STATE* file = file_state_find(host_path);
     if (file != nullptr && file->transaction != nullptr) return -1;
     if (host_unlink(host_path.c_str()) != 0) {
@@ -240,7 +246,8 @@ int dos_set_drive_root(const char* host_directory) { return dos_path_set_drive_r
 
 int dos_set_current_directory(const char* dos_directory) {
     std::vector<std::string> components;
-    if (!dos_path_resolve_directory(dos_directory, &components)) return -1;
+    if (const int error = dos_path_resolve_directory(dos_directory, &components))
+        return file_layer_fail(error, dos_directory != nullptr ? dos_directory : "");
     dos_path_set_current_directory(components);
     return 0;
 }

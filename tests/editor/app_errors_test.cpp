@@ -57,6 +57,7 @@ TEST_F(AppErrorsTest, TableHoldsEveryCodeInOrderWithItsMessage) {
         {270, "An unfinished change was UNDONE\n(the program had stopped during it)"},
         {271, "An unfinished change can NOT be\nundone here: the files are read-only"},
         {272, "Files changed after an unfinished\nchange - run:  trivia-db repair"},
+        {273, "The record of an unfinished change\nis damaged - run:  trivia-db repair"},
         {301, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
         {500, "You have to have at LEAST a 5 character question!!"},
         {501, "You have to have at LEAST a 1 character answer!!"},

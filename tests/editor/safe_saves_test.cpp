@@ -126,7 +126,7 @@ TEST_F(SafeSaves, AnUnfinishedChangeIsUndoneAndSaid) {
         for (const std::string& value : record) values.push_back(value.c_str());
         values.push_back(nullptr);
         if (table == nullptr || db_begin(table) != 1 || db_add_record(table, nullptr, values.data()) != 1) _exit(2);
-        host_fault_crash_at(3);  // after the journal is written and synced
+        host_fault_crash_at(6);  // after the journal is sealed and its directory synced
         db_commit(table);
         _exit(3);
     }

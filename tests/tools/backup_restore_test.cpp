@@ -83,12 +83,11 @@ TEST_F(BackupTest, ASecondBackupInTheSameSecondGetsAFolderOfItsOwn) {
 
 TEST_F(BackupTest, AJournalIsPlayedBackAndNeverCopied) {
     // A change interrupted before anything reached the files leaves a journal
-    // whose playback is its deletion.
+    // whose playback is its deletion, without a word: nothing needed undoing.
     write_file(folder / "QVX.JNL", "");
     const RUN_RESULT backed_up = run({"backup"});
     EXPECT_EQ(backed_up.status, 0) << backed_up.err;
-    EXPECT_NE(backed_up.err.find("qvx: an interrupted change was undone (QVX.JNL)"), std::string::npos)
-        << backed_up.err;
+    EXPECT_EQ(backed_up.err.find("interrupted change"), std::string::npos) << backed_up.err;
     EXPECT_FALSE(fs::exists(folder_of(backed_up.out) / "QVX.JNL"));
     EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
 }

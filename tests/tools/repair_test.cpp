@@ -300,7 +300,8 @@ TEST_F(RepairTest, AJournalOverChangedFilesGoesIntoTheBackup) {
     }
     write_file(folder / "QVX.DB", data);
     write_file(folder / "QVX.IDX", index);
-    ASSERT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
+    // The last two changes delete the journal and sync its directory.
+    ASSERT_EQ(commit_killed_at(last - 1), HOST_CRASH_STATUS);
     ASSERT_TRUE(fs::exists(folder / "QVX.JNL"));
     const std::string journal = read_file(folder / "QVX.JNL");
     change_file(folder / "QVX.DB", [](std::string& bytes) { bytes += "!"; });  // the game program wrote

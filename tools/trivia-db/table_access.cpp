@@ -42,6 +42,8 @@ std::string db_error_text(int16_t code) {
         case DBE_TRANSACTION: return "the change could not be made safely and was undone";
         case DBE_CANNOT_UNDO: return "an interrupted change cannot be undone here";
         case DBE_NEEDS_REPAIR: return "an interrupted change was left over files changed since";
+        case DBE_JOURNAL_DAMAGED: return "the journal of an interrupted change cannot be trusted";
+        case DBE_UNDO_FAILED: return "the change failed and could not be undone; its journal stays for the next open";
     }
     return "table store error " + std::to_string(code);
 }
@@ -72,6 +74,9 @@ std::string open_failure_text(const std::string& name, int16_t code) {
         case DBE_NEEDS_REPAIR:
             return name + " has an interrupted change (" + journal_name(name) +
                    ") but its files were changed since by another program; " + repair_advice(name);
+        case DBE_JOURNAL_DAMAGED:
+            return name + " has an interrupted change (" + journal_name(name) +
+                   ") whose journal is damaged or not its own; " + repair_advice(name);
     }
     return failure_text(code);
 }
@@ -87,7 +92,8 @@ DBTABLE* open_table_for(const std::string& name, bool writing, std::ostream& err
         if (table->recovered) err << recovery_note(name);
         return table;
     }
-    const bool names_the_table = db_errno == DBE_BUSY || db_errno == DBE_CANNOT_UNDO || db_errno == DBE_NEEDS_REPAIR;
+    const bool names_the_table = db_errno == DBE_BUSY || db_errno == DBE_CANNOT_UNDO || db_errno == DBE_NEEDS_REPAIR ||
+                                 db_errno == DBE_JOURNAL_DAMAGED;
     err << "trivia-db: " << (names_the_table ? "" : "cannot open " + name + ": ") << open_failure_text(name) << "\n";
     return nullptr;
 }

@@ -98,7 +98,7 @@ bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
         const bool taken = db_hold_table_files(copy.table.c_str(), DB_HOLD_EXCLUSIVE_CREATING, &files) == 1;
         if (taken) held.push_back(files);
         if (!taken || files.journal_kept) {
-            err << "trivia-db: " << open_failure_text(copy.table, taken ? DBE_NEEDS_REPAIR : db_errno)
+            err << "trivia-db: " << open_failure_text(copy.table, taken ? files.journal_problem : db_errno)
                 << "; nothing was restored\n";
             release_all(held);
             return false;

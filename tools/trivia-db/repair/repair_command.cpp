@@ -238,7 +238,10 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
     if (files.recovered) run.err << recovery_note(name);
     if (files.journal_kept) {
         run.out << name << ": the interrupted change (" << held_file_name(files, DB_JOURNAL_FILE)
-                << ") was not undone, because the files were changed since\n";
+                << ") was not undone, because "
+                << (files.journal_problem == DBE_JOURNAL_DAMAGED ? "its journal cannot be trusted"
+                                                                 : "the files were changed since")
+                << "\n";
     }
     const int status = rebuild(files, name, run);
     if (status != EXIT_OK) return status;
@@ -256,7 +259,7 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
 bool needs_repair(const std::string& name, std::ostream& out, int& status) {
     dos_error_clear();
     DBTABLE* table = db_open_table_for_reading(name.c_str());
-    if (table == nullptr && db_errno == DBE_NEEDS_REPAIR) return true;
+    if (table == nullptr && (db_errno == DBE_NEEDS_REPAIR || db_errno == DBE_JOURNAL_DAMAGED)) return true;
     const TABLE_HEALTH health = table != nullptr ? check_table_health(table, name) : unopened_table_health(name);
     if (table != nullptr) db_close_table(table);
     if (health.state == HEALTH::DAMAGED) return true;
