@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/support/child_program.h"
+#include "bench/support/quiz_words.h"
 #include "bench/support/ratios.h"
 #include "bench/support/run_benchmarks.h"
 #include "platform/files/dos_file.h"
@@ -49,19 +50,6 @@ constexpr int64_t THOUSAND_RUNS = 50;
 
 const char* const OURS = "trivia-db";
 
-std::string words(std::mt19937& random, size_t min_length, size_t max_length) {
-    static const char* const vocabulary[] = {"which", "river", "planet", "king", "year", "city",
-                                             "ocean", "famous", "first", "painter", "country",
-                                             "mountain", "invented", "wrote", "largest", "the"};
-    const size_t length = std::uniform_int_distribution<size_t>(min_length, max_length)(random);
-    std::string text;
-    while (text.size() < length) {
-        if (!text.empty()) text += ' ';
-        text += vocabulary[random() % 16];
-    }
-    return text.substr(0, length);
-}
-
 // `count` questions in CSV, shaped like the editor's: three question lines,
 // an answer, two hints, up to three key words, retry limit and difficulty.
 void write_generated_csv(const fs::path& file, int64_t count, uint32_t seed) {
@@ -69,10 +57,10 @@ void write_generated_csv(const fs::path& file, int64_t count, uint32_t seed) {
     std::ofstream csv(file, std::ios::binary);
     csv << "Question1,Question2,Question3,Answer1,hint1,hint2,keyw1,keyw2,keyw3,retries,difflevel\r\n";
     for (int64_t i = 0; i < count; i++) {
-        csv << words(random, 30, 60) << ',' << words(random, 20, 60) << ',' << words(random, 0, 40) << ','
-            << words(random, 4, 20) << ',' << words(random, 20, 59) << ',' << words(random, 0, 59) << ','
-            << words(random, 3, 12) << ',' << words(random, 3, 12) << ',' << words(random, 0, 12) << ','
-            << 1 + random() % 20 << ',' << 1 + random() % 3 << "\r\n";
+        csv << quiz_words(random, 30, 60) << ',' << quiz_words(random, 20, 60) << ',' << quiz_words(random, 0, 40)
+            << ',' << quiz_words(random, 4, 20) << ',' << quiz_words(random, 20, 59) << ','
+            << quiz_words(random, 0, 59) << ',' << quiz_words(random, 3, 12) << ',' << quiz_words(random, 3, 12)
+            << ',' << quiz_words(random, 0, 12) << ',' << 1 + random() % 20 << ',' << 1 + random() % 3 << "\r\n";
     }
 }
 

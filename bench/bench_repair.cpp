@@ -17,8 +17,8 @@
 #include <random>
 #include <sstream>
 
+#include "bench/support/filled_tables.h"
 #include "platform/files/dos_file.h"
-#include "platform/files/dos_journal.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"
 #include "tools/trivia-db/trivia_db.h"
@@ -28,12 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t SEED = 20261218;
-
-fs::path fresh_folder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
 
 // Runs trivia-db in-process; its output, or the benchmark's error.
 std::string trivia_db(benchmark::State& state, const fs::path& folder, std::vector<std::string> args) {
@@ -56,49 +50,19 @@ std::string sentence(std::mt19937& random, int words) {
     return text.substr(0, 60);
 }
 
-// Folders of filled tables, by question count; removed at exit.
-std::map<int64_t, fs::path> filled_folders;
-
-void remove_filled_folders() {
-    for (const auto& [count, folder] : filled_folders) fs::remove_all(folder);
-}
-
-// A folder holding the four tables, `count` standard questions in qvx, made
-// once for every benchmark (without journal and syncs: making it is not
-// what is measured).
+// The tables with `count` standard questions in qvx.
 const fs::path& filled_folder(int64_t count) {
-    fs::path& folder = filled_folders[count];
-    if (!folder.empty()) return folder;
-    if (filled_folders.size() == 1) std::atexit(remove_filled_folders);
-    folder = fresh_folder("bench-repair-table");
-    dos_set_drive_root(folder.c_str());
-    dos_set_current_directory("\\");
-    dos_set_safe_writes(false);
-    for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = nullptr;
-        create_schema_table(*schema, &table);
-        db_close_table(table);
-    }
-    DBTABLE* table = db_open_table(qvx_schema.name);
-    std::mt19937 random(SEED);
-    std::vector<std::string> values(QVX_FIELD_COUNT);
-    std::vector<const char*> pointers(QVX_FIELD_COUNT + 1, nullptr);
-    for (int64_t n = 1; n <= count; n++) {
-        values[QVX_QUESTION1] = sentence(random, 8);
-        values[QVX_QUESTION2] = sentence(random, 6);
-        values[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(n)));
-        values[QVX_ANSWER1] = "ANSWER " + std::to_string(n);
-        values[QVX_HINT1] = sentence(random, 7);
-        values[QVX_KEYW1] = "KEY" + std::to_string(n % 97);
-        values[QVX_RETRIES] = std::to_string(1 + n % 20);
-        values[QVX_DIFFLEVEL] = std::to_string(1 + n % 3);
-        for (size_t f = 0; f < values.size(); f++) pointers[f] = values[f].c_str();
-        db_add_record(table, nullptr, pointers.data());
-    }
-    db_close_table(table);
-    db_shutdown();
-    dos_set_safe_writes(true);
-    return folder;
+    return filled_tables("bench-repair-table", count,
+                         [random = std::mt19937(SEED)](int64_t n, std::vector<std::string>& values) mutable {
+                             values[QVX_QUESTION1] = sentence(random, 8);
+                             values[QVX_QUESTION2] = sentence(random, 6);
+                             values[QVX_NUMBER] = std::to_string(stored_question_number(static_cast<int32_t>(n)));
+                             values[QVX_ANSWER1] = "ANSWER " + std::to_string(n);
+                             values[QVX_HINT1] = sentence(random, 7);
+                             values[QVX_KEYW1] = "KEY" + std::to_string(n % 97);
+                             values[QVX_RETRIES] = std::to_string(1 + n % 20);
+                             values[QVX_DIFFLEVEL] = std::to_string(1 + n % 3);
+                         });
 }
 
 std::map<std::string, double> seconds_of;

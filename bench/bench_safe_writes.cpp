@@ -7,6 +7,9 @@
 //   operator (one transaction: journal, syncs, commit).
 // import/N/unsafe:  the same with safe writes switched off (no journal, no
 //   syncs), the figure the first is held against.
+// import/N/no_directory_syncs: the journalled import without the syncs of
+//   the journal's folder (after the journal is made and after it is
+//   deleted), the figure that says what those cost.
 // save/N: one question added to a table of N questions as one transaction
 //   (begin, add, commit with its syncs), the table held open as the editor's
 //   add screen holds it.
@@ -14,6 +17,7 @@
 // reads, writes and syncs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/support/run_benchmarks.h"
 #include "bench/support/call_counts.h"
@@ -71,15 +76,25 @@ bool import(const fs::path& folder, const fs::path& file) {
     return trivia_db_main(6, argv, out, err) == 0;
 }
 
-// Seconds of the last import of each kind, by question count.
-std::map<std::pair<int64_t, bool>, double> import_seconds;
+enum IMPORT_KIND { IMPORT_UNSAFE, IMPORT_JOURNAL, IMPORT_NO_DIRECTORY_SYNCS };
 
-void BM_Import(benchmark::State& state, bool journal) {
+// Seconds of an import of each kind, by question count: one mean per
+// repetition.
+std::map<std::pair<int64_t, IMPORT_KIND>, std::vector<double>> import_seconds;
+
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_Import(benchmark::State& state, IMPORT_KIND kind) {
     const int64_t rows = state.range(0);
     const fs::path folder = fresh_folder();
     const fs::path file = folder / "rows.csv";
     std::ofstream(file, std::ios::binary) << question_csv(rows);
-    dos_set_safe_writes(journal);
+    dos_set_safe_writes(kind != IMPORT_UNSAFE);
+    dos_set_directory_syncs(kind != IMPORT_NO_DIRECTORY_SYNCS);
     double seconds = 0;
     CALL_COUNTS calls{};
     for (auto _ : state) {
@@ -93,8 +108,9 @@ void BM_Import(benchmark::State& state, bool journal) {
         calls += our_call_counts() - before;
     }
     put_call_counters(state, calls, static_cast<double>(state.iterations()));
-    import_seconds[{rows, journal}] = seconds / static_cast<double>(state.iterations());
+    import_seconds[{rows, kind}].push_back(seconds / static_cast<double>(state.iterations()));
     dos_set_safe_writes(true);
+    dos_set_directory_syncs(true);
     fs::remove_all(folder);
 }
 
@@ -130,19 +146,28 @@ void BM_Save(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-BENCHMARK_CAPTURE(BM_Import, unsafe, false)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Import, journal, true)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Import, unsafe, IMPORT_UNSAFE)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Import, journal, IMPORT_JOURNAL)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Import, no_directory_syncs, IMPORT_NO_DIRECTORY_SYNCS)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Save)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void print_ratios() {
-    std::printf("\nimport with journal and syncs / without them\n");
-    for (const auto& [key, seconds] : import_seconds) {
-        if (!key.second) continue;
-        const auto unsafe = import_seconds.find({key.first, false});
-        if (unsafe == import_seconds.end()) continue;
-        std::printf("  %7lld questions: %8.3f s / %8.3f s = %5.2f\n", static_cast<long long>(key.first), seconds,
-                    unsafe->second, seconds / unsafe->second);
+// The journalled import against another kind of the same size, the
+// medians over the repetitions.
+void print_ratios_to(IMPORT_KIND other, const char* title) {
+    std::printf("\n%s (medians)\n", title);
+    for (const auto& [key, runs] : import_seconds) {
+        if (key.second != IMPORT_JOURNAL) continue;
+        const auto found = import_seconds.find({key.first, other});
+        if (found == import_seconds.end()) continue;
+        const double seconds = median_of(runs), other_seconds = median_of(found->second);
+        std::printf("  %7lld questions: %8.3f s / %8.3f s = %5.3f\n", static_cast<long long>(key.first), seconds,
+                    other_seconds, seconds / other_seconds);
     }
+}
+
+void print_ratios() {
+    print_ratios_to(IMPORT_UNSAFE, "import with journal and syncs / without them");
+    print_ratios_to(IMPORT_NO_DIRECTORY_SYNCS, "import with the folder's syncs / without them (at most 1.02)");
 }
 
 }  // namespace

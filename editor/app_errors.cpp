@@ -23,6 +23,7 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_CHANGE_UNDONE, "An unfinished change was UNDONE\n(the program had stopped during it)"},
     {ERR_CANNOT_UNDO, "An unfinished change can NOT be\nundone here: the files are read-only"},
     {ERR_NEEDS_REPAIR, "Files changed after an unfinished\nchange - run:  trivia-db repair"},
+    {ERR_JOURNAL_DAMAGED, "The record of an unfinished change\nis damaged - run:  trivia-db repair"},
     {ERR_CONFIG_OPEN, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
     {ERR_QUESTION_SHORT, "You have to have at LEAST a 5 character question!!"},
     {ERR_ANSWER_EMPTY, "You have to have at LEAST a 1 character answer!!"},
@@ -34,6 +35,7 @@ const ERROR_MESSAGE app_error_table[] = {
     {ERR_QUESTION_UPDATE, "ERROR when modifying record"},
     {ERR_NUMBER_LIMIT, "Question numbers end at 89999999"},
     {ERR_TABLE_FULL, "The question table is full"},
+    {ERR_NUMBER_TAKEN, "Question %s already exists"},
     {ERR_USER_NOT_FOUND, "ERROR: User Record NOT Found"},
     {ERR_NO_QUESTIONS, "ERROR: No Questions in DataBase"},
     {0, nullptr},
@@ -45,3 +47,47 @@ void show_app_error(uint16_t code) {
     set_message_attr(COLOUR_ERROR);
     show_message(code);
 }
+
+const char* app_error_text(uint16_t code) {
+    for (const ERROR_MESSAGE* e = app_error_table; e->code != 0; ++e)
+        if (e->code == code) return e->text;
+    return nullptr;
+}
+
+namespace {
+
+void show_app_error_text(const std::string& text) {
+    set_message_attr(COLOUR_ERROR);
+    show_message_text(text.c_str());
+}
+
+}  // namespace
+
+void show_app_error_detail(uint16_t code, const std::string& detail) {
+    const char* message = app_error_text(code);
+    if (message == nullptr || detail.empty()) {
+        show_app_error(code);
+        return;
+    }
+    std::string text = message;
+    const size_t empty_row = text.find("\n\n");
+    if (empty_row != std::string::npos)
+        text.insert(empty_row + 1, detail);
+    else
+        text += "\n" + detail;
+    show_app_error_text(text);
+}
+
+void show_app_error_about(uint16_t code, const std::string& subject) {
+    const char* message = app_error_text(code);
+    if (message == nullptr) {
+        show_app_error(code);
+        return;
+    }
+    std::string text = message;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, subject);
+    show_app_error_text(text);
+}
+
+std::string repair_advice(const char* table_name) { return std::string("Run: trivia-db repair ") + table_name; }

@@ -7,14 +7,16 @@
 #include "editor/record_fields.h"
 #include "forms/form.h"
 
+// A row's F1 help is its rule's, shown until a key (show_field_help).
 struct ROW_LAYOUT {
     int16_t label_row;
     int16_t label_col;
     const char* label;
     int16_t field_row;
     int16_t field_col;
-    int16_t (*help)(FORMFIELD* row);
+    FIELD_HELP help;
     int16_t (*validate)(FORMFIELD* row);
+    bool flows = false;  // text typed past the end goes on in the next row
 };
 
 // The form row that edits buffer under rule.

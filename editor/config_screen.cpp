@@ -46,16 +46,19 @@ constexpr int CONFIG_BINDING_COUNT = sizeof config_bindings / sizeof config_bind
 // One row per binding, in the same order. The ranges in the hints are the
 // door's advice; no row enforces them.
 const ROW_LAYOUT config_layout[CONFIG_BINDING_COUNT] = {
-    {7, 15, " BBS Name:", 7, 26, help_not_done, accept_field},
-    {8, 15, "    SysOp:", 8, 26, help_not_done, accept_field},
-    {10, 15, "   LogOff:", 10, 26, help_not_done, accept_field},
-    {12, 15, "     Time:    (Time Limit PER Question 1-10 min)", 12, 26, help_not_done, accept_field},
-    {13, 15, "Questions:    (How Many Questions 1-10)", 13, 26, help_not_done, accept_field},
-    {14, 15, "  Local M:    (Local Monitor On/Off)", 14, 26, help_not_done, accept_field},
-    {15, 15, "  Local B:    (Local Beeps On/Off)", 15, 26, help_not_done, accept_field},
-    {17, 15, "PT - Hard:    (Point Value for HARD Questions)", 17, 26, help_not_done, accept_field},
-    {18, 15, "PT -  Med:    (Point Value for Medium Questions)", 18, 26, help_not_done, accept_field},
-    {19, 15, "PT - Easy:    (Point Value for Easy Questions)", 19, 26, help_not_done, accept_field},
+    {7, 15, " BBS Name:", 7, 26, {"BBS name"}, accept_field},
+    {8, 15, "    SysOp:", 8, 26, {"SysOp"}, accept_field},
+    {10, 15, "   LogOff:", 10, 26, {"LogOff message"}, accept_field},
+    {12, 15, "     Time:    (Time Limit PER Question 1-10 min)", 12, 26,
+     {"Time", "", "Minutes per question, 1 to 10"}, accept_field},
+    {13, 15, "Questions:    (How Many Questions 1-10)", 13, 26, {"Questions", "", "How many questions, 1 to 10"},
+     accept_field},
+    {14, 15, "  Local M:    (Local Monitor On/Off)", 14, 26, {"Local monitor", "", "ON or OFF"}, accept_field},
+    {15, 15, "  Local B:    (Local Beeps On/Off)", 15, 26, {"Local beeps", "", "ON or OFF"}, accept_field},
+    {17, 15, "PT - Hard:    (Point Value for HARD Questions)", 17, 26, {"Hard points"}, accept_field},
+    {18, 15, "PT -  Med:    (Point Value for Medium Questions)", 18, 26, {"Medium points"},
+     accept_field},
+    {19, 15, "PT - Easy:    (Point Value for Easy Questions)", 19, 26, {"Easy points"}, accept_field},
 };
 
 void empty_buffers() {
@@ -92,7 +95,7 @@ void config_screen() {
     if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, CONFIG_BINDING_COUNT, config_form, KEY_F10, KEY_F1) == 1) {
         const char* values[CONFIG_FIELD_COUNT + 1];
         store_bound_fields(&loaded, config_bindings, CONFIG_BINDING_COUNT, values, CONFIG_FIELD_COUNT);
-        if (!update_as_one_change(config, index, values)) show_app_error(ERR_USER_EMPTY);
+        if (!update_as_one_change(config, index, values)) show_app_error_detail(ERR_USER_EMPTY, change_failure_text());
     }
     db_close_table(config);
 }

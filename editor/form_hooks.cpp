@@ -3,26 +3,17 @@
 #include "editor/colours.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
-#include "toolkit/timing.h"
 #include "toolkit/window.h"
 
-int16_t help_not_done(FORMFIELD*) {
+int16_t show_field_help(FORMFIELD* row) {
+    if (row->help_text == nullptr) return 1;
     cursor_push();
     cursor_hide();
-    notice_show(COLOUR_HELP, "Help Screen - Not done yet");
-    delay_hundredths(200);
+    notice_show(COLOUR_HELP, row->help_text);
+    wait_key();
     notice_close();
     cursor_pop();
     return 1;
 }
 
 int16_t accept_field(FORMFIELD*) { return 1; }
-
-void show_help_until_key(const char* text) {
-    cursor_push();
-    cursor_hide();
-    notice_show(COLOUR_HELP, text);
-    wait_key();
-    notice_close();
-    cursor_pop();
-}

@@ -8,9 +8,11 @@
 #include "editor/colours.h"
 #include "editor/main_window.h"
 #include "editor/program_entry.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "editor/screens.h"
 #include "forms/text_prompt.h"
+#include "platform/files/dos_file.h"
 #include "schema/field_rules.h"
 #include "schema/schemas_create.h"
 #include "toolkit/keyboard.h"
@@ -51,14 +53,17 @@ struct INIT_RUN {
 // its error has been shown.
 bool create(INIT_RUN* run, const TABLE_SCHEMA& schema, const char* const* first_record) {
     DBTABLE* table = nullptr;
+    dos_error_clear();
     SCHEMA_CREATE_RESULT result = create_schema_table(schema, &table);
     if (table != nullptr) run->created.push_back(table);
-    // A missing default record shows as error 262 in the configuration screen.
-    if (result == SCHEMA_CREATED && first_record != nullptr) db_add_record(table, nullptr, first_record);
+    // A configuration without its default record would say "Done!" and then
+    // fail in the configuration screen: the record is part of the step.
+    if (result == SCHEMA_CREATED && first_record != nullptr && db_add_record(table, nullptr, first_record) != 1)
+        result = SCHEMA_TABLE_FAILED;
     if (result == SCHEMA_CREATED && db_commit(table) != 1) result = SCHEMA_TABLE_FAILED;
     if (result != SCHEMA_CREATED && table != nullptr) db_rollback(table);
-    if (result == SCHEMA_TABLE_FAILED) show_app_error(ERR_TABLE_CREATE);
-    if (result == SCHEMA_INDEX_FAILED) show_app_error(ERR_INDEX_CREATE);
+    if (result == SCHEMA_TABLE_FAILED) show_app_error_detail(ERR_TABLE_CREATE, change_failure_text());
+    if (result == SCHEMA_INDEX_FAILED) show_app_error_detail(ERR_INDEX_CREATE, change_failure_text());
     return result == SCHEMA_CREATED;
 }
 

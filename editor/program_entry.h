@@ -11,8 +11,17 @@ extern uint16_t question_init_allowed;
 // main menu is shown.
 extern char confirm_answer[4];
 
-// Examines the command line, prepares the screen, shows the title and runs
-// the main menu until the exit item is chosen. Returns 0.
+// The page cache that the editor runs with (dos_set_cache_bytes). The
+// editor reads one record at a time and every screen closes its tables,
+// which drops their pages, while the pool keeps the memory of every page it
+// once used: a larger cache would only hold on to what the last search
+// through the whole question table read. Such a search is as fast with
+// this cache as with 64 MiB.
+constexpr uint64_t EDITOR_PAGE_CACHE_BYTES = uint64_t{4} << 20;
+
+// Examines the command line, sets the page cache, prepares the screen,
+// shows the title and runs the main menu until the exit item is chosen.
+// Returns 0.
 int editor_main(int argc, char** argv);
 
 // The screens leave row 0 blank and put the forms' ownership notice on row

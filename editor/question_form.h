@@ -43,14 +43,11 @@ void clear_question_form();
 int16_t check_question_form(FORMFIELD* table, int16_t row_count, const void* context);
 
 // Validate hooks, run when their field is left: each shows the rule's error
-// when the value is refused and lets the focus move on all the same; the
-// save key checks every field again.
+// on the form's status row (forms/form_status.h) when the value is refused
+// and lets the focus move on all the same; the save key checks every field
+// again and stops the save with a message box.
 int16_t validate_question(FORMFIELD* row);    // line 1 of at least 5 characters, else 500
 int16_t validate_answer(FORMFIELD* row);      // a non-empty answer, else 501
 int16_t validate_retry(FORMFIELD* row);       // 1 to 20, else 502
 int16_t validate_difficulty(FORMFIELD* row);  // 1 to 3, else 503
 
-int16_t help_question_lines(FORMFIELD* row);
-int16_t help_answer(FORMFIELD* row);
-int16_t help_retry(FORMFIELD* row);
-int16_t help_difficulty(FORMFIELD* row);

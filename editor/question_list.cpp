@@ -9,6 +9,7 @@
 #include "editor/colours.h"
 #include "editor/question_numbers.h"
 #include "editor/question_window.h"
+#include "editor/screen_table.h"
 #include "editor/screen_text.h"
 #include "forms/text_prompt.h"
 #include "toolkit/keyboard.h"
@@ -63,7 +64,7 @@ struct LIST_RUN {
     const char* items[WINDOW_ROWS + 1] = {};
     LISTCTL list = {};
     std::string search = {};
-    bool not_found = false;
+    const char* search_status = "";  // what the last search found: beside the search text
     int32_t lowest = 0;  // numbers of the first and the last question, for the scroll bar
     int32_t highest = 0;
 };
@@ -95,7 +96,7 @@ void draw_search_line(const LIST_RUN* run) {
     repeat_char(COLOUR_PROMPT_FIELD, SEARCH_ROW, SEARCH_COL, static_cast<int>(SEARCH_WIDTH), ' ');
     print_at(COLOUR_PROMPT_FIELD, SEARCH_ROW, SEARCH_COL, run->search.c_str());
     repeat_char(COLOUR_SCREEN, SEARCH_ROW, STATUS_COL, 80 - STATUS_COL, ' ');
-    if (run->not_found) print_at(COLOUR_SEARCH_STATUS, SEARCH_ROW, STATUS_COL, "Not found");
+    print_at(COLOUR_SEARCH_STATUS, SEARCH_ROW, STATUS_COL, run->search_status);
 }
 
 // Shows the window with the highlight on row `current`.
@@ -115,11 +116,13 @@ void show_window(LIST_RUN* run, size_t current) {
     draw_scroll_bar(run);
 }
 
+// The keys stand in the frame's bottom line, which every view of the screen
+// shows (a terminal of 24 rows leaves out row 0).
 void draw_screen(LIST_RUN* run) {
     clear_screen(COLOUR_SCREEN);
-    print_centred(COLOUR_SCREEN_TEXT, 0, "Enter = Open   Del = Delete   PgUp PgDn Home End = Page   Esc = Back");
     print_centred(COLOUR_SCREEN, 24, "Type to find, then Enter for the next question holding the text");
     list_proc(MSG_DRAW, &run->list);
+    print_centred(COLOUR_LIST_TITLE, LIST_BOTTOM, "[ Enter = Open  Del = Delete  PgUp PgDn Home End = Page  Esc = Back ]");
     draw_search_line(run);
 }
 
@@ -210,11 +213,13 @@ int step_up(LIST_RUN* run) {
 const LISTED_QUESTION& highlighted(const LIST_RUN* run) { return run->rows[static_cast<size_t>(run->list.current)]; }
 
 // A window result, after saying on the search line when no question holds
-// the text.
+// the text, or when the one found lies before the highlighted one (the
+// search went on from the first question).
 int search(LIST_RUN* run) {
     LISTED_QUESTION found;
-    const int result = find_question(run->source, highlighted(run), run->search, &found);
-    run->not_found = result == 0;
+    bool wrapped = false;
+    const int result = find_question(run->source, highlighted(run), run->search, &found, &wrapped);
+    run->search_status = result == 0 ? "Not found" : (result == 1 && wrapped ? "Wrapped" : "");
     draw_search_line(run);
     if (result == 1) return show_from(run, found, 0);
     return result == 0 ? 1 : -1;
@@ -250,7 +255,7 @@ LIST_STEP delete_highlighted(LIST_RUN* run) {
     if (confirmed) {
         const int deleted = delete_listed_question(run->source, row);
         if (deleted == -1) {
-            show_app_error(ERR_QUESTION_UPDATE);
+            show_app_error_detail(ERR_QUESTION_UPDATE, change_failure_text());
             return LIST_FAILED;
         }
         if (deleted == 0) show_app_error(ERR_QUESTION_NOT_FOUND);
@@ -275,7 +280,7 @@ void edit_search(LIST_RUN* run, uint16_t key) {
     } else {
         return;
     }
-    run->not_found = false;
+    run->search_status = "";
     draw_search_line(run);
 }
 
@@ -322,27 +327,27 @@ void set_up_list(LISTCTL* list) {
 
 }  // namespace
 
-QUESTION_LIST_RESULT question_list_choose(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index) {
-    LIST_RUN run{.source = {.schema = q.schema,
-                            .number_field = q.number_field,
-                            .line_field = q.line_field,
-                            .table = table,
-                            .index = index}};
+QUESTION_LIST_RESULT question_list_choose(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index,
+                                          LISTED_QUESTION* row) {
+    LIST_RUN run{.source = question_source(q, table, index)};
     set_up_list(&run.list);
     run.items[0] = nullptr;
     run.list.items = run.items;
     LIST_STEP step = step_of(read_number_range(&run));
     if (step == LIST_ON) {
         draw_screen(&run);
-        step = step_of(show_first(&run));
+        step = step_of(row->key.empty() ? show_first(&run) : show_from(&run, *row, 0));
     }
     if (step == LIST_DONE) return QUESTION_LIST_EMPTY;
     cursor_push();
     cursor_hide();
     while (step == LIST_ON) step = handle_key(&run, list_proc(MSG_RUN, &run.list));
     cursor_pop();
-    if (step == LIST_UNREADABLE) show_app_error(ERR_QUESTION_READ);
-    if (step == LIST_CHOSEN) return QUESTION_LIST_CHOSEN;
+    if (step == LIST_UNREADABLE) show_app_error_detail(ERR_QUESTION_READ, repair_advice(q.schema->name));
+    if (step == LIST_CHOSEN) {
+        *row = highlighted(&run);
+        return QUESTION_LIST_CHOSEN;
+    }
     if (step == LIST_DONE) return QUESTION_LIST_LEFT;
     return QUESTION_LIST_FAILED;
 }

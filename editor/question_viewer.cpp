@@ -129,8 +129,10 @@ void run_question_viewer(const QUESTION_TABLE& q) {
     int last = move_to_last_record(run.table, run.index);
     if (last == 0) {
         show_app_error(ERR_NO_QUESTIONS);
-    } else if (last != 1 || read_question(&run) != 1) {
+    } else if (last != 1) {
         // Without the highest number no question could be checked against it.
+        show_app_error_detail(ERR_QUESTION_READ, repair_advice(q.schema->name));
+    } else if (read_question(&run) != 1) {
         show_app_error(ERR_QUESTION_READ);
     } else {
         view_questions(&run, shown_question_number(number_from_text(value_of(&run, q.number_field))));

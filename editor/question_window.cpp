@@ -1,6 +1,7 @@
 #include "editor/question_window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "editor/question_numbers.h"
 #include "editor/record_fields.h"
@@ -37,8 +38,12 @@ struct WALK {
     const QUESTION_SOURCE& source;
     std::vector<char> record;
     std::vector<char*> values;
-    LISTED_QUESTION row;
+    LISTED_QUESTION row;  // the record's place; its line only once taken
 };
+
+const char* field_of(const WALK& walk, int16_t field) {
+    return field_or_empty(walk.values.data(), walk.source.schema->field_count, field);
+}
 
 // After a move of the cursor (result of the table store): 1 with the record
 // read into walk, 0 past the end, -1 on failure. A record with the key of
@@ -48,12 +53,28 @@ int arrive(WALK* walk, int moved, bool after_previous) {
     if (walk->source.index->state != DB_ON_RECORD) return 0;
     const QUESTION_SOURCE& s = walk->source;
     if (read_whole_record(s.table, s.index, &walk->record, &walk->values, s.schema->field_count) != 1) return -1;
-    std::string key = field_or_empty(walk->values.data(), s.schema->field_count, s.number_field);
+    const std::string_view key = field_of(*walk, s.number_field);
     const bool duplicate = after_previous && compare_keys(key, walk->row.key) == 0;
     walk->row.duplicate = duplicate ? static_cast<uint16_t>(walk->row.duplicate + 1) : 0;
-    walk->row.key = std::move(key);
-    walk->row.line = field_or_empty(walk->values.data(), s.schema->field_count, s.line_field);
+    walk->row.key = key;
     return 1;
+}
+
+// The walk's record as a row of the list.
+const LISTED_QUESTION& taken(WALK* walk) {
+    walk->row.line = field_of(*walk, walk->source.line_field);
+    return walk->row;
+}
+
+// The fields of the walk's record as the data file holds them, one after
+// another from the start of the record, each ended by its NUL: the table
+// store reads them so into the record, and the values point at them there.
+std::string_view record_fields(const WALK& walk) {
+    const char* last = nullptr;
+    for (const char* value : walk.values)
+        if (value != nullptr) last = value;
+    const char* start = walk.record.data();
+    return {start, last == nullptr ? 0 : static_cast<size_t>(last - start) + strlen(last) + 1};
 }
 
 int walk_first(WALK* walk) { return arrive(walk, db_first_record(walk->source.table, walk->source.index), false); }
@@ -77,7 +98,7 @@ int walk_to_place(WALK* walk, const LISTED_QUESTION& row) {
 // Adds rows from the walk's record on until count rows, the end of the table
 // or a failure; the result of the last move.
 int collect(WALK* walk, int at, size_t count, QUESTION_ROWS* rows) {
-    for (; at == 1 && rows->size() < count; at = walk_next(walk)) rows->push_back(walk->row);
+    for (; at == 1 && rows->size() < count; at = walk_next(walk)) rows->push_back(taken(walk));
     return at == -1 ? -1 : 1;
 }
 
@@ -86,6 +107,10 @@ int collect(WALK* walk, int at, size_t count, QUESTION_ROWS* rows) {
 int64_t eight_digit_key(const std::string& key) { return key.size() == 8 ? digits_value(key) : -1; }
 
 }  // namespace
+
+QUESTION_SOURCE question_source(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index) {
+    return {.schema = q.schema, .number_field = q.number_field, .line_field = q.line_field, .table = table, .index = index};
+}
 
 int first_questions(const QUESTION_SOURCE& source, size_t count, QUESTION_ROWS* rows) {
     rows->clear();
@@ -122,7 +147,7 @@ int questions_before(const QUESTION_SOURCE& source, const LISTED_QUESTION& row, 
         rows->clear();
         int at = from_first ? walk_first(&walk) : walk_to_key(&walk, std::to_string(stored - stretch));
         for (; at == 1 && placed_before(walk.row, row); at = walk_next(&walk)) {
-            rows->push_back(walk.row);
+            rows->push_back(taken(&walk));
             if (rows->size() > count) rows->erase(rows->begin());
         }
         if (at == -1) return -1;
@@ -143,7 +168,7 @@ int last_questions(const QUESTION_SOURCE& source, size_t count, QUESTION_ROWS* r
     // The place of the last record: after every duplicate of its key.
     int at = walk_to_key(&walk, field_or_empty(values.data(), source.schema->field_count, source.number_field));
     LISTED_QUESTION final_row;
-    for (; at == 1; at = walk_next(&walk)) final_row = walk.row;
+    for (; at == 1; at = walk_next(&walk)) final_row = taken(&walk);
     if (at == -1) return -1;
     if (questions_before(source, final_row, count - 1, rows) != 1) return -1;
     rows->push_back(final_row);
@@ -154,29 +179,50 @@ int move_to_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row) 
     WALK walk{source, {}, {}, {}};
     const int at = walk_to_place(&walk, row);
     if (at != 1) return at;
-    return (same_place(walk.row, row) && walk.row.line == row.line) ? 1 : 0;
+    return (same_place(walk.row, row) && field_of(walk, source.line_field) == row.line) ? 1 : 0;
 }
 
 int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, std::string_view wanted,
-                  LISTED_QUESTION* found) {
+                  LISTED_QUESTION* found, bool* wrapped) {
     WALK walk{source, {}, {}, {}};
-    auto holds = [&] { return question_contains(*source.schema, walk.values.data(), wanted); };
+    *wrapped = false;
+    // One pass over each record's bytes, not one per field.
+    auto holds = [&] { return record_contains(*source.schema, record_fields(walk), wanted); };
     int at = walk_to_place(&walk, from);
     if (at == 1 && same_place(walk.row, from)) at = walk_next(&walk);
     for (; at == 1; at = walk_next(&walk)) {
         if (holds()) {
-            *found = walk.row;
+            *found = taken(&walk);
             return 1;
         }
     }
     if (at == -1) return -1;
     for (at = walk_first(&walk); at == 1 && !placed_before(from, walk.row); at = walk_next(&walk)) {
         if (holds()) {
-            *found = walk.row;
+            *found = taken(&walk);
+            *wrapped = true;
             return 1;
         }
     }
     return at == -1 ? -1 : 0;
+}
+
+// The records of one key stand together in the index: walking on from the
+// first record at or above `from`'s key, each record with the key of the
+// number tried takes that number, and the first greater key leaves it free.
+int first_free_number(const QUESTION_SOURCE& source, int32_t from, int32_t* number) {
+    WALK walk{source, {}, {}, {}};
+    int32_t n = from;
+    std::string key = std::to_string(stored_question_number(n));
+    int at = walk_to_key(&walk, key);
+    for (; at == 1 && n <= HIGHEST_QUESTION_NUMBER; at = walk_next(&walk)) {
+        const int order = compare_keys(walk.row.key, key);
+        if (order > 0) break;
+        if (order == 0) key = std::to_string(stored_question_number(++n));
+    }
+    if (at == -1) return -1;
+    *number = n;
+    return 1;
 }
 
 int delete_listed_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row) {

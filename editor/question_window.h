@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/question_tables.h"
 #include "schema/schemas.h"
 #include "tablestore/db.h"
 
@@ -28,6 +29,9 @@ struct QUESTION_SOURCE {
     DBTABLE* table;
     DBINDEX* index;
 };
+
+// The source of q's table, open as table with its "Number" index.
+QUESTION_SOURCE question_source(const QUESTION_TABLE& q, DBTABLE* table, DBINDEX* index);
 
 using QUESTION_ROWS = std::vector<LISTED_QUESTION>;
 
@@ -52,9 +56,16 @@ int move_to_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& row);
 // The first question after from in number order, going on from the first
 // question after the last and ending with from itself, whose text contains
 // wanted (question_search.h): 1 with *found set, 0 when none does, -1 when
-// the table cannot be read.
+// the table cannot be read. *wrapped tells whether the question found lies
+// at or before from: the search went past the last question to find it.
 int find_question(const QUESTION_SOURCE& source, const LISTED_QUESTION& from, std::string_view wanted,
-                  LISTED_QUESTION* found);
+                  LISTED_QUESTION* found, bool* wrapped);
+
+// The first number from `from` on that no question holds: 1 with *number
+// set (above HIGHEST_QUESTION_NUMBER when every number from `from` on is
+// taken), -1 when the index cannot be read. Numbers as shown; it moves the
+// index's cursor.
+int first_free_number(const QUESTION_SOURCE& source, int32_t from, int32_t* number);
 
 // Deletes row's record, as one transaction: 1; 0 when it is no longer
 // there; -1 when the deletion failed (and nothing was changed).

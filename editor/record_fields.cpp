@@ -1,5 +1,6 @@
 #include "editor/record_fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 int read_current_record(DBTABLE* table, DBINDEX* index, char* buffer, uint16_t capacity, char** values,
@@ -29,9 +30,12 @@ int read_into(DBTABLE* table, DBINDEX* index, std::vector<char>* record, std::ve
     read->assign(static_cast<size_t>(table->field_count > 0 ? table->field_count : 0) + 1, nullptr);
     const uint16_t size = static_cast<uint16_t>(record->size());
     if (db_read_record(table, index, read->data(), record->data(), size) != 1) return -1;
-    size_t used = 0;
-    for (char* value : *read)
-        if (value != nullptr) used = static_cast<size_t>(value - record->data()) + strlen(value) + 1;
+    // The values lie in the buffer in field order, the missing ones last:
+    // the last value present ends what was read.
+    const auto present = std::find(read->begin(), read->end(), nullptr);
+    if (present == read->begin()) return 1;
+    const char* last = *(present - 1);
+    const size_t used = static_cast<size_t>(last - record->data()) + strlen(last) + 1;
     return used < static_cast<size_t>(size) - 1 ? 1 : 0;
 }
 
@@ -46,8 +50,10 @@ int read_whole_record(DBTABLE* table, DBINDEX* index, std::vector<char>* record,
     if (whole == 0) {
         int16_t length = 0;
         if (db_record_length(table, index, &length) != 1 || length < 0) return 0;
+        // Room for the whole slot and the NUL after it: what is read now is
+        // the whole record, even when its fields fill the slot to its end.
         record->resize(static_cast<size_t>(length) + 1);
-        whole = read_into(table, index, record, &read);
+        whole = read_into(table, index, record, &read) == -1 ? -1 : 1;
     }
     if (whole != 1) return 0;
     for (int i = 0; i < field_count && i + 1 < static_cast<int>(read.size()); ++i)

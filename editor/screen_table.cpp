@@ -1,7 +1,10 @@
 #include "editor/screen_table.h"
 
+#include <cstring>
+
 #include "editor/app_errors.h"
 #include "platform/ascii_case.h"
+#include "platform/files/dos_file.h"
 #include "schema/schemas.h"
 
 namespace {
@@ -18,8 +21,15 @@ uint16_t open_error_of(const char* name) {
     case DBE_BUSY: return busy_error_of(name);
     case DBE_CANNOT_UNDO: return ERR_CANNOT_UNDO;
     case DBE_NEEDS_REPAIR: return ERR_NEEDS_REPAIR;
+    case DBE_JOURNAL_DAMAGED: return ERR_JOURNAL_DAMAGED;
     }
     return ERR_TABLE_OPEN;
+}
+
+// True when db_errno says that the table's files are there but damaged, which
+// trivia-db's repair mends (a missing data file is not: it needs creating).
+bool damaged_files() {
+    return db_errno == DBE_DATA_IO || db_errno == DBE_INDEX_ENGINE || db_errno == DBE_INDEX_FILE;
 }
 
 }  // namespace
@@ -28,18 +38,28 @@ DBTABLE* open_screen_table(const char* name, const char* index_name, DBINDEX** i
     *index = nullptr;
     DBTABLE* table = access == SCREEN_WRITES ? db_open_table(name) : db_open_table_for_reading(name);
     if (table == nullptr) {
-        show_app_error(open_error_of(name));
+        const uint16_t code = open_error_of(name);
+        show_app_error_detail(code, code == ERR_TABLE_OPEN && damaged_files() ? repair_advice(name) : "");
         return nullptr;
     }
     if (table->recovered) show_app_error(ERR_CHANGE_UNDONE);
     *index = db_get_index(table, index_name);
     if (*index != nullptr) return table;
     db_close_table(table);
-    show_app_error(ERR_TABLE_OPEN);
+    // The table opened without its named indexes: its index file is missing
+    // or damaged.
+    show_app_error_detail(ERR_TABLE_OPEN, repair_advice(name));
     return nullptr;
 }
 
 namespace {
+
+// Begins the transaction of a change, forgetting any earlier failure of the
+// file services, so that change_failure_text speaks of this change only.
+bool begin_change(DBTABLE* table) {
+    dos_error_clear();
+    return db_begin(table) == 1;
+}
 
 // Ends the transaction begun for a change: committed when the change was
 // made, else rolled back.
@@ -52,15 +72,24 @@ bool end_change(DBTABLE* table, bool made) {
 }  // namespace
 
 bool update_as_one_change(DBTABLE* table, DBINDEX* index, const char* const* values) {
-    return db_begin(table) == 1 && end_change(table, db_update_record(table, index, values) == 1);
+    return begin_change(table) && end_change(table, db_update_record(table, index, values) == 1);
 }
 
 bool add_as_one_change(DBTABLE* table, const char* const* values) {
-    return db_begin(table) == 1 && end_change(table, db_add_record(table, nullptr, values) == 1);
+    return begin_change(table) && end_change(table, db_add_record(table, nullptr, values) == 1);
 }
 
 bool delete_as_one_change(DBTABLE* table, DBINDEX* index) {
-    return db_begin(table) == 1 && end_change(table, db_delete_record(table, index) == 1);
+    return begin_change(table) && end_change(table, db_delete_record(table, index) == 1);
+}
+
+std::string change_failure_text() {
+    if (dos_error_code() == 0) return "";
+    std::string reason = std::strerror(dos_error_code());
+    // It follows the file name: "QVX.DB: no space left on device".
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    const std::string file = dos_error_file();
+    return file.empty() ? reason : file + ": " + reason;
 }
 
 int move_to_last_record(DBTABLE* table, DBINDEX* index) {

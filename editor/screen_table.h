@@ -1,6 +1,8 @@
 #pragma once
 // Opening the table a screen works on, together with the named index it
 // reads and writes the table through.
+#include <string>
+
 #include "tablestore/db.h"
 
 // Whether a screen changes the table (it then holds it exclusively) or only
@@ -24,6 +26,9 @@ DBTABLE* open_screen_table(const char* name, const char* index_name, DBINDEX** i
 bool update_as_one_change(DBTABLE* table, DBINDEX* index, const char* const* values);
 bool add_as_one_change(DBTABLE* table, const char* const* values);
 bool delete_as_one_change(DBTABLE* table, DBINDEX* index);
+// After one of them failed: the file and why, as the file services said
+// ("QVX.DB: no space left on device"), or "" when no file service failed.
+std::string change_failure_text();
 
 // db_last_record on a named index: 1 with the index on its last record, 0
 // when the index holds no record, -1 when the index cannot be read. A damaged

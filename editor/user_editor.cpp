@@ -53,18 +53,19 @@ constexpr int USER_BINDING_COUNT = sizeof user_bindings / sizeof user_bindings[0
 // One row per binding, in the same order. Nothing is validated: every row
 // accepts what is typed.
 const ROW_LAYOUT user_layout[USER_BINDING_COUNT] = {
-    {7, 15, "   User Number:", 7, 31, help_not_done, accept_field},
-    {8, 15, "     User Name:", 8, 31, help_not_done, accept_field},
-    {10, 15, "        Points:", 10, 31, help_not_done, accept_field},
-    {11, 15, "         Alias:", 11, 31, help_not_done, accept_field},
-    {12, 15, "Command Prompt:", 12, 31, help_not_done, accept_field},
-    {13, 15, "    Xpert Mode:", 13, 31, help_not_done, accept_field},
-    {14, 15, "          Hint:", 14, 31, help_not_done, accept_field},
-    {15, 15, "        Letter:", 15, 31, help_not_done, accept_field},
-    {16, 15, "    Question #:", 16, 31, help_not_done, accept_field},
-    {17, 15, " Adv Question#:", 17, 31, help_not_done, accept_field},
-    {18, 15, "  Library Card:", 18, 31, help_not_done, accept_field},
-    {19, 15, "  Last Date On:           (example: 11/10/92)", 19, 31, help_not_done, accept_field},
+    {7, 15, "   User Number:", 7, 31, {"User number", "", "Changed, it renumbers the player"}, accept_field},
+    {8, 15, "     User Name:", 8, 31, {"User name"}, accept_field},
+    {10, 15, "        Points:", 10, 31, {"Points"}, accept_field},
+    {11, 15, "         Alias:", 11, 31, {"Alias"}, accept_field},
+    {12, 15, "Command Prompt:", 12, 31, {"Command prompt"}, accept_field},
+    {13, 15, "    Xpert Mode:", 13, 31, {"Xpert mode"}, accept_field},
+    {14, 15, "          Hint:", 14, 31, {"Hint"}, accept_field},
+    {15, 15, "        Letter:", 15, 31, {"Letter"}, accept_field},
+    {16, 15, "    Question #:", 16, 31, {"Question number"}, accept_field},
+    {17, 15, " Adv Question#:", 17, 31, {"Advanced question"}, accept_field},
+    {18, 15, "  Library Card:", 18, 31, {"Library card"}, accept_field},
+    {19, 15, "  Last Date On:           (example: 11/10/92)", 19, 31, {"Last date on", "", "Shaped like 11/10/92"},
+     accept_field},
 };
 
 // The date keeps its last value until a record is loaded.
@@ -138,7 +139,7 @@ void edit_user(DBTABLE* userfile, DBINDEX* index) {
     if (form_run(COLOUR_FORM_LABEL, COLOUR_FORM_FIELD, USER_BINDING_COUNT, user_form, KEY_F10, KEY_F1) != 1) return;
     const char* values[USERFILE_FIELD_COUNT + 1];
     store_bound_fields(&loaded, user_bindings, USER_BINDING_COUNT, values, USERFILE_FIELD_COUNT);
-    if (!update_as_one_change(userfile, index, values)) show_app_error(ERR_USER_EMPTY);
+    if (!update_as_one_change(userfile, index, values)) show_app_error_detail(ERR_USER_EMPTY, change_failure_text());
 }
 
 }  // namespace

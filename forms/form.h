@@ -20,6 +20,11 @@ struct FORMFIELD {
     // Called when the field is left (except by Esc) and when the save key is
     // pressed in it: non-zero accepts, 0 keeps the focus in the field.
     int16_t (*validate)(FORMFIELD* row);
+    // What the help hook shows, for hooks that show a text of the row's own.
+    const char* help_text = nullptr;
+    // Text typed or pasted past the end of this row goes on in the next row,
+    // broken between words (forms/word_flow.h): the lines of one text.
+    bool flows = false;
 };
 
 // The check of a whole form when the save key is pressed: the index of the
@@ -44,8 +49,9 @@ extern const void* form_check_context;
 int form_run(uint16_t label_attr, uint16_t field_attr, int row_count, FORMFIELD* table, uint16_t save_key,
              uint16_t help_key, FORM_CHECK check = nullptr, const void* check_context = nullptr);
 
-// The focus filter of every form field: validates on leaving, calls the help
-// hook on the help key, ends the form on the save key. A form with a check
+// The focus filter of every form field: carries text on into the next row
+// of a flow, validates on leaving, calls the help hook on the help key, ends
+// the form on the save key. A form with a check
 // runs it on the save key in place of the field's validate hook, because the
 // check covers every row, the one with the focus too.
 int16_t form_filter(GROUPSTATE* state);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "toolkit/keyboard.h"
 #include "toolkit/screen.h"
@@ -63,13 +64,26 @@ int print_lines(const char* text, uint16_t columns) {
     return lines > 1 ? 11 : 10;
 }
 
+// The message of code, or the not-found prefix and the code.
+std::string message_text(int code) {
+    uint16_t key = static_cast<uint16_t>(code);
+    const char* text = app_table != nullptr ? find_text(app_table, key) : nullptr;
+    if (text == nullptr) text = find_text(system_error_table, key);
+    if (text != nullptr) return text;
+    char unknown[32];
+    std::snprintf(unknown, sizeof unknown, "%s%d", not_found_prefix, static_cast<int16_t>(key));
+    return unknown;
+}
+
 }  // namespace
 
 void set_app_error_table(const ERROR_MESSAGE* table) { app_table = table; }
 
 void set_message_attr(uint16_t attr) { message_box_attr = static_cast<uint8_t>(attr); }
 
-void show_message(int code) {
+void show_message(int code) { show_message_text(message_text(code).c_str()); }
+
+void show_message_text(const char* text) {
     uint16_t columns = screen_init()->columns;
     int left = columns == 80 ? 19 : 1;
     int right = columns == 80 ? 60 : 38;
@@ -77,15 +91,6 @@ void show_message(int code) {
     cursor_hide();
     region_save_restore(message_box_attr, BOX_TOP, left, BOX_BOTTOM, right, &region_state, save_buffer);
     draw_box(message_box_attr, FRAME_DOUBLE, BOX_TOP, left, BOX_BOTTOM, right);
-
-    uint16_t key = static_cast<uint16_t>(code);
-    const char* text = app_table != nullptr ? find_text(app_table, key) : nullptr;
-    if (text == nullptr) text = find_text(system_error_table, key);
-    char unknown[32];
-    if (text == nullptr) {
-        std::snprintf(unknown, sizeof unknown, "%s%d", not_found_prefix, static_cast<int16_t>(key));
-        text = unknown;
-    }
     int prompt_row = print_lines(text, columns);
     print_at(message_box_attr, prompt_row, center_column(prompt_text), prompt_text);
 

@@ -22,3 +22,6 @@ void set_message_attr(uint16_t attr);
 // Shows the message of code (compared as 16 bits, so -1 is 0xFFFF), or
 // "Unknown Error # " and the code when no table holds it; waits for a new key.
 void show_message(int code);
+// As show_message, for a text that no table holds (a message put together by
+// the caller).
+void show_message_text(const char* text);

@@ -54,8 +54,23 @@ int text_prompt(uint16_t box_attr, const char* label, uint16_t field_attr, uint1
     editor.buffer = buffer;
     editor.insert = 0;
     editor.exit_keys = prompt_exit_keys;
+    editor.extra_chars = EDIT_CONTROL_CHARACTERS;
+    editor.extra_exits = 1;
     edit_proc(MSG_DRAW, &editor);
-    while (edit_proc(MSG_RUN, &editor) != RESULT_EXIT_KEY) {
+    // The value the prompt starts with is selected: typed over, it goes
+    // whole ("5" over "00000000" is 5); a key that moves or edits first
+    // keeps it, and a key the field ignores leaves it selected.
+    bool selected = true;
+    int16_t result = RESULT_NONE;
+    while (result != RESULT_EXIT_KEY) {
+        if (!selected) {
+            result = edit_proc(MSG_RUN, &editor);
+            continue;
+        }
+        const uint16_t key = edit_next_key(&editor);
+        if (edit_key_types(&editor, key)) edit_proc(MSG_EDIT_ERASE, &editor);
+        result = edit_proc(MSG_EDIT_KEY, &editor, key);
+        selected = result == RESULT_UNHANDLED;
     }
 
     cursor_pop();

@@ -120,6 +120,17 @@ inline bool entries_share_bytes(const uint8_t* n, int i, int j) {
     return entry_key_offset(n, i) == entry_key_offset(n, j) && entry_key_length(n, i) == entry_key_length(n, j);
 }
 
+// Entry i's key bytes are also a neighbour's: its removal leaves them.
+inline bool entry_shares_a_neighbour(const uint8_t* n, int i) {
+    return (i > 0 && entries_share_bytes(n, i, i - 1)) || (i < node_count(n) - 1 && entries_share_bytes(n, i, i + 1));
+}
+
+// Bytes that the removal of entry i frees: its slot, and its key bytes
+// unless a neighbour shares them.
+inline int entry_removal_bytes(const uint8_t* n, int i) {
+    return node_entry_size(n) + (entry_shares_a_neighbour(n, i) ? 0 : entry_key_length(n, i));
+}
+
 // The child at child index i: the first link for -1, else entry i's child.
 inline int32_t node_child(const uint8_t* n, int i) {
     return i < 0 ? node_first_link(n) : entry_child(n, i);

@@ -30,30 +30,48 @@ bool node_fits_block(const uint8_t* node, int block_size) {
     return end == block_size;
 }
 
-uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be_node) {
+// A block taken to change it (cache_get) or, `for_reading`, viewed.
+const uint8_t* get_checked(IXHANDLE* handle, int32_t block, int16_t site, bool must_be_node, bool for_reading) {
     IXFILE* file = handle->file;
     if (!in_tree_range(file, block)) return ix_fail(IXE_DAMAGED, site, block), nullptr;
-    uint8_t* data = cache_get(file->blocks, block);
+    const uint8_t* data = for_reading ? cache_view(file->blocks, block) : cache_get(file->blocks, block);
     if (!data) return ix_fail(IXE_READ, site, block), nullptr;
-    if (!must_be_node) return data;
-    // The layout is checked once per taking of the block; a block freed since
-    // then is refused every time.
-    if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, file->block_size))) {
-        cache_release(file->blocks, data);
-        return ix_fail(IXE_DAMAGED, site, block), nullptr;
-    }
-    cache_mark_verified(data);
-    return data;
+    if (!must_be_node || node_sound(handle, data)) return data;
+    cache_release(file->blocks, data);
+    return ix_fail(IXE_DAMAGED, site, block), nullptr;
 }
 
 }  // namespace
 
+// The layout is checked once per taking of the block (or, for a view, once
+// while its bytes stay as they are); a block freed since then is refused
+// every time.
+bool node_sound(IXHANDLE* handle, const uint8_t* data) {
+    if (node_is_free(data) || (!cache_is_verified(data) && !node_fits_block(data, handle->file->block_size)))
+        return false;
+    cache_mark_verified(data);
+    return true;
+}
+
+namespace {
+
+}  // namespace
+
+// The data of a get is a buffer's, which its holder may change.
 uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site) {
-    return get_checked(handle, block, site, true);
+    return const_cast<uint8_t*>(get_checked(handle, block, site, true, false));
 }
 
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site) {
-    return get_checked(handle, block, site, false);
+    return const_cast<uint8_t*>(get_checked(handle, block, site, false, false));
+}
+
+const uint8_t* node_view(IXHANDLE* handle, int32_t block, int16_t site) {
+    return get_checked(handle, block, site, true, true);
+}
+
+const uint8_t* block_view(IXHANDLE* handle, int32_t block, int16_t site) {
+    return get_checked(handle, block, site, false, true);
 }
 
 uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, int16_t site) {
@@ -75,7 +93,7 @@ int node_put(IXHANDLE* handle, uint8_t* node, int16_t site) {
     return 1;
 }
 
-int node_release(IXHANDLE* handle, uint8_t* node, int16_t site) {
+int node_release(IXHANDLE* handle, const uint8_t* node, int16_t site) {
     if (cache_release(handle->file->blocks, node) != 1) return ix_fail(IXE_RELEASE, site, cache_block_of(node));
     return 1;
 }
@@ -99,23 +117,23 @@ int PINNED_NODE::move_to(int32_t block) {
 }
 
 int read_level_link(IXHANDLE* handle, int32_t block, LEVEL_SIDE side, int16_t site, int32_t* link) {
-    PINNED_NODE node = pin_node(handle, block, site);
+    const uint8_t* node = node_view(handle, block, site);
     if (!node) return -1;
-    *link = side == LEVEL_SIDE::LEFT ? node_left(node.data) : node_right(node.data);
-    return node.finish(1);
+    *link = side == LEVEL_SIDE::LEFT ? node_left(node) : node_right(node);
+    return node_release(handle, node, site);
 }
 
 int right_neighbour_first_child(IXHANDLE* handle, const uint8_t* node, int16_t site, int32_t* child) {
     *child = 0;
     if (node_right(node) == 0) return 1;
-    PINNED_NODE right = pin_node(handle, node_right(node), site);
+    const uint8_t* right = node_view(handle, node_right(node), site);
     if (!right) return -1;
-    *child = node_first_link(right.data);
-    return right.finish(1);
+    *child = node_first_link(right);
+    return node_release(handle, right, site);
 }
 
 int read_first_link(IXHANDLE* handle, int32_t block, int16_t site, int32_t* first_link) {
-    uint8_t* data = get_checked(handle, block, site, false);
+    const uint8_t* data = block_view(handle, block, site);
     if (!data) return -1;
     *first_link = node_first_link(data);
     return node_release(handle, data, site);
@@ -125,7 +143,7 @@ int leftmost_entry(IXHANDLE* handle, int32_t block, int16_t site, LEAFENTRY* out
     // A sound tree reaches a leaf within `height` levels; a cycle of links
     // in a damaged file does not.
     for (int depth = 0; depth <= handle->file->height; ++depth) {
-        uint8_t* node = node_get(handle, block, site);
+        const uint8_t* node = node_view(handle, block, site);
         if (!node) return -1;
         if (node_is_leaf(node)) {
             bool empty = node_count(node) < 1;
@@ -150,7 +168,7 @@ uint8_t* allocate_block(IXHANDLE* handle, int32_t* block) {
     if (file->blocks_to_add <= 0) return ix_fail(IXE_DAMAGED, IXS_ALLOC_BLOCK, file->last_block + 1), nullptr;
     --file->blocks_to_add;
     if (file->free_head != 0) {
-        uint8_t* data = get_checked(handle, file->free_head, IXS_ALLOC_BLOCK, false);
+        uint8_t* data = block_get(handle, file->free_head, IXS_ALLOC_BLOCK);
         if (!data) return nullptr;
         int32_t next = node_left(data);
         if (!node_is_free(data) || next < 0 || next > file->last_block) {

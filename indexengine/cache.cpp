@@ -15,8 +15,43 @@ namespace {
 void* live_caches = nullptr;
 void* attached_files = nullptr;
 
-BLOCKBUF* buffer_of(uint8_t* data) {
-    return reinterpret_cast<BLOCKBUF*>(data - sizeof(BLOCKBUF));
+// A block read in place (rule 9).
+struct BLOCKVIEW {
+    DOS_VIEW view;  // bytes null when the slot is free
+    BLOCKFILE* file;
+    int32_t block;
+};
+BLOCKVIEW views[VIEW_SLOTS];
+int views_held = 0;
+
+BLOCKBUF* buffer_of(const uint8_t* data) {
+    return reinterpret_cast<BLOCKBUF*>(const_cast<uint8_t*>(data) - sizeof(BLOCKBUF));
+}
+
+// The view whose bytes are `data`, or null for the data of a buffer.
+BLOCKVIEW* view_of(const uint8_t* data) {
+    if (views_held == 0) return nullptr;
+    for (BLOCKVIEW& slot : views)
+        if (slot.view.bytes == data) return &slot;
+    return nullptr;
+}
+
+void end_view(BLOCKVIEW* slot) {
+    dos_view_end(slot->view);
+    slot->view.bytes = nullptr;
+    --views_held;
+}
+
+// Ends the views of every file that `held_by` accepts; the number ended.
+template <typename HELD_BY>
+int end_views(HELD_BY held_by) {
+    int ended = 0;
+    for (BLOCKVIEW& slot : views) {
+        if (slot.view.bytes == nullptr || !held_by(slot.file)) continue;
+        end_view(&slot);
+        ++ended;
+    }
+    return ended;
 }
 
 void unlink_buffer(BLOCKCACHE* cache, BLOCKBUF* buf) {
@@ -58,13 +93,13 @@ void table_remove(BLOCKCACHE* cache, BLOCKBUF* buf) {
     buf->same_bucket = nullptr;
 }
 
-// Makes the table big enough for `buffers` buffers (at least two buckets per
+// Makes the table big enough for `buffers` buffers (at least eight buckets per
 // buffer), rebuilding it from the buffers that hold blocks when it grows.
 // False, with the table unchanged, when memory is short.
 bool table_fits(BLOCKCACHE* cache, int64_t buffers) {
     constexpr uint64_t MIN_BUCKETS = 16, MAX_BUCKETS = uint64_t{1} << 30;
     uint64_t wanted = MIN_BUCKETS;
-    while (wanted < 2 * static_cast<uint64_t>(buffers) && wanted < MAX_BUCKETS) wanted <<= 1;
+    while (wanted < 8 * static_cast<uint64_t>(buffers) && wanted < MAX_BUCKETS) wanted <<= 1;
     if (cache->buckets && wanted <= uint64_t{cache->bucket_mask} + 1) return true;
     auto** buckets = static_cast<BLOCKBUF**>(std::calloc(wanted, sizeof(BLOCKBUF*)));
     if (!buckets) return false;
@@ -138,12 +173,18 @@ bool file_usable(BLOCKFILE* file) {
     return true;
 }
 
-// Seeks to the start of the block. A block whose offset a DOS file position
-// cannot reach fails instead of wrapping round to another block's offset.
-int transfer_at(int16_t file, int32_t block, int16_t block_size) {
+// Where the block starts in its file; -1 for a block whose offset a DOS
+// file position cannot reach, which fails instead of wrapping round to
+// another block's offset.
+int32_t block_offset(int32_t block, int16_t block_size) {
     int64_t offset = int64_t{block} * static_cast<uint16_t>(block_size);
-    if (offset < 0 || offset > INT32_MAX) return -1;
-    auto position = static_cast<int32_t>(offset);
+    return offset < 0 || offset > INT32_MAX ? -1 : static_cast<int32_t>(offset);
+}
+
+// Seeks to the start of the block.
+int transfer_at(int16_t file, int32_t block, int16_t block_size) {
+    const int32_t position = block_offset(block, block_size);
+    if (position < 0) return -1;
     return dos_seek(file, position, DOS_SEEK_SET) == position ? 1 : -1;
 }
 
@@ -239,6 +280,7 @@ int cache_destroy(BLOCKCACHE* cache) {
         cache_error = CACHE_NOT_LIVE;
         return -1;
     }
+    end_views([cache](const BLOCKFILE* file) { return file->cache == cache; });
     BLOCKBUF* buf = cache->lru;
     while (buf) {
         BLOCKBUF* next = buf->next;
@@ -313,6 +355,10 @@ int cache_detach(BLOCKFILE* file) {
         }
         empty_buffer(file->cache, b);
     }
+    if (end_views([file](const BLOCKFILE* held) { return held == file; }) > 0 && result == 1) {
+        result = -1;
+        flush_error = CACHE_STILL_PINNED;
+    }
     dos_close(file->file);
     list_remove(&attached_files, file);
     std::free(file);
@@ -361,6 +407,32 @@ uint8_t* cache_get_new(BLOCKFILE* file, int32_t block) {
     return buf->data;
 }
 
+const uint8_t* cache_view(BLOCKFILE* file, int32_t block) {
+    cache_error = CACHE_OK;
+    if (!file_usable(file)) return nullptr;
+    if (views_held == VIEW_SLOTS || cache_find(file->cache, file->file, block)) return cache_get(file, block);
+    const int32_t offset = block_offset(block, file->block_size);
+    if (offset < 0) {
+        cache_error = CACHE_IO;
+        return nullptr;
+    }
+    BLOCKVIEW* slot = views;
+    while (slot->view.bytes != nullptr) ++slot;
+    const int viewed = dos_view(file->file, offset, static_cast<uint16_t>(file->block_size), &slot->view);
+    if (viewed == 0) return cache_get(file, block);
+    if (viewed < 0) {
+        cache_error = CACHE_IO;
+        return nullptr;
+    }
+    slot->file = file;
+    slot->block = block;
+    ++views_held;
+    // The block's lines are asked for at once, as a copy would load them:
+    // the search that follows would otherwise wait for each in turn.
+    for (int line = 0; line < file->block_size; line += 64) __builtin_prefetch(slot->view.bytes + line);
+    return slot->view.bytes;
+}
+
 int cache_put(BLOCKFILE* file, uint8_t* data, int write_now) {
     cache_error = CACHE_OK;
     if (!file_usable(file)) return -1;
@@ -379,9 +451,13 @@ int cache_put(BLOCKFILE* file, uint8_t* data, int write_now) {
     return 1;
 }
 
-int cache_release(BLOCKFILE* file, uint8_t* data) {
+int cache_release(BLOCKFILE* file, const uint8_t* data) {
     cache_error = CACHE_OK;
     if (!file_usable(file)) return -1;
+    if (BLOCKVIEW* slot = view_of(data)) {
+        end_view(slot);
+        return 1;
+    }
     BLOCKBUF* buf = buffer_of(data);
     --buf->pin_count;
     touch(file->cache, buf);
@@ -417,6 +493,11 @@ int cache_discard(BLOCKFILE* file) {
         }
         empty_buffer(file->cache, b);
     }
+    for (const BLOCKVIEW& slot : views) {
+        if (slot.view.bytes == nullptr || slot.file != file) continue;
+        cache_error = CACHE_STILL_PINNED;
+        result = -1;
+    }
     return result;
 }
 
@@ -424,7 +505,7 @@ int cache_pinned_count() {
     int pins = 0;
     for (void* c = live_caches; c; c = *static_cast<void**>(c))
         for (BLOCKBUF* b = static_cast<BLOCKCACHE*>(c)->lru; b; b = b->next) pins += b->pin_count;
-    return pins;
+    return pins + views_held;
 }
 
 int32_t cache_file_length(BLOCKFILE* file) {
@@ -436,9 +517,29 @@ int32_t cache_file_length(BLOCKFILE* file) {
 }
 
 int32_t cache_block_of(const uint8_t* data) {
-    return buffer_of(const_cast<uint8_t*>(data))->block;
+    if (const BLOCKVIEW* slot = view_of(data)) return slot->block;
+    return buffer_of(data)->block;
 }
 
-bool cache_is_verified(const uint8_t* data) { return buffer_of(const_cast<uint8_t*>(data))->verified != 0; }
+// A view keeps its verdict in the page cache's note on its bytes, which
+// goes when they change. Notes serve blocks that start and end on 64-byte
+// boundaries (dos_view_mark); the blocks of other sizes are checked every
+// time.
+namespace {
 
-void cache_mark_verified(uint8_t* data) { buffer_of(data)->verified = 1; }
+bool noted(const BLOCKVIEW* slot) { return slot->file->block_size % 64 == 0; }
+
+}  // namespace
+
+bool cache_is_verified(const uint8_t* data) {
+    if (const BLOCKVIEW* slot = view_of(data)) return noted(slot) && dos_view_marked(slot->view);
+    return buffer_of(data)->verified != 0;
+}
+
+void cache_mark_verified(const uint8_t* data) {
+    if (const BLOCKVIEW* slot = view_of(data)) {
+        if (noted(slot)) dos_view_mark(slot->view);
+    } else {
+        buffer_of(data)->verified = 1;
+    }
+}

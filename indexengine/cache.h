@@ -20,6 +20,17 @@
 //     place of a walk of the recency list.
 //  8. `last_found` is null or a buffer that holds a block: the one found
 //     last, asked for again at once on most steps of a descent.
+//  9. cache_view gives a block for reading only. A block that a buffer
+//     holds is that buffer's, pinned as by cache_get; any other block is
+//     read in place in the file layer's page cache (dos_view) without a
+//     buffer: a view takes, pins, fills and writes no buffer, so the
+//     buffers, their pins and their write-backs are those of the gets and
+//     puts alone. A view is ended by cache_release, and until then its bytes
+//     stay as they were. While a view of a block is held, its holder takes
+//     no buffer of that block to change it (the view would not see the
+//     change). A block that the page cache cannot show in one piece, or one
+//     asked for while VIEW_SLOTS views are held, is read into a buffer as
+//     cache_get does.
 #include <cstdint>
 
 struct BLOCKBUF {
@@ -53,6 +64,9 @@ struct BLOCKFILE {
     int16_t block_size;  // read from the first two bytes of the file
 };
 
+// Views held at once at most (rule 9).
+constexpr int VIEW_SLOTS = 8;
+
 // Codes of cache_error.
 enum CACHE_ERROR : int16_t {
     CACHE_OK = 0,
@@ -81,8 +95,11 @@ BLOCKFILE* cache_attach_read_only(const char* path, BLOCKCACHE* cache);
 int cache_detach(BLOCKFILE* file);
 uint8_t* cache_get(BLOCKFILE* file, int32_t block);
 uint8_t* cache_get_new(BLOCKFILE* file, int32_t block);
+// The block for reading (rule 9), or null as for cache_get.
+const uint8_t* cache_view(BLOCKFILE* file, int32_t block);
 int cache_put(BLOCKFILE* file, uint8_t* data, int write_now);
-int cache_release(BLOCKFILE* file, uint8_t* data);
+// Ends a get or a view that is not put.
+int cache_release(BLOCKFILE* file, const uint8_t* data);
 int cache_flush(BLOCKFILE* file);
 // Empties every buffer of the file without writing it, dirty or not: the
 // file's bytes changed underneath (a rollback). -1 with CACHE_STILL_PINNED
@@ -96,14 +113,16 @@ int block_read(int16_t file, int32_t block, int16_t block_size, uint8_t* data);
 int block_write(int16_t file, int32_t block, int16_t block_size, const uint8_t* data);
 
 // Debug checker: the sum of the pin counts of every buffer of every live
-// cache. 0 between public operations.
+// cache and of the views held. 0 between public operations.
 int cache_pinned_count();
 
-// The block number held by the buffer whose data is `data` (from cache_get).
+// The block number of data from cache_get, cache_get_new or cache_view.
 int32_t cache_block_of(const uint8_t* data);
 
 // Whether the index layer has checked the data of this buffer since it took
 // its block (from disk or new), and marking it so. Only the index layer's own
-// steps change a buffer's data afterwards, and they keep a node sound.
+// steps change a buffer's data afterwards, and they keep a node sound. A
+// view's verdict is noted on the page cache's bytes and lasts while they
+// stay unchanged (dos_view_mark).
 bool cache_is_verified(const uint8_t* data);
-void cache_mark_verified(uint8_t* data);
+void cache_mark_verified(const uint8_t* data);

@@ -1,17 +1,36 @@
 // The integrity check: walks the whole file and verifies every invariant of
 // the tree and the free list, reporting the first violation by block.
+//
+// The walk holds one copy of a node per level (the node whose subtree is
+// being checked, whose entries bound its children's) and, per level, the
+// last node met there: its memory grows with the height of the tree and the
+// number of blocks (one byte each), never with the entries.
 #include <cstdarg>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <vector>
 
 #include "indexengine/ix_internal.h"
 
 namespace {
 
-struct PAIR {
-    std::vector<uint8_t> key;
-    int32_t position;
+// An entry of a node copy, or none.
+struct ENTRY_AT {
+    const uint8_t* node;  // null for none
+    int i;
+};
+constexpr ENTRY_AT NO_ENTRY = {nullptr, 0};
+
+enum class LINK_FAULT { NONE, LEFT, RIGHT };
+
+// What the walk has seen of one level, in order: its links are checked as
+// it goes, and the first wrong one is reported once the whole tree passed.
+struct LEVEL {
+    int32_t first;       // 0 before the level's first node
+    int32_t last;
+    int32_t last_right;  // the right link of `last`
+    LINK_FAULT fault;
+    int32_t fault_block;
 };
 
 struct CHECK {
@@ -19,9 +38,13 @@ struct CHECK {
     char* message;
     size_t size;
     bool failed;
-    std::vector<uint8_t> seen;                 // per block: reached once
-    std::vector<std::vector<int32_t>> levels;  // nodes of each level, in order
-    std::optional<PAIR> previous;              // last leaf entry met
+    std::vector<uint8_t> seen;                // per block: reached once
+    std::vector<std::vector<uint8_t>> nodes;  // per depth: a copy of the node checked there
+    std::vector<LEVEL> levels;
+    std::vector<uint8_t> previous_key;        // the last leaf entry met
+    int16_t previous_length;
+    int32_t previous_position;
+    bool has_previous;
 };
 
 bool violation(CHECK& ck, const char* format, ...) {
@@ -34,29 +57,24 @@ bool violation(CHECK& ck, const char* format, ...) {
     return false;
 }
 
-PAIR pair_of(const uint8_t* node, int i) {
-    const uint8_t* key = entry_key(node, i);
-    return PAIR{std::vector<uint8_t>(key, key + entry_key_length(node, i)), entry_position(node, i)};
+// Entry order (key, then record position) of entry a against entry b.
+int compare_entries(IXHANDLE* handle, const ENTRY_AT& a, const ENTRY_AT& b) {
+    const IXKEY pair = entry_descriptor(a.node, a.i, 0, 0);
+    return compare_pair(handle, &pair, b.node, b.i);
 }
 
-int compare_pairs(IXHANDLE* handle, const PAIR& a, const PAIR& b) {
-    int r = handle->compare(a.key.data(), static_cast<int16_t>(a.key.size()), b.key.data(),
-                            static_cast<int16_t>(b.key.size()));
-    if (r != 0) return r < 0 ? -1 : 1;
-    if (a.position == b.position) return 0;
-    return a.position < b.position ? -1 : 1;
-}
-
-// A private copy of a block, so that the walk never holds a buffer pinned.
-bool read_copy(CHECK& ck, int32_t block, std::vector<uint8_t>& copy, bool must_be_node) {
+// A block read into `copy` (block size bytes), so that the walk holds no
+// view or buffer while it goes down.
+bool read_copy(CHECK& ck, int32_t block, uint8_t* copy, bool must_be_node) {
     IXFILE* file = ck.handle->file;
     if (block < 1 || block > file->last_block) return violation(ck, "block %d: link outside the file", block);
-    uint8_t* data = must_be_node ? node_get(ck.handle, block, IXS_SEARCH) : block_get(ck.handle, block, IXS_SEARCH);
+    const uint8_t* data =
+        must_be_node ? node_view(ck.handle, block, IXS_SEARCH) : block_view(ck.handle, block, IXS_SEARCH);
     if (!data) {
         return violation(ck, ix_error == IXE_DAMAGED ? "block %d: not a sound node" : "block %d: unreadable",
                          block);
     }
-    copy.assign(data, data + file->block_size);
+    std::memcpy(copy, data, static_cast<size_t>(file->block_size));
     cache_release(file->blocks, data);
     return true;
 }
@@ -65,6 +83,21 @@ bool mark_seen(CHECK& ck, int32_t block) {
     if (ck.seen[static_cast<size_t>(block)]) return violation(ck, "block %d: reached twice", block);
     ck.seen[static_cast<size_t>(block)] = 1;
     return true;
+}
+
+// The links of a node, against the node met before it on its level.
+void follow_level(CHECK& ck, int depth, int32_t block, const uint8_t* node) {
+    LEVEL& level = ck.levels[static_cast<size_t>(depth - 1)];
+    const auto fault = [&level](LINK_FAULT kind, int32_t at) {
+        if (level.fault != LINK_FAULT::NONE) return;
+        level.fault = kind;
+        level.fault_block = at;
+    };
+    if (level.first != 0 && level.last_right != block) fault(LINK_FAULT::RIGHT, level.last);
+    if (node_left(node) != (level.first == 0 ? 0 : level.last)) fault(LINK_FAULT::LEFT, block);
+    if (level.first == 0) level.first = block;
+    level.last = block;
+    level.last_right = node_right(node);
 }
 
 // Packing: keys in entry order, each directly after the previous one or
@@ -93,63 +126,75 @@ bool check_key_area(CHECK& ck, int32_t block, const uint8_t* node) {
     return true;
 }
 
-bool check_node(CHECK& ck, int32_t block, int depth, const std::optional<PAIR>& low, const std::optional<PAIR>& high) {
+// Leaf entries in order across the whole leaf level.
+bool follows_previous(CHECK& ck, const uint8_t* node, int i) {
+    if (ck.has_previous) {
+        const IXKEY previous{ck.previous_key.data(), ck.previous_length, ck.previous_position, 0, 0};
+        if (compare_pair(ck.handle, &previous, node, i) >= 0) return false;
+    }
+    const int length = entry_key_length(node, i);
+    std::memcpy(ck.previous_key.data(), entry_key(node, i), static_cast<size_t>(length));
+    ck.previous_length = static_cast<int16_t>(length);
+    ck.previous_position = entry_position(node, i);
+    ck.has_previous = true;
+    return true;
+}
+
+bool check_node(CHECK& ck, int32_t block, int depth, ENTRY_AT low, ENTRY_AT high) {
     IXHANDLE* handle = ck.handle;
     int height = handle->file->height;
-    std::vector<uint8_t> copy;
-    if (!read_copy(ck, block, copy, true) || !mark_seen(ck, block)) return false;
-    const uint8_t* node = copy.data();
-    ck.levels[static_cast<size_t>(depth - 1)].push_back(block);
+    uint8_t* node = ck.nodes[static_cast<size_t>(depth - 1)].data();
+    if (!read_copy(ck, block, node, true) || !mark_seen(ck, block)) return false;
+    follow_level(ck, depth, block, node);
     bool leaf = node_is_leaf(node);
     int count = node_count(node);
-    if (leaf != (depth == height))
+    if (leaf != (depth == height) || depth > height)
         return violation(ck, "block %d: %s at depth %d of %d", block, leaf ? "leaf" : "inner node", depth, height);
     if (leaf && count < 1) return violation(ck, "block %d: empty leaf", block);
     if (!leaf && count < 0) return violation(ck, "block %d: inner node without a child", block);
     if (!leaf && depth == 1 && count < 1) return violation(ck, "block %d: root with a single child", block);
     if (!check_key_area(ck, block, node)) return false;
     for (int i = 0; i < count; ++i) {
-        PAIR entry = pair_of(node, i);
-        if (i > 0 && compare_pairs(handle, pair_of(node, i - 1), entry) >= 0)
+        const ENTRY_AT entry{node, i};
+        if (i > 0 && compare_entries(handle, ENTRY_AT{node, i - 1}, entry) >= 0)
             return violation(ck, "block %d entry %d: key out of order", block, i);
-        if (low && compare_pairs(handle, entry, *low) < 0)
+        if (low.node && compare_entries(handle, entry, low) < 0)
             return violation(ck, "block %d entry %d: below its separator", block, i);
-        if (high && compare_pairs(handle, entry, *high) >= 0)
+        if (high.node && compare_entries(handle, entry, high) >= 0)
             return violation(ck, "block %d entry %d: not below the next separator", block, i);
-        if (leaf) {
-            if (ck.previous && compare_pairs(handle, *ck.previous, entry) >= 0)
-                return violation(ck, "block %d entry %d: key out of order", block, i);
-            ck.previous = entry;
-        }
+        if (leaf && !follows_previous(ck, node, i))
+            return violation(ck, "block %d entry %d: key out of order", block, i);
     }
     if (leaf) return true;
     for (int i = -1; i < count; ++i) {
-        std::optional<PAIR> child_low = i < 0 ? low : std::optional<PAIR>(pair_of(node, i));
-        std::optional<PAIR> child_high = i + 1 < count ? std::optional<PAIR>(pair_of(node, i + 1)) : high;
+        const ENTRY_AT child_low = i < 0 ? low : ENTRY_AT{node, i};
+        const ENTRY_AT child_high = i + 1 < count ? ENTRY_AT{node, i + 1} : high;
         if (!check_node(ck, node_child(node, i), depth + 1, child_low, child_high)) return false;
     }
     return true;
 }
 
+// The first wrong link, level by level from the root, each level from left
+// to right, its last node's right link last.
 bool check_links(CHECK& ck) {
-    for (const std::vector<int32_t>& level : ck.levels) {
-        for (size_t j = 0; j < level.size(); ++j) {
-            std::vector<uint8_t> copy;
-            if (!read_copy(ck, level[j], copy, true)) return false;
-            int32_t left = j == 0 ? 0 : level[j - 1], right = j + 1 == level.size() ? 0 : level[j + 1];
-            if (node_left(copy.data()) != left) return violation(ck, "block %d: wrong left neighbour", level[j]);
-            if (node_right(copy.data()) != right) return violation(ck, "block %d: wrong right neighbour", level[j]);
+    for (LEVEL& level : ck.levels) {
+        if (level.fault == LINK_FAULT::NONE && level.last_right != 0) {
+            level.fault = LINK_FAULT::RIGHT;
+            level.fault_block = level.last;
         }
+        if (level.fault == LINK_FAULT::LEFT) return violation(ck, "block %d: wrong left neighbour", level.fault_block);
+        if (level.fault == LINK_FAULT::RIGHT)
+            return violation(ck, "block %d: wrong right neighbour", level.fault_block);
     }
     return true;
 }
 
 bool check_free_list(CHECK& ck) {
     IXFILE* file = ck.handle->file;
+    std::vector<uint8_t> copy(static_cast<size_t>(file->block_size));
     int32_t block = file->free_head;
     for (int32_t steps = 0; block != 0; ++steps) {
-        std::vector<uint8_t> copy;
-        if (steps > file->last_block || !read_copy(ck, block, copy, false) || !mark_seen(ck, block))
+        if (steps > file->last_block || !read_copy(ck, block, copy.data(), false) || !mark_seen(ck, block))
             return violation(ck, "block %d: free list broken", block);
         if (!node_is_free(copy.data())) return violation(ck, "block %d: on the free list but not free", block);
         block = node_left(copy.data());
@@ -179,14 +224,25 @@ int ix_check(IXHANDLE* handle, char* message, size_t size) {
     }
     const IX_FAILURE saved = ix_failure();
     IXFILE* file = handle->file;
-    CHECK ck{handle, message, size, false, std::vector<uint8_t>(static_cast<size_t>(file->last_block) + 1, 0),
-             std::vector<std::vector<int32_t>>(static_cast<size_t>(file->height > 0 ? file->height : 0)),
-             std::nullopt};
+    // A header of height 0 over a root still has the root's level walked.
+    const auto levels = static_cast<size_t>(file->height > 1 ? file->height : 1);
+    const auto block_size = static_cast<size_t>(file->block_size);
+    CHECK ck{handle,
+             message,
+             size,
+             false,
+             std::vector<uint8_t>(static_cast<size_t>(file->last_block) + 1, 0),
+             std::vector<std::vector<uint8_t>>(levels, std::vector<uint8_t>(block_size)),
+             std::vector<LEVEL>(levels, LEVEL{0, 0, 0, LINK_FAULT::NONE, 0}),
+             std::vector<uint8_t>(block_size),
+             0,
+             0,
+             false};
     if (check_header(ck) && file->root != 0) {
-        if (check_node(ck, file->root, 1, std::nullopt, std::nullopt) && check_links(ck)) {
-            const std::vector<int32_t>& leaves = ck.levels.back();
-            if (leaves.front() != file->first_leaf) violation(ck, "block 0: first leaf is not %d", leaves.front());
-            else if (leaves.back() != file->last_leaf) violation(ck, "block 0: last leaf is not %d", leaves.back());
+        if (check_node(ck, file->root, 1, NO_ENTRY, NO_ENTRY) && check_links(ck)) {
+            const LEVEL& leaves = ck.levels.back();
+            if (leaves.first != file->first_leaf) violation(ck, "block 0: first leaf is not %d", leaves.first);
+            else if (leaves.last != file->last_leaf) violation(ck, "block 0: last leaf is not %d", leaves.last);
         }
     }
     if (!ck.failed) check_free_list(ck);

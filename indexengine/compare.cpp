@@ -22,6 +22,12 @@ int first_differing_byte(uint64_t difference) {
     else return std::countl_zero(difference) / 8;
 }
 
+// Byte k (in memory order) of a word loaded from memory.
+uint8_t byte_of(uint64_t word, int k) {
+    if constexpr (std::endian::native == std::endian::little) return static_cast<uint8_t>(word >> (8 * k));
+    else return static_cast<uint8_t>(word >> (56 - 8 * k));
+}
+
 // The default comparison, inlined where the engine compares most.
 inline int default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
     if (a_length <= 0) return b_length <= 0 ? 0 : -1;
@@ -29,21 +35,32 @@ inline int default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b,
     const int common = a_length < b_length ? a_length : b_length;
     int i = 0;
     // Bytes equal as they stand are equal folded too, so only bytes that
-    // differ are folded; runs of equal bytes are passed over a word at a time.
+    // differ are folded; runs of equal bytes are passed over a word at a
+    // time, and the first bytes that differ are taken from the words.
     while (i < common) {
+        uint8_t x, y;
         if (common - i >= WORD) {
-            uint64_t difference = load_word(a + i) ^ load_word(b + i);
-            if (difference == 0) {
+            const uint64_t from_a = load_word(a + i), from_b = load_word(b + i);
+            if (from_a == from_b) {
                 i += WORD;
                 continue;
             }
-            i += first_differing_byte(difference);
-        } else if (a[i] == b[i]) {
-            ++i;
-            continue;
+            const int k = first_differing_byte(from_a ^ from_b);
+            x = byte_of(from_a, k);
+            y = byte_of(from_b, k);
+            i += k;
+        } else {
+            x = a[i];
+            y = b[i];
+            if (x == y) {
+                ++i;
+                continue;
+            }
         }
-        const uint8_t x = ASCII_UPPER[a[i]], y = ASCII_UPPER[b[i]];
-        if (x != y) return x < y ? -1 : 1;
+        x = ASCII_UPPER[x];
+        y = ASCII_UPPER[y];
+        // Computed, not branched on: which way a search goes is a coin toss.
+        if (x != y) return (x > y) - (x < y);
         ++i;  // the bytes differ in case only
     }
     if (a_length == b_length) return 0;
@@ -62,10 +79,9 @@ int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i
     const auto length = static_cast<int16_t>(entry_key_length(node, i));
     const int r = handle->compare == ix_default_compare ? default_compare(pair->key, pair->length, key, length)
                                                         : handle->compare(pair->key, pair->length, key, length);
-    if (r != 0) return r < 0 ? -1 : 1;
+    if (r != 0) return (r > 0) - (r < 0);
     const int32_t stored = entry_position(node, i);
-    if (pair->position == stored) return 0;
-    return pair->position < stored ? -1 : 1;
+    return (pair->position > stored) - (pair->position < stored);
 }
 
 bool key_equals_entry(IXHANDLE* handle, const uint8_t* key, int length, const uint8_t* node, int i) {

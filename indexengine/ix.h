@@ -66,6 +66,9 @@ int ix_last(IXHANDLE* handle, int32_t* position);
 int ix_current(IXHANDLE* handle, int32_t* position);
 // Copies min(key length, size) bytes and a NUL when the key is shorter.
 int ix_read_key(IXHANDLE* handle, void* buffer, int size);
+// ix_next, and the key of the entry reached as ix_key_length and ix_read_key
+// give it, in one step: for walks over every entry.
+int ix_next_key(IXHANDLE* handle, int32_t* position, void* buffer, int size, int16_t* length);
 int ix_key_length(IXHANDLE* handle, int16_t* length);
 
 // Changes. `duplicates` 0 refuses a key equal to a neighbour's in its leaf.

@@ -84,6 +84,15 @@ uint8_t* node_get(IXHANDLE* handle, int32_t block, int16_t site);
 // Reads any block of the tree range (1..last block), a free one included;
 // null with IXE_DAMAGED or IXE_READ at `site`.
 uint8_t* block_get(IXHANDLE* handle, int32_t block, int16_t site);
+// node_get and block_get for reading only: the block viewed in place
+// (cache_view, rule 9 of cache.h), given back with node_release. Its holder
+// takes no buffer of that block to change it before it has given the view
+// back: the view would not see the change.
+const uint8_t* node_view(IXHANDLE* handle, int32_t block, int16_t site);
+const uint8_t* block_view(IXHANDLE* handle, int32_t block, int16_t site);
+// The check of node_get on a block already taken: false when its data is not
+// a sound node (see node_get).
+bool node_sound(IXHANDLE* handle, const uint8_t* data);
 // The two neighbours of a node on its level.
 enum class LEVEL_SIDE { LEFT, RIGHT };
 // Reads the neighbour of a pinned node on its level and checks that it is
@@ -95,7 +104,7 @@ uint8_t* neighbour_get(IXHANDLE* handle, const uint8_t* node, LEVEL_SIDE side, i
 // cache_put(..., 0): IXE_WRITE at `site` on failure.
 int node_put(IXHANDLE* handle, uint8_t* node, int16_t site);
 // cache_release: IXE_RELEASE at `site` on failure.
-int node_release(IXHANDLE* handle, uint8_t* node, int16_t site);
+int node_release(IXHANDLE* handle, const uint8_t* node, int16_t site);
 
 // A node pinned for the length of one step. finish() gives it back (written
 // back with cache_put when the step marked it changed, else released) and
@@ -210,10 +219,13 @@ void cursors_after_remove(IXFILE* file, int32_t leaf, int b, int count_after, in
 void cursors_after_split(IXFILE* file, int32_t leaf, int kept, int32_t right);
 void cursors_after_merge(IXFILE* file, int32_t leaf, int moved, int32_t left, int left_count);
 
-// Search (search.cpp). Reads a node, binary-searches it for the pair and
-// gives the child to follow and its child index; 1 or -1 (at
-// IXS_CHOOSE_CHILD).
-int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c);
+// Search (search.cpp). Reads the first link of a block (as read_first_link,
+// at IXS_FIRST_LINK) and, when `choose` and the block is an inner node,
+// checks it as a node and binary-searches it for the pair (IXE_DAMAGED at
+// IXS_CHOOSE_CHILD when it is not sound), giving the child to follow and its
+// child index: a descent reads each block once. 1 or -1.
+int first_link_and_child(IXHANDLE* handle, int32_t block, const IXKEY* pair, bool choose, int32_t* first_link,
+                         int32_t* child, int* c);
 // Moves a cursor that is on an entry to the next one: within its leaf, onto
 // the right neighbour (a step that must be sound, IXE_DAMAGED otherwise) or
 // past the end. 1, or -1 with the cursor where it was.

@@ -8,24 +8,28 @@
 
 #include "indexengine/ix_internal.h"
 
+// The last entry at or before the pair is found by halving the range
+// without a branch on the comparisons (a binary search that branches
+// mispredicts about every other step); in a node whose entries are in order
+// the result is that of the search that stops at an equal entry: r = 0 and
+// its index, or the first entry after the pair, compared once more.
 int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p) {
     *p = 0;
-    int count = node_count(node);
+    const int count = node_count(node);
     if (count <= 0) return 1;
-    int lo = 0, hi = count - 1, mid = 0, r = 0;
-    while (hi >= lo) {
-        mid = (lo + hi) / 2;
-        r = compare_pair(handle, pair, node, mid);
-        if (r == 0) {
-            *p = mid;
-            return 0;
-        }
-        if (r < 0) hi = mid - 1;
-        else lo = mid + 1;
+    int base = 0;
+    for (int length = count; length > 1;) {
+        const int half = length / 2;
+        base = compare_pair(handle, pair, node, base + half) >= 0 ? base + half : base;
+        length -= half;
     }
-    *p = mid + (r == 1 ? 1 : 0);
-    if (*p < count) r = compare_pair(handle, pair, node, *p);
-    return r;
+    const int r = compare_pair(handle, pair, node, base);
+    if (r <= 0) {
+        *p = base;
+        return r;
+    }
+    *p = base + 1;
+    return *p < count ? compare_pair(handle, pair, node, *p) : 1;
 }
 
 int child_index_for(int r, int p) {
@@ -122,8 +126,7 @@ int remove_entry(uint8_t* node, int index) {
     }
     const int count = node_count(node);
     if (index < 0 || index >= count) return ix_fail(IXE_DAMAGED, IXS_DELETE_NODE, cache_block_of(node));
-    const bool shared = (index > 0 && entries_share_bytes(node, index, index - 1)) ||
-                        (index < count - 1 && entries_share_bytes(node, index, index + 1));
+    const bool shared = entry_shares_a_neighbour(node, index);
     const int offset = entry_key_offset(node, index), length = entry_key_length(node, index);
     close_entry_slot(node, index);
     // The key's own bytes leave the key area; those before them close up.

@@ -12,14 +12,14 @@ void set_cursor(IXHANDLE* handle, int16_t state, int32_t block, int index) {
     handle->cursor_index = static_cast<int16_t>(index);
 }
 
-// Descends from the root to the leaf for `pair`; returns the leaf pinned,
+// Descends from the root to the leaf for `pair`; returns the leaf viewed,
 // with the binary-search result in *r and position in *p. Null on failure,
 // also when the descent goes deeper than the tree's height (a cycle).
-uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int* r, int* p) {
+const uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int* r, int* p) {
     int32_t block = handle->file->root;
     for (int depth = 1;; ++depth) {
         if (depth > handle->file->height) return ix_fail(IXE_DAMAGED, site, block), nullptr;
-        uint8_t* node = node_get(handle, block, site);
+        const uint8_t* node = node_view(handle, block, site);
         if (!node) return nullptr;
         *r = node_search(handle, node, pair, p);
         if (node_is_leaf(node)) return node;
@@ -29,16 +29,16 @@ uint8_t* descend_to_leaf(IXHANDLE* handle, const IXKEY* pair, int16_t site, int*
 }
 
 // Puts the cursor on the first entry at or after the pair. When that entry
-// is in the leaf the descent reached, the leaf stays pinned for the caller in
+// is in the leaf the descent reached, the leaf stays viewed for the caller in
 // *on_leaf (null otherwise).
-int position_search(IXHANDLE* handle, const IXKEY* pair, uint8_t** on_leaf) {
+int position_search(IXHANDLE* handle, const IXKEY* pair, const uint8_t** on_leaf) {
     *on_leaf = nullptr;
     if (handle->file->root == 0) {
         set_cursor(handle, IX_PAST_END, -1, -1);
         return IX_PAST_END;
     }
     int r, p;
-    uint8_t* leaf = descend_to_leaf(handle, pair, IXS_SEARCH, &r, &p);
+    const uint8_t* leaf = descend_to_leaf(handle, pair, IXS_SEARCH, &r, &p);
     if (!leaf) return -1;
     int32_t block = cache_block_of(leaf), right = node_right(leaf);
     if (r != 1) {
@@ -56,10 +56,10 @@ int position_search(IXHANDLE* handle, const IXKEY* pair, uint8_t** on_leaf) {
     return IX_ON_ENTRY;
 }
 
-// The leaf under a cursor on an entry, pinned, after checking that the
+// The leaf under a cursor on an entry, viewed, after checking that the
 // cursor's index lies inside it (IXE_CURSOR otherwise).
-uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
-    uint8_t* leaf = node_get(handle, handle->cursor_block, site);
+const uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
+    const uint8_t* leaf = node_view(handle, handle->cursor_block, site);
     if (!leaf) return nullptr;
     if (!node_is_leaf(leaf) || handle->cursor_index < 0 || handle->cursor_index >= node_count(leaf)) {
         cache_release(handle->file->blocks, leaf);
@@ -70,7 +70,7 @@ uint8_t* cursor_leaf(IXHANDLE* handle, int16_t site) {
 
 int fetch_current(IXHANDLE* handle, int32_t* position) {
     if (handle->cursor_state != IX_ON_ENTRY) return handle->cursor_state;
-    uint8_t* leaf = cursor_leaf(handle, IXS_CURRENT);
+    const uint8_t* leaf = cursor_leaf(handle, IXS_CURRENT);
     if (!leaf) return -1;
     if (position) *position = entry_position(leaf, handle->cursor_index);
     cache_release(handle->file->blocks, leaf);
@@ -85,7 +85,7 @@ int find_pair(IXHANDLE* handle, const void* key, int16_t length, int32_t* positi
     // A plain find searches from the lowest record position, so that it
     // lands on the first of several equal keys, negative positions included.
     IXKEY pair{static_cast<const uint8_t*>(key), length, same_position ? *position : INT32_MIN, 0, 0};
-    uint8_t* leaf;
+    const uint8_t* leaf;
     int found = position_search(handle, &pair, &leaf);
     if (found != IX_ON_ENTRY) return found;
     if (!leaf) leaf = cursor_leaf(handle, IXS_CURRENT);
@@ -104,7 +104,7 @@ int go_last(IXHANDLE* handle, int32_t* position) {
         set_cursor(handle, IX_BEFORE_FIRST, -1, -1);
         return IX_BEFORE_FIRST;
     }
-    uint8_t* leaf = node_get(handle, file->last_leaf, IXS_LAST);
+    const uint8_t* leaf = node_view(handle, file->last_leaf, IXS_LAST);
     if (!leaf) return -1;
     set_cursor(handle, IX_ON_ENTRY, file->last_leaf, node_count(leaf) - 1);
     cache_release(file->blocks, leaf);
@@ -116,9 +116,9 @@ int go_last(IXHANDLE* handle, int32_t* position) {
 // entries continue the order. Along a damaged level this stops a walk from
 // wandering into another part of the file or round a cycle (IXE_DAMAGED).
 bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int16_t site) {
-    uint8_t* a = node_get(handle, from, site);
+    const uint8_t* a = node_view(handle, from, site);
     if (!a) return false;
-    uint8_t* b = node_get(handle, block, site);
+    const uint8_t* b = node_view(handle, block, site);
     bool sound = false;
     if (b) {
         const uint8_t* low = forward ? a : b;
@@ -139,7 +139,7 @@ bool sound_step(IXHANDLE* handle, int32_t from, int32_t block, bool forward, int
 }  // namespace
 
 int step_forward(IXHANDLE* handle) {
-    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_NEXT);
+    const uint8_t* leaf = node_view(handle, handle->cursor_block, IXS_NEXT);
     if (!leaf) return -1;
     const int32_t here = handle->cursor_block;
     const int here_index = handle->cursor_index;
@@ -160,20 +160,28 @@ int step_forward(IXHANDLE* handle) {
     return 1;
 }
 
-int choose_child(IXHANDLE* handle, int32_t node_block, const IXKEY* pair, int32_t* child, int* c) {
-    uint8_t* node = node_get(handle, node_block, IXS_CHOOSE_CHILD);
-    if (!node) return -1;
-    int p;
-    int r = node_search(handle, node, pair, &p);
-    *c = child_index_for(r, p);
-    *child = node_child(node, *c);
-    return node_release(handle, node, IXS_CHOOSE_CHILD);
+int first_link_and_child(IXHANDLE* handle, int32_t block, const IXKEY* pair, bool choose, int32_t* first_link,
+                         int32_t* child, int* c) {
+    const uint8_t* data = block_view(handle, block, IXS_FIRST_LINK);
+    if (!data) return -1;
+    *first_link = node_first_link(data);
+    if (choose && *first_link != 0 && *first_link != LEAF_MARK) {
+        if (!node_sound(handle, data)) {
+            cache_release(handle->file->blocks, data);
+            return ix_fail(IXE_DAMAGED, IXS_CHOOSE_CHILD, block);
+        }
+        int p;
+        const int r = node_search(handle, data, pair, &p);
+        *c = child_index_for(r, p);
+        *child = node_child(data, *c);
+    }
+    return node_release(handle, data, IXS_FIRST_LINK);
 }
 
 int locate_exact(IXHANDLE* handle, const IXKEY* pair, int32_t* leaf, int* p) {
     if (handle->file->root == 0) return ix_fail(IXE_EMPTY, IXS_SEARCH, NO_BLOCK);
     int r;
-    uint8_t* node = descend_to_leaf(handle, pair, IXS_SEARCH, &r, p);
+    const uint8_t* node = descend_to_leaf(handle, pair, IXS_SEARCH, &r, p);
     if (!node) return -1;
     *leaf = cache_block_of(node);
     cache_release(handle->file->blocks, node);
@@ -204,8 +212,11 @@ int ix_last(IXHANDLE* handle, int32_t* position) {
     return go_last(handle, position);
 }
 
-int ix_next(IXHANDLE* handle, int32_t* position) {
-    ix_last_op = IXOP_NEXT;
+namespace {
+
+// The cursor onto the next entry, as ix_next moves it: IX_ON_ENTRY,
+// IX_PAST_END or -1.
+int move_next(IXHANDLE* handle) {
     if (!handle_usable(handle)) return -1;
     if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     if (handle->cursor_state == IX_BEFORE_FIRST) {
@@ -218,7 +229,15 @@ int ix_next(IXHANDLE* handle, int32_t* position) {
         if (step_forward(handle) != 1) return -1;
         if (handle->cursor_state == IX_PAST_END) return IX_PAST_END;
     }
-    return fetch_current(handle, position);
+    return IX_ON_ENTRY;
+}
+
+}  // namespace
+
+int ix_next(IXHANDLE* handle, int32_t* position) {
+    ix_last_op = IXOP_NEXT;
+    const int moved = move_next(handle);
+    return moved == IX_ON_ENTRY ? fetch_current(handle, position) : moved;
 }
 
 int ix_prev(IXHANDLE* handle, int32_t* position) {
@@ -226,7 +245,7 @@ int ix_prev(IXHANDLE* handle, int32_t* position) {
     if (!handle_usable(handle)) return -1;
     if (handle->cursor_state == IX_BEFORE_FIRST) return IX_BEFORE_FIRST;
     if (handle->cursor_state == IX_PAST_END) return go_last(handle, position);
-    uint8_t* leaf = node_get(handle, handle->cursor_block, IXS_PREV);
+    const uint8_t* leaf = node_view(handle, handle->cursor_block, IXS_PREV);
     if (!leaf) return -1;
     int32_t here = handle->cursor_block;
     if (handle->cursor_index == 0) set_cursor(handle, IX_ON_ENTRY, node_left(leaf), -1);
@@ -237,9 +256,9 @@ int ix_prev(IXHANDLE* handle, int32_t* position) {
         return IX_BEFORE_FIRST;
     }
     if (handle->cursor_index == -1) {
-        uint8_t* left = sound_step(handle, here, handle->cursor_block, false, IXS_PREV)
-                            ? node_get(handle, handle->cursor_block, IXS_PREV)
-                            : nullptr;
+        const uint8_t* left = sound_step(handle, here, handle->cursor_block, false, IXS_PREV)
+                                  ? node_view(handle, handle->cursor_block, IXS_PREV)
+                                  : nullptr;
         if (!left) {
             set_cursor(handle, IX_ON_ENTRY, here, 0);
             return -1;
@@ -252,12 +271,14 @@ int ix_prev(IXHANDLE* handle, int32_t* position) {
 
 namespace {
 
-// Shared by ix_read_key and ix_key_length.
-int key_under_cursor(IXHANDLE* handle, void* buffer, int size, int16_t* length) {
+// Shared by ix_read_key, ix_key_length and ix_next_key (which also takes
+// the record position).
+int key_under_cursor(IXHANDLE* handle, void* buffer, int size, int16_t* length, int32_t* position = nullptr) {
     if (!handle_usable(handle)) return -1;
     if (handle->cursor_state != IX_ON_ENTRY) return handle->cursor_state;
-    uint8_t* leaf = cursor_leaf(handle, IXS_READ_KEY);
+    const uint8_t* leaf = cursor_leaf(handle, IXS_READ_KEY);
     if (!leaf) return -1;
+    if (position) *position = entry_position(leaf, handle->cursor_index);
     int key_length = entry_key_length(leaf, handle->cursor_index);
     if (length) *length = static_cast<int16_t>(key_length);
     if (buffer && size > 0) {
@@ -279,4 +300,10 @@ int ix_read_key(IXHANDLE* handle, void* buffer, int size) {
 int ix_key_length(IXHANDLE* handle, int16_t* length) {
     ix_last_op = IXOP_KEY_LENGTH;
     return key_under_cursor(handle, nullptr, 0, length);
+}
+
+int ix_next_key(IXHANDLE* handle, int32_t* position, void* buffer, int size, int16_t* length) {
+    ix_last_op = IXOP_NEXT;
+    const int moved = move_next(handle);
+    return moved == IX_ON_ENTRY ? key_under_cursor(handle, buffer, size, length, position) : moved;
 }

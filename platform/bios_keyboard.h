@@ -18,5 +18,6 @@ uint16_t bios_key_read();
 // The most characters one paste keeps; the rest of a longer one is dropped.
 constexpr size_t PASTE_TEXT_LIMIT = 4096;
 // The text of the paste whose word bios_key_read returned last: code page
-// 437 characters, none of them a control character.
+// 437 characters, none of them a control character but the line ends CR
+// and LF.
 const std::string& bios_paste_text();

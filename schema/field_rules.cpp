@@ -1,5 +1,29 @@
 #include "schema/field_rules.h"
 
+namespace {
+
+// "1 to 20", "capitals, up to 12", "5 to 60 characters": what the rule lets
+// the field hold.
+std::string limits_of(const FIELD_RULE& rule) {
+    const std::string width = std::to_string(rule.width);
+    if (rule.max_value > 0) return std::to_string(rule.min_value) + " to " + std::to_string(rule.max_value);
+    const std::string length = rule.min_length > 0 ? std::to_string(rule.min_length) + " to " + width : "up to " + width;
+    if ((rule.char_class & FIELD_ANY_CHARACTER) == 0)
+        return ((rule.char_class & FIELD_DIGIT) != 0 ? "digits, " : "letters, ") + length;
+    if ((rule.char_class & FIELD_CAPITALS) != 0) return "capitals, " + length;
+    return length + " characters";
+}
+
+}  // namespace
+
+std::string field_help(const FIELD_RULE& rule, const FIELD_HELP& help) {
+    std::string text = std::string(help.holds) + ": " + limits_of(rule);
+    if (help.unit[0] != '\0') text += std::string(" ") + help.unit;
+    text += "\n";
+    if (help.note[0] != '\0') text += std::string(help.note) + "\n";
+    return text + "- Press any key -";
+}
+
 int64_t digits_value(std::string_view text) {
     if (text.empty() || text.size() > 9) return -1;
     int64_t value = 0;

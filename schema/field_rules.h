@@ -5,6 +5,7 @@
 // import all read these rules, so that the editor and the import refuse the
 // same values.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Character classes, as bits of the line editor's character filter (the
@@ -57,6 +58,18 @@ constexpr uint16_t FIELD_VALUE_FAULTS = FIELD_TOO_SHORT | FIELD_OUT_OF_RANGE;
 
 // The faults of value (code page 437 text) against rule; 0 when it is sound.
 uint16_t field_faults(const FIELD_RULE& rule, std::string_view value);
+
+// What a form says of a field on F1 beside what its rule gives (the
+// characters it takes, its width, its limits).
+struct FIELD_HELP {
+    const char* holds;      // what the field holds: "Retry limit"
+    const char* unit = "";  // after the limits of a number: "tries"
+    const char* note = "";  // one more line, or ""
+};
+
+// The help text of a field under rule: "Retry limit: 1 to 20 tries", the
+// note under it, and "- Press any key -", one line each ("\n" between).
+std::string field_help(const FIELD_RULE& rule, const FIELD_HELP& help);
 
 // The value of a text of 1 to 9 decimal digits, or -1 for any other text.
 int64_t digits_value(std::string_view text);

@@ -55,6 +55,14 @@ constexpr int16_t DBE_READ_ONLY = 24;         // a change to a table opened for 
 constexpr int16_t DBE_TRANSACTION = 25;       // a transaction could not begin or commit (it was rolled back)
 constexpr int16_t DBE_CANNOT_UNDO = 26;       // an interrupted change cannot be undone here (read-only files)
 constexpr int16_t DBE_NEEDS_REPAIR = 27;      // an interrupted change over files changed since: not undone
+// The journal of an interrupted change cannot be trusted (damaged, cut short
+// after it reached the files, another table's, or with lengths the files
+// cannot have): not played back, kept for repair.
+constexpr int16_t DBE_JOURNAL_DAMAGED = 28;
+// A change failed and could not be undone either (a disk that fails
+// again): its journal stays beside the table, which takes no more changes
+// until it is opened again, when the journal is played back.
+constexpr int16_t DBE_UNDO_FAILED = 29;
 
 // The table store's last error; cleared at the start of every operation.
 extern int16_t db_errno;
@@ -79,6 +87,7 @@ struct DBTABLE {
     bool read_only;          // opened for reading: files read-only, shared locks, no change accepted
     bool recovered;          // opening played back the journal of an interrupted change
     DOS_TRANSACTION* transaction;  // the running transaction, or null
+    bool undo_failed;        // a change could not be undone (DBE_UNDO_FAILED): no change is accepted
 };
 
 // One index of an open table, and a cursor over its records.
@@ -109,10 +118,16 @@ int db_shutdown();
 // that another program has locked is refused with DBE_BUSY (after waiting as
 // db_set_lock_wait says). Opening plays back the journal of a change that was
 // interrupted (the program was killed, the machine stopped), returning the
-// table to its state before that change; `recovered` then says so. The
+// table to its state before that change; `recovered` then says so (a journal
+// whose change had written nothing yet is deleted without a word). The
 // journal of a creation cut off before the data file was made is played back
-// as well, and the open then fails as for any missing table. Opening for
-// reading opens both files read-only and never writes them.
+// as well, and the open then fails as for any missing table. A journal that
+// cannot be played back is left alone and the open refused:
+// DBE_NEEDS_REPAIR when the files were changed since, DBE_JOURNAL_DAMAGED
+// when the journal cannot be trusted, DBE_CANNOT_UNDO without write access.
+// Opening for reading opens both files read-only and never writes them,
+// except that a journal found beside them is played back first, as by any
+// open (under exclusive locks for that moment).
 DBTABLE* db_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
 DBTABLE* db_open_table(const char* name);
 DBTABLE* db_open_table_for_reading(const char* name);
@@ -123,9 +138,14 @@ void db_set_lock_wait(uint32_t milliseconds);  // 0: refuse a busy table at once
 // Transactions. Between db_begin and db_commit every change of the table is
 // one step: it reaches the files whole at the commit, or not at all (after
 // db_rollback, a failed commit, or an end of the program in between). Without
-// a transaction changes go straight to the files, as each call makes them.
+// a transaction changes go straight to the files, as each call makes them;
+// db_begin first writes what earlier changes left in the index engine's
+// cache, so that a rollback returns to the table as they left it. A failed
+// write or sync inside a transaction ends it: every later change fails and
+// the commit rolls it back. When the undoing fails too, the commit or
+// rollback fails with DBE_UNDO_FAILED.
 int db_begin(DBTABLE* table);
-int db_commit(DBTABLE* table);    // -1 when it failed and was rolled back
+int db_commit(DBTABLE* table);    // -1 when it failed and was rolled back (DBE_TRANSACTION)
 int db_rollback(DBTABLE* table);  // the indexes' cursors go before the first record
 // Creates the table as db_create_table does, inside a transaction that the
 // caller ends: its index creations and first records join the creation.
@@ -183,10 +203,13 @@ struct DBFILES {
     bool held;                           // the locks are taken
     bool exclusive;
     bool recovered;     // holding played back the journal of an interrupted change
-    // Holding exclusively found the journal of an interrupted change over
-    // files that were changed since: it was not played back and is still
-    // there, to be saved and removed (db_remove_kept_journal) before any change.
+    // Holding exclusively found the journal of an interrupted change that
+    // cannot be played back: it was not played back and is still there, to
+    // be saved and removed (db_remove_kept_journal) before any change.
     bool journal_kept;
+    // Why it was kept: DBE_NEEDS_REPAIR (files changed since) or
+    // DBE_JOURNAL_DAMAGED (the journal cannot be trusted).
+    int16_t journal_problem;
     // A creating hold found the data or index file missing: it is made
     // inside the transaction of db_replace_held_files, which a rollback or
     // a crash undoes by removing it, and it is locked from then on. A
@@ -200,8 +223,8 @@ struct DBFILES {
 // The index file need not exist. 1, or -1 with DBE_ALREADY_OPEN (the table
 // is open here), DBE_BAD_NAME, DBE_BUSY, DBE_DATA_OPEN (the data file is
 // missing, unless the hold is creating, or cannot be locked), or (shared
-// hold only) DBE_TRANSACTION, DBE_CANNOT_UNDO or DBE_NEEDS_REPAIR, holding
-// nothing.
+// hold only) DBE_TRANSACTION, DBE_CANNOT_UNDO, DBE_NEEDS_REPAIR or
+// DBE_JOURNAL_DAMAGED, holding nothing.
 int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files);
 // The size of a held file: 1, 0 when the file does not exist, -1
 // (DBE_DATA_IO).
@@ -213,8 +236,8 @@ int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer,
 int db_remove_kept_journal(DBFILES* files);
 // Replaces the whole contents of both held files with the given bytes, as one
 // transaction. 1, or -1 with DBE_READ_ONLY (not held exclusively),
-// DBE_NEEDS_REPAIR (a kept journal is still there) or DBE_TRANSACTION
-// (rolled back; the file error says why).
+// DBE_NEEDS_REPAIR (a kept journal is still there), DBE_TRANSACTION
+// (rolled back; the file error says why) or DBE_UNDO_FAILED.
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size);
 // Begins creating the held table afresh, as db_begin_create_table does: the

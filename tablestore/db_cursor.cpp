@@ -3,6 +3,7 @@
 // The physical index walks the data file's entries and skips free blocks. A
 // named index is the engine cursor of its own handle; it counts as on a
 // record only while the key under that cursor starts with the index number.
+#include "platform/files/dos_file.h"
 #include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
@@ -20,11 +21,20 @@ int physical_end(DBINDEX* index) {
 
 // Positions the physical index on the first record at or after `position`.
 // A length word of 0 cannot start an entry (every field takes a byte), so it
-// ends the scan like the end of the file.
+// ends the scan like the end of the file, where there is no whole length
+// word (DBE_DATA_IO is left behind). A read that fails before the end is a
+// failure, never the end: a scan that stopped there would look complete.
 int physical_scan(DBTABLE* table, DBINDEX* index, uint32_t position) {
     for (;;) {
+        const int32_t file_length = dos_length(table->data_fd);
+        if (file_length < 0) return db_fail(DBE_DATA_IO);
+        if (int64_t{position} + LENGTH_WORD_SIZE > file_length) {
+            db_errno = DBE_DATA_IO;
+            return physical_end(index);
+        }
         int16_t length = 0;
-        if (read_length_word(table->data_fd, position, &length) != 1 || length == 0) return physical_end(index);
+        if (read_length_word(table->data_fd, position, &length) != 1) return -1;
+        if (length == 0) return physical_end(index);
         if (length > 0) {
             index->position = position;
             return set_state(index, DB_ON_RECORD);

@@ -91,10 +91,14 @@ int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode
 // Locks both files of a table (an index file that does not exist is not
 // locked unless `create` makes it) and plays back a journal left beside them
 // (also the journal of a creation cut off before its data file was made).
-// 1, or -1 with DBE_BUSY, DBE_DATA_OPEN, DBE_TRANSACTION, DBE_CANNOT_UNDO or
-// DBE_NEEDS_REPAIR, holding no lock.
+// 1, or -1 with DBE_BUSY, DBE_DATA_OPEN, DBE_TRANSACTION, DBE_CANNOT_UNDO,
+// DBE_NEEDS_REPAIR or DBE_JOURNAL_DAMAGED, holding no lock.
 int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered);
 void unlock_table_files(const char* data_path, const char* index_path);
+// Reports a transaction of the file layer that failed (the result of
+// dos_commit or dos_rollback): -1 with DBE_UNDO_FAILED when its undoing
+// failed too, else with DBE_TRANSACTION.
+int file_transaction_failed(int result);
 // Begins a transaction over a table's data file and `index_path` (null: the
 // data file alone); null with DBE_TRANSACTION.
 DOS_TRANSACTION* begin_file_transaction(const char* data_path, const char* index_path);
@@ -151,6 +155,11 @@ int rewrite_record(DBTABLE* table, const char* const* values, const uint16_t* le
                    int32_t new_length, int32_t old_size);
 uint32_t allocate_space(DBTABLE* table, int32_t* need);
 int release_space(DBTABLE* table, uint32_t position, int32_t size);
+// Gives up the old slot of a record that moved. Without free-space entries
+// (physical-only mode) marking it free is all there is to do: 1, with
+// DBE_INDEX_ENGINE left behind to say that the block is not listed.
+// Otherwise release_space.
+int release_moved_slot(DBTABLE* table, uint32_t position, int32_t size);
 int largest_free_block(IXHANDLE* handle, int32_t* size, uint32_t* position);
 void size_key(uint8_t* key, int32_t size);           // 3 bytes
 void position_key(uint8_t* key, uint32_t position);  // 5 bytes
@@ -177,6 +186,12 @@ int current_position(DBINDEX* index, uint32_t* position);
 // 1, or -1 when the engine fails.
 int refresh_state(DBINDEX* index);
 
+// Opens a table whose files this program has locked; null with db_errno
+// (the locks stay held) when it fails (db_table.cpp).
+DBTABLE* open_locked_table(const char* data_path, const char* index_path, bool writing, bool recovered);
+// Closes and frees an open table, and releases its locks when `unlock`. 1,
+// or -1 when a close failed (the table is released all the same).
+int release_table(DBTABLE* table, bool unlock);
 // A handle on the table's index file, read-only for a table opened for
 // reading (db_table.cpp).
 IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMPARE compare);

@@ -181,10 +181,11 @@ int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
     }
     if (locked != 1 && creating && db_errno == DBE_DATA_OPEN && !file_exists(files->paths[DB_DATA_FILE]))
         return hold_missing_table(files);
-    if (locked != 1 && !(db_errno == DBE_NEEDS_REPAIR && files->exclusive && file_exists(files->paths[DB_DATA_FILE])))
-        return -1;
+    const bool kept = db_errno == DBE_NEEDS_REPAIR || db_errno == DBE_JOURNAL_DAMAGED;
+    if (locked != 1 && !(kept && files->exclusive && file_exists(files->paths[DB_DATA_FILE]))) return -1;
     if (locked != 1) {
         // The journal is kept for the caller, not played back.
+        files->journal_problem = db_errno;
         if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, false) != 1)
             return -1;
         files->journal_kept = true;
@@ -237,15 +238,13 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
     if (transaction == nullptr) return -1;
     if (lock_created_files(files) != 1) {
         const int16_t code = db_errno;
-        dos_rollback(transaction);
-        return db_fail(code);
+        const int undone = dos_rollback(transaction);
+        return undone != 0 ? file_transaction_failed(undone) : db_fail(code);
     }
     if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
-        write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1) {
-        dos_rollback(transaction);
-        return db_fail(DBE_TRANSACTION);
-    }
-    if (dos_commit(transaction) != 0) return db_fail(DBE_TRANSACTION);
+        write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1)
+        return file_transaction_failed(dos_rollback(transaction));
+    if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
     files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = false;
     return 1;
 }

@@ -161,7 +161,7 @@ int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values) 
         int placed = -1;
         if (old_size < new_length) {
             placed = store_record(table, values, &new_position);
-            if (placed == 1) release_space(table, old_position, old_size);
+            if (placed == 1) placed = release_moved_slot(table, old_position, old_size);
         } else {
             placed = rewrite_record(table, values, lengths, old_position, new_length, old_size);
         }

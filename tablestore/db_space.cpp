@@ -206,6 +206,13 @@ int release_space(DBTABLE* table, uint32_t position, int32_t size) {
     return insert_entries(handle, position, size);
 }
 
+int release_moved_slot(DBTABLE* table, uint32_t position, int32_t size) {
+    if (table->free_handle != nullptr) return release_space(table, position, size);
+    if (mark_free(table, position, size) != 1) return -1;
+    db_errno = DBE_INDEX_ENGINE;
+    return 1;
+}
+
 int store_record(DBTABLE* table, const char* const* values, uint32_t* position) {
     uint16_t* lengths = static_cast<uint16_t*>(std::calloc(table->field_count + 1, sizeof(uint16_t)));
     if (lengths == nullptr) return db_fail(DBE_NO_MEMORY);

@@ -25,6 +25,17 @@ int create_data_file(const char* data_path, FIELDLIST fields) {
     return 1;
 }
 
+// Closes an index handle. A close whose write-back fails keeps the handle
+// (and the file's cached blocks) in the index engine, where the next open
+// of the file would find them: the blocks that could not be written are
+// then dropped (the file's header read again) and the handle closed. 1, or
+// -1 (DBE_INDEX_ENGINE) when the first close failed.
+int close_index_handle(IXHANDLE* handle) {
+    if (ix_close(handle) == 1) return 1;
+    if (ix_discard(handle) == 1) ix_close(handle);
+    return db_fail(DBE_INDEX_ENGINE);
+}
+
 // Step 5: an index file whose directory holds the physical index alone.
 int create_index_file(const char* index_path, uint16_t block_size) {
     IXHANDLE* handle = ix_create(index_path, table_key_compare, block_size);
@@ -32,7 +43,7 @@ int create_index_file(const char* index_path, uint16_t block_size) {
     uint8_t entry[32];
     const int length = build_directory_key(PHYSICAL_INDEX_NAME, nullptr, entry, sizeof entry);
     const bool inserted = ix_insert(handle, entry, static_cast<int16_t>(length), 0, 0) == 1;
-    const bool closed = ix_close(handle) == 1;
+    const bool closed = close_index_handle(handle) == 1;
     if (!inserted) dos_delete(index_path);
     if (!inserted || !closed) return db_fail(DBE_INDEX_ENGINE);
     return 1;
@@ -46,11 +57,11 @@ int close_index_side(DBTABLE* table) {
     std::free(table->index_path);
     table->index_path = nullptr;
     for (IXHANDLE** handle : {&table->dir_handle, &table->free_handle}) {
-        if (*handle != nullptr && ix_close(*handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        if (*handle != nullptr && close_index_handle(*handle) != 1) result = -1;
         *handle = nullptr;
     }
     while (DBINDEX* index = table->indexes) {
-        if (index->handle != nullptr && ix_close(index->handle) != 1) result = db_fail(DBE_INDEX_ENGINE);
+        if (index->handle != nullptr && close_index_handle(index->handle) != 1) result = -1;
         list_remove(reinterpret_cast<void**>(&table->indexes), index);
         free_index(index);
         --table->index_count;
@@ -107,74 +118,11 @@ int open_index_side(DBTABLE* table, const char* index_path) {
     return 1;
 }
 
-// Releases a table that is listed in open_tables, closing what is open and
-// releasing its locks.
-int release_table(DBTABLE* table) {
-    int result = close_index_side(table);
-    if (table->data_path != nullptr) {
-        char index_path[PATH_BUFFER_SIZE];
-        sibling_path(table->data_path, ".IDX", index_path);
-        if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
-        table->data_fd = -1;
-        unlock_table_files(table->data_path, index_path);
-    }
-    std::free(table->data_path);
-    table->data_path = nullptr;
-    if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
-    table->data_fd = -1;
-    std::free(table->field_names);
-    std::free(table->names_block);
-    list_remove(reinterpret_cast<void**>(&open_tables), table);
-    std::free(table);
-    return result;
-}
-
 DBTABLE* fail_open(DBTABLE* table) {
     const int16_t code = db_errno;
-    release_table(table);
+    release_table(table, false);
     db_errno = code;
     return nullptr;
-}
-
-// Opens a table whose files this program has locked; on failure the table
-// is released with its locks.
-DBTABLE* open_locked(const char* data_path, const char* index_path, bool writing, bool recovered) {
-    if (key_buffer.bytes == nullptr) {
-        const int capacity = ix_block_size();
-        key_buffer.bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
-        if (key_buffer.bytes == nullptr) {
-            unlock_table_files(data_path, index_path);
-            db_errno = DBE_NO_MEMORY;
-            return nullptr;
-        }
-        key_buffer.capacity = static_cast<uint16_t>(capacity);
-        key_buffer.length = 0;
-    }
-    DBTABLE* table = static_cast<DBTABLE*>(std::calloc(1, sizeof(DBTABLE)));
-    if (table == nullptr) {
-        unlock_table_files(data_path, index_path);
-        db_errno = DBE_NO_MEMORY;
-        return nullptr;
-    }
-    table->data_fd = -1;
-    table->read_only = !writing;
-    table->recovered = recovered;
-    list_push(reinterpret_cast<void**>(&open_tables), table);
-    table->data_path = copy_text(data_path, std::strlen(data_path));
-    if (table->data_path == nullptr) {
-        unlock_table_files(data_path, index_path);
-        db_errno = DBE_NO_MEMORY;
-        return fail_open(table);
-    }
-    const int file = writing ? dos_open(data_path) : dos_open_read_only(data_path);
-    if (file < 0) {
-        db_errno = DBE_DATA_OPEN;
-        return fail_open(table);
-    }
-    table->data_fd = static_cast<int16_t>(file);
-    if (read_data_header(table) != 1) return fail_open(table);
-    if (open_index_side(table, index_path) != 1) return fail_open(table);
-    return table;
 }
 
 // The start of every create and open: the engine runs, the table is not
@@ -195,10 +143,63 @@ DBTABLE* open_table(const char* name, bool writing) {
     if (!open_prologue(name, data_path, index_path)) return nullptr;
     bool recovered = false;
     if (lock_table_files(data_path, index_path, writing, false, &recovered) != 1) return nullptr;
-    return open_locked(data_path, index_path, writing, recovered);
+    DBTABLE* table = open_locked_table(data_path, index_path, writing, recovered);
+    if (table == nullptr) {
+        const int16_t code = db_errno;
+        unlock_table_files(data_path, index_path);
+        db_errno = code;
+    }
+    return table;
 }
 
 }  // namespace
+
+int release_table(DBTABLE* table, bool unlock) {
+    int result = close_index_side(table);
+    if (table->data_fd >= 0 && dos_close(table->data_fd) != 0) result = db_fail(DBE_DATA_IO);
+    table->data_fd = -1;
+    if (table->data_path != nullptr && unlock) {
+        char index_path[PATH_BUFFER_SIZE];
+        sibling_path(table->data_path, ".IDX", index_path);
+        unlock_table_files(table->data_path, index_path);
+    }
+    std::free(table->data_path);
+    std::free(table->field_names);
+    std::free(table->names_block);
+    list_remove(reinterpret_cast<void**>(&open_tables), table);
+    std::free(table);
+    return result;
+}
+
+DBTABLE* open_locked_table(const char* data_path, const char* index_path, bool writing, bool recovered) {
+    if (key_buffer.bytes == nullptr) {
+        const int capacity = ix_block_size();
+        key_buffer.bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(capacity)));
+        if (key_buffer.bytes == nullptr) return db_fail(DBE_NO_MEMORY), nullptr;
+        key_buffer.capacity = static_cast<uint16_t>(capacity);
+        key_buffer.length = 0;
+    }
+    DBTABLE* table = static_cast<DBTABLE*>(std::calloc(1, sizeof(DBTABLE)));
+    if (table == nullptr) return db_fail(DBE_NO_MEMORY), nullptr;
+    table->data_fd = -1;
+    table->read_only = !writing;
+    table->recovered = recovered;
+    list_push(reinterpret_cast<void**>(&open_tables), table);
+    table->data_path = copy_text(data_path, std::strlen(data_path));
+    if (table->data_path == nullptr) {
+        db_errno = DBE_NO_MEMORY;
+        return fail_open(table);
+    }
+    const int file = writing ? dos_open(data_path) : dos_open_read_only(data_path);
+    if (file < 0) {
+        db_errno = DBE_DATA_OPEN;
+        return fail_open(table);
+    }
+    table->data_fd = static_cast<int16_t>(file);
+    if (read_data_header(table) != 1) return fail_open(table);
+    if (open_index_side(table, index_path) != 1) return fail_open(table);
+    return table;
+}
 
 IXHANDLE* open_index_handle(const DBTABLE* table, const char* index_path, IXCOMPARE compare) {
     return table->read_only ? ix_open_read_only(index_path, compare) : ix_open(index_path, compare);
@@ -268,12 +269,14 @@ DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST 
     }
     DBTABLE* table = nullptr;
     if (create_data_file(data_path, fields) == 1 && create_index_file(index_path, block_size) == 1)
-        table = open_locked(data_path, index_path, true, recovered);
+        table = open_locked_table(data_path, index_path, true, recovered);
     if (table == nullptr) {
         const int16_t code = db_errno;
-        dos_rollback(transaction);
+        const int undone = dos_rollback(transaction);
         unlock_table_files(data_path, index_path);
-        return db_fail(code), nullptr;
+        if (undone != 0) file_transaction_failed(undone);
+        else db_errno = code;
+        return nullptr;
     }
     table->transaction = transaction;
     return table;
@@ -305,7 +308,7 @@ int db_close_table(DBTABLE* table) {
     if (!table_prologue(table)) return -1;
     const int flushed = table->transaction != nullptr ? db_commit(table) : db_flush_table(table);
     const int16_t code = db_errno;
-    const int released = release_table(table);
+    const int released = release_table(table, true);
     if (flushed != 1) db_errno = code;
     return released == 1 && flushed == 1 ? 1 : -1;
 }

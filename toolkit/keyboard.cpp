@@ -17,6 +17,13 @@ const ALT_LETTER alt_letters[] = {
     {0x32, 0xA5}, {0x2F, 0x81}, {0x30, 0x9A}, {0x78, 0xAD}, {0x79, 0xA8}, {0x00, 0x00},
 };
 
+KEY_OBSERVER key_observer = nullptr;
+
+uint16_t observed(uint16_t key) {
+    if (key_observer != nullptr) key_observer();
+    return key;
+}
+
 // The next key waiting, or 0 when none is. A Ctrl-Break word is removed,
 // and so is a paste unless `take_paste`.
 uint16_t next_waiting(bool take_paste) {
@@ -59,12 +66,18 @@ uint16_t wait_key() {
 
 uint16_t key_next() {
     poll_for_key(false);
-    return key_read();
+    return observed(key_read());
 }
 
 uint16_t key_next_or_paste() {
     poll_for_key(true);
-    return bios_key_read();
+    return observed(bios_key_read());
+}
+
+KEY_OBSERVER key_set_observer(KEY_OBSERVER observer) {
+    KEY_OBSERVER replaced = key_observer;
+    key_observer = observer;
+    return replaced;
 }
 
 const std::string& key_paste_text() { return bios_paste_text(); }

@@ -11,6 +11,9 @@
 
 #include "platform/key_codes.h"
 
+// Ctrl-Y, which clears the line being edited.
+constexpr uint16_t KEY_CTRL_Y = key_word(0x15, 0x19);
+
 // The character byte of the keys of the separate cursor block.
 constexpr uint8_t KEY_CHAR_ENHANCED = 0xE0;
 
@@ -43,8 +46,13 @@ uint16_t key_next();
 // then in key_paste_text(): the wait of the line editor, the one control
 // that takes pasted text.
 uint16_t key_next_or_paste();
+// Called by key_next and key_next_or_paste with each key they return, before
+// the caller acts on it (null: none): how a form learns that a key reached
+// one of its fields. Returns the observer it replaces.
+using KEY_OBSERVER = void (*)();
+KEY_OBSERVER key_set_observer(KEY_OBSERVER observer);
 // The characters of the paste key_next_or_paste reported last (code page
-// 437, no control characters).
+// 437, no control characters but the line ends CR and LF).
 const std::string& key_paste_text();
 // For a key whose scan code is in the Alt-letter table, its accented
 // character (high byte 0); any other key unchanged.

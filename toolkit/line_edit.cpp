@@ -8,6 +8,10 @@
 
 const uint16_t EDIT_DEFAULT_EXIT_KEYS[] = {KEY_SHIFT_TAB, KEY_TAB, KEY_ESC, KEY_PAD_ENTER, KEY_ENTER, 0};
 
+const char EDIT_CONTROL_CHARACTERS[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
+
 namespace {
 
 // The text of every line editor that does not bring its own buffer.
@@ -98,6 +102,10 @@ int16_t apply_key(EDITCTL* e, uint16_t key) {
         edit_word_right(e);
         return RESULT_NONE;
     }
+    if (key == KEY_CTRL_Y) {
+        edit_clear(e);
+        return RESULT_NONE;
+    }
     return edit_insert_char(e, key);
 }
 
@@ -106,6 +114,9 @@ int16_t apply_key(EDITCTL* e, uint16_t key) {
 int16_t handle_key(EDITCTL* e, uint16_t key) {
     uint16_t pos = e->pos;
     uint16_t scroll = e->scroll;
+    // The key that ends the run is the last one handled (apply_key puts 0
+    // there for a character the class refuses).
+    e->last_key = key;
     int16_t result = apply_key(e, key);
     draw(e);
     place_cursor(e);
@@ -113,10 +124,15 @@ int16_t handle_key(EDITCTL* e, uint16_t key) {
     return result;
 }
 
-int16_t run(EDITCTL* e) {
+// Run's first steps: the mode's cursor shape, off a literal, the cursor in place.
+void ready(EDITCTL* e) {
     set_mode_shape(e);
     if (edit_is_literal(e, e->pos)) edit_right(e);
     place_cursor(e);
+}
+
+int16_t run(EDITCTL* e) {
+    ready(e);
     for (;;) {
         uint16_t key = key_next_or_paste();
         if (key_in_list(e->exit_keys, key)) {
@@ -130,6 +146,18 @@ int16_t run(EDITCTL* e) {
 }
 
 }  // namespace
+
+uint16_t edit_next_key(EDITCTL* e) {
+    edit_terminate(e);
+    ready(e);
+    return key_next_or_paste();
+}
+
+bool edit_key_types(const EDITCTL* e, uint16_t key) {
+    if (key == KEY_WORD_PASTE) return true;
+    if (key_in_list(e->exit_keys, key) || key == KEY_CTRL_Y) return false;
+    return edit_typed_char(e, key) != 0;
+}
 
 int16_t edit_proc(uint16_t message, EDITCTL* e, int32_t argument) {
     if (message == MSG_INIT) {

@@ -5,7 +5,8 @@
 // marked range and per-field character classes. Protocol and results:
 // toolkit/control.h. A paste that arrives while the editor runs is typed
 // into its field, cut where the field ends (edit_paste); unlike typing, it
-// never reports the end of the field, so it never moves the focus on.
+// never reports the end of the field, so it never moves the focus on: what
+// did not fit is reported with RESULT_FULL (edit_paste_rest).
 //
 // Invariants kept by every message: 0 <= pos <= max_len - 1; the field shows
 // buffer[scroll .. scroll + width - 1] and the cursor stands at column
@@ -13,6 +14,7 @@
 // The editor keeps every byte after the text's NUL, up to buffer[max_len],
 // at 0 (it grows the text by overwriting its NUL).
 #include <cstdint>
+#include <string>
 
 #include "toolkit/control.h"
 
@@ -74,9 +76,30 @@ constexpr uint16_t CURSOR_INDEX_BLOCK = 2;
 // Shift-Tab, Tab, Esc, keypad Enter, Enter.
 extern const uint16_t EDIT_DEFAULT_EXIT_KEYS[];
 
+// The control characters (codes 0x01 to 0x1F and 0x7F), for extra_chars
+// with extra_exits 1: typed, each ends the run as a key the editor does not
+// handle, so that none reaches the text. The data files are read by the
+// door, whose screen layout breaks on them.
+extern const char EDIT_CONTROL_CHARACTERS[];
+
 // MSG_EDIT_KEY and MSG_EDIT_CHAR take a key in argument, MSG_SELECT a
-// 1-based position.
+// 1-based position. Besides the keys of the line editor's table, Ctrl-Y
+// clears the text (cursor to the start).
 int16_t edit_proc(uint16_t message, EDITCTL* e, int32_t argument = 0);
+
+// Readies the field as run does (cursor shape and place) and waits for the
+// next key or paste, which it returns without acting on it: for callers
+// that look at a key before handing it over with MSG_EDIT_KEY.
+uint16_t edit_next_key(EDITCTL* e);
+// True when key would type into the text (a character the field takes, or
+// a paste) rather than move, edit or end the run.
+bool edit_key_types(const EDITCTL* e, uint16_t key);
+
+// A paste that did not fit ends the run with RESULT_FULL and last_key
+// KEY_WORD_PASTE; this is what was left of it (its line ends already
+// spaces), for a caller that carries it on into another field. "" once a
+// paste went in whole.
+const std::string& edit_paste_rest();
 
 // The character of key's low byte if char_class accepts it (turned into a
 // capital under CLASS_UPPER), else 0.

@@ -24,8 +24,17 @@ int16_t edit_set_pos(EDITCTL* e, int32_t position);  // 1-based; 0, or RESULT_OU
 int16_t edit_open_gap(EDITCTL* e);   // 0, or RESULT_FULL
 int16_t edit_delete(EDITCTL* e);     // 0, or RESULT_DELETE_AT_END
 int16_t edit_insert_char(EDITCTL* e, uint16_t key);
+// The character key types into the field (after the Alt-letter table, the
+// extra characters and the class filter), or 0 when it types none: a key of
+// the cursor block, an Alt key without a letter, an extra character that
+// ends the run, a character the class refuses.
+uint8_t edit_typed_char(const EDITCTL* e, uint16_t key);
+// Empties the text; the cursor goes to its start.
+void edit_clear(EDITCTL* e);
 // Types the characters of a paste as edit_insert_char does, passing over
 // those the field refuses, and stops where typing on would leave the field
 // or lose text: once the last position is filled, or once the text is full
-// in insert mode. Always 0: a paste never moves the focus on.
+// in insert mode. The paste's line ends part its lines with one space.
+// 0 when the whole paste went in; RESULT_FULL, with the rest kept for
+// edit_paste_rest, when it stopped. A paste never moves the focus on.
 int16_t edit_paste(EDITCTL* e, const std::string& text);

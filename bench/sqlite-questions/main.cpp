@@ -151,12 +151,20 @@ bool plain_text(std::string_view stored) {
     return !special;
 }
 
-// Each record goes straight into the output buffer, one field at a time.
+// The columns of an export in a reader's order, as trivia-db writes them.
+constexpr const char* EXPORT_ORDER[QVX_FIELD_COUNT] = {
+    "Number", "Question1", "Question2", "Question3", "Question4", "Question5", "Answer1", "hint1", "hint2",
+    "keyw1",  "keyw2",     "keyw3",     "keyw4",     "keyw5",     "keyw6",     "retries", "difflevel"};
+
+// Each record goes straight into the output buffer, one field at a time, in
+// number order.
 int export_csv(sqlite3* db) {
     std::string out;
-    csv_append(out, std::vector<std::string>(qvx_fields, qvx_fields + QVX_FIELD_COUNT));
+    csv_append(out, std::vector<std::string>(EXPORT_ORDER, EXPORT_ORDER + QVX_FIELD_COUNT));
     std::string field;
-    STATEMENT all(db, "SELECT * FROM qvx");
+    std::string select = "SELECT ";
+    for (int f = 0; f < QVX_FIELD_COUNT; f++) select += std::string(f ? ", " : "") + EXPORT_ORDER[f];
+    STATEMENT all(db, select + " FROM qvx ORDER BY Number");
     int rc = SQLITE_DONE;
     while ((rc = sqlite3_step(all.handle)) == SQLITE_ROW) {
         for (int f = 0; f < QVX_FIELD_COUNT; f++) {
@@ -164,7 +172,7 @@ int export_csv(sqlite3* db) {
             const std::string_view stored(text != nullptr ? text : "",
                                           static_cast<size_t>(sqlite3_column_bytes(all.handle, f)));
             // The number as the editor shows it; anything else as it stands.
-            const int64_t number = f == QVX_NUMBER ? digits_value(stored) : -1;
+            const int64_t number = f == 0 ? digits_value(stored) : -1;  // Number comes first
             if (number <= QUESTION_NUMBER_BIAS && plain_text(stored)) {
                 if (f > 0) out += ',';
                 out += stored;

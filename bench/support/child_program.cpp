@@ -15,7 +15,7 @@
 extern char** environ;
 
 PROGRAM_RUN run_program(const std::vector<std::string>& args, const std::string& output) {
-    PROGRAM_RUN run{false, 0, 0, ""};
+    PROGRAM_RUN run{false, -1, 0, 0, ""};
     std::string errors_path = (std::filesystem::temp_directory_path() / "bench-child-errors-XXXXXX").string();
     const int errors_fd = mkstemp(errors_path.data());
     if (errors_fd < 0) {
@@ -39,7 +39,8 @@ PROGRAM_RUN run_program(const std::vector<std::string>& args, const std::string&
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     close(errors_fd);
-    run.ok = spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (spawned == 0 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.ok = run.status == 0;
     run.peak_bytes = static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
     std::ostringstream errors;
     errors << std::ifstream(errors_path).rdbuf();

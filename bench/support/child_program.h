@@ -8,6 +8,7 @@
 
 struct PROGRAM_RUN {
     bool ok;              // it ran and exited with status 0
+    int status;           // its exit status; -1 when it did not exit
     double seconds;       // from its start to its end
     uint64_t peak_bytes;  // its peak resident memory
     std::string errors;   // what it wrote to standard error (why it failed)

@@ -83,8 +83,8 @@ static int allocate_handle(FILE_STATE* file, bool writable) {
 // covers the file empties it through the journal instead of truncating it.
 static int open_path(const char* path, DOS_PATH_USE use, bool writable, bool create) {
     std::string host_path;
-    if (!dos_path_resolve_file(path, use, &host_path)) {
-        file_layer_fail(ENOENT, path != nullptr ? path : "");
+    if (const int error = dos_path_resolve_file(path, use, &host_path)) {
+        file_layer_fail(error, path != nullptr ? path : "");
         return -1;
     }
     FILE_STATE* file = file_state_get(host_path);
@@ -132,6 +132,19 @@ int32_t dos_read(int handle, void* buffer, uint16_t count) {
     file->position += done;
     return static_cast<int32_t>(done);
 }
+
+int dos_view(int handle, int32_t offset, uint16_t count, DOS_VIEW* view) {
+    ++counts.reads;
+    OPEN_FILE* file = open_file(handle);
+    if (file == nullptr || fault_fires(&faults.read_countdown)) return -1;
+    return file_state_view(file->file, offset, count, view);
+}
+
+void dos_view_end(const DOS_VIEW& view) { file_state_end_view(view); }
+
+bool dos_view_marked(const DOS_VIEW& view) { return file_state_view_marked(view); }
+
+void dos_view_mark(const DOS_VIEW& view) { file_state_mark_view(view); }
 
 static int32_t write_at_position(OPEN_FILE* file, const void* buffer, uint16_t count) {
     if (count == 0) return 0;
@@ -197,7 +210,8 @@ int dos_close(int handle) {
 // rollback restores it.
 int dos_delete(const char* path) {
     std::string host_path;
-    if (!dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path)) return -1;
+    if (const int error = dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path))
+        return file_layer_fail(error, path != nullptr ? path : "");
     FILE_STATE* file = file_state_find(host_path);
     if (file != nullptr && file->transaction != nullptr) return -1;
     if (host_unlink(host_path.c_str()) != 0) {
@@ -227,7 +241,8 @@ int dos_set_drive_root(const char* host_directory) { return dos_path_set_drive_r
 
 int dos_set_current_directory(const char* dos_directory) {
     std::vector<std::string> components;
-    if (!dos_path_resolve_directory(dos_directory, &components)) return -1;
+    if (const int error = dos_path_resolve_directory(dos_directory, &components))
+        return file_layer_fail(error, dos_directory != nullptr ? dos_directory : "");
     dos_path_set_current_directory(components);
     return 0;
 }

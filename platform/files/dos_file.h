@@ -24,6 +24,28 @@ int dos_open_read_only(const char* path);  // an existing file, reading only: wr
 int32_t dos_seek(int handle, int32_t offset, int whence);  // the new position
 int32_t dos_read(int handle, void* buffer, uint16_t count);  // bytes read, 0 at end of file
 int32_t dos_write(int handle, const void* buffer, uint16_t count);  // bytes written
+// Reading in place: `count` bytes at `offset` of the file, viewed in the
+// page cache instead of copied out. They stay as they are until dos_view_end,
+// whatever is done to the file meanwhile (file_state.h, rule 6), so a view
+// is for a short read. Counted, and failed by an armed fault, as a read; the
+// file position does not move. 1; 0 when the bytes cannot be viewed (they
+// cross a page of the cache or the end of the file: read them instead); -1.
+struct PAGE;
+struct DOS_VIEW {
+    const uint8_t* bytes;
+    PAGE* page;
+    uint32_t count;  // of the bytes
+};
+int dos_view(int handle, int32_t offset, uint16_t count, DOS_VIEW* view);
+void dos_view_end(const DOS_VIEW& view);
+// A reader's note on the bytes of a view (that it has checked them, say):
+// whether it is set, and setting it. It stays set while the bytes stay as
+// they are and goes when any of them changes (file_state.h, rule 7). Notes
+// are kept for each 64 bytes: they serve views that start and end on 64-byte
+// boundaries of the file and never overlap in part (blocks of one size that
+// is a multiple of 64), which see no other view's note as their own.
+bool dos_view_marked(const DOS_VIEW& view);
+void dos_view_mark(const DOS_VIEW& view);
 int dos_close(int handle);    // 0
 int dos_delete(const char* path);  // 0; a file inside a running transaction is not deleted
 int dos_truncate(int handle, int32_t length);  // 0

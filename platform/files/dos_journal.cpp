@@ -21,19 +21,29 @@
 
 struct TRANSACTION_FILE {
     FILE_STATE* file;
+    std::string dos_name;     // as the journal names it
     int64_t original_length;  // -1: the file did not exist
     std::unordered_set<uint32_t> journalled;  // pages whose originals are in the journal
     bool disk_changed;        // a page or length of the file has reached the disk
 };
 
+constexpr mode_t PERMISSION_BITS = 0777;
+constexpr mode_t NO_MODE = ~mode_t{0};
+
 struct DOS_TRANSACTION {
     std::string journal_path;
+    mode_t journal_mode = NO_MODE;  // the permissions of the first file, if it exists
     int journal_fd = -1;          // -1 until the first change creates the journal
+    bool journal_deleted = false;  // the commit deleted it (its bytes stay readable through journal_fd)
     int64_t journal_size = 0;     // bytes written to the journal file
+    std::vector<uint8_t> header;  // the journal's header as it is to be on disk
     std::vector<uint8_t> pending;  // journal bytes not yet written
     bool unsynced = false;        // journal bytes written or pending since the last sync
     bool directory_synced = false;
     bool changed = false;         // a file of the transaction was changed
+    // The failed write or sync that ended the transaction (invariant 6);
+    // code 0 while there is none.
+    FILE_LAYER_ERROR failure{0, ""};
     std::vector<TRANSACTION_FILE> files;
 };
 
@@ -46,24 +56,38 @@ constexpr uint32_t TRUNCATION_READ_PAGES = 64;
 
 volatile sig_atomic_t transactions_running = 0;
 bool safe_writes = true;
+bool directory_syncs = true;
 
-int fail_journal(const DOS_TRANSACTION* transaction) {
-    return file_layer_fail(host_last_error(), transaction->journal_path);
+// Keeps the failure of a write or sync as the one that ended the
+// transaction (the first such failure stays); returns -1.
+int end_by_failure(DOS_TRANSACTION* transaction, int error, const std::string& path) {
+    if (transaction->failure.code == 0) transaction->failure = FILE_LAYER_ERROR{error, path};
+    return file_layer_fail(error, path);
 }
 
-// Creates the journal file with its header; its bytes wait in `pending`.
-int open_journal(DOS_TRANSACTION* transaction) {
-    transaction->changed = true;
-    if (transaction->journal_fd >= 0 || !safe_writes) return 0;
-    const int fd = host_open(transaction->journal_path.c_str(), O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0) return fail_journal(transaction);
-    transaction->journal_fd = fd;
-    std::vector<JOURNAL_FILE_ENTRY> entries;
-    for (const TRANSACTION_FILE& file : transaction->files)
-        entries.push_back({file.original_length, dos_path_last_component(file.file->host_path)});
-    journal_append_header(transaction->pending, PAGE_SIZE, entries);
-    transaction->unsynced = true;
-    return 0;
+int fail_journal(DOS_TRANSACTION* transaction) {
+    return end_by_failure(transaction, host_last_error(), transaction->journal_path);
+}
+
+// -1 with the failure kept when the transaction has ended by one.
+int ended(const DOS_TRANSACTION* transaction) {
+    if (transaction->failure.code == 0) return 0;
+    file_layer_restore(transaction->failure);
+    return -1;
+}
+
+int sync_journal_directory(DOS_TRANSACTION* transaction) {
+    if (!directory_syncs || host_sync_directory_of(transaction->journal_path.c_str()) == 0) return 0;
+    return end_by_failure(transaction, host_last_error(), transaction->journal_path);
+}
+
+// The journal is made with the permissions of the table's data file (the
+// first file), so that no one may rewrite a hot journal who may not rewrite
+// the table.
+int create_journal_file(const DOS_TRANSACTION* transaction) {
+    const char* path = transaction->journal_path.c_str();
+    if (transaction->journal_mode != NO_MODE) return host_create_with_mode(path, O_RDWR, transaction->journal_mode);
+    return host_open(path, O_RDWR | O_CREAT | O_EXCL);
 }
 
 int write_pending(DOS_TRANSACTION* transaction) {
@@ -75,6 +99,20 @@ int write_pending(DOS_TRANSACTION* transaction) {
     transaction->journal_size += static_cast<int64_t>(transaction->pending.size());
     transaction->pending.clear();
     return 0;
+}
+
+// Creates the journal file with its header, so that a journal left by a
+// program ended now tells at once that nothing reached the files.
+int open_journal(DOS_TRANSACTION* transaction) {
+    if (ended(transaction) != 0) return -1;
+    transaction->changed = true;
+    if (transaction->journal_fd >= 0 || !safe_writes) return 0;
+    const int fd = create_journal_file(transaction);
+    if (fd < 0) return fail_journal(transaction);
+    transaction->journal_fd = fd;
+    transaction->pending = transaction->header;
+    transaction->unsynced = true;
+    return write_pending(transaction);
 }
 
 int append_original(DOS_TRANSACTION* transaction, size_t slot, uint32_t number, const uint8_t* original,
@@ -93,13 +131,20 @@ uint32_t original_bytes(const TRANSACTION_FILE& file, uint32_t number) {
     return page_bytes_below(file.original_length, number);
 }
 
-int sync_journal(DOS_TRANSACTION* transaction) {
+// Makes the journal durable: its bytes, then (when `seal`) its header's
+// sealed length, each synced; then, the first time, its name in the
+// directory.
+int sync_journal(DOS_TRANSACTION* transaction, bool seal) {
     if (!transaction->unsynced || !safe_writes) return write_pending(transaction);
     if (write_pending(transaction) != 0) return -1;
     if (host_sync(transaction->journal_fd) != 0) return fail_journal(transaction);
-    // The journal's name in its directory must be as durable as its bytes.
-    if (!transaction->directory_synced && host_sync_directory_of(transaction->journal_path.c_str()) != 0)
-        return fail_journal(transaction);
+    if (seal) {
+        journal_seal_header(transaction->header.data(), static_cast<uint64_t>(transaction->journal_size));
+        if (host_pwrite(transaction->journal_fd, transaction->header.data(), transaction->header.size(), 0) < 0 ||
+            host_sync(transaction->journal_fd) != 0)
+            return fail_journal(transaction);
+    }
+    if (!transaction->directory_synced && sync_journal_directory(transaction) != 0) return -1;
     transaction->directory_synced = true;
     transaction->unsynced = false;
     return 0;
@@ -112,8 +157,10 @@ bool has_changes_to_write(FILE_STATE* file) {
 }
 
 // Writes every dirty page of the transaction's files: first the records of
-// what will be written and one sync (invariants 1 and 4), then the pages.
+// what will be written and the journal sealed (invariants 1, 4 and 5), then
+// the pages.
 int write_out(DOS_TRANSACTION* transaction) {
+    if (ended(transaction) != 0) return -1;
     std::vector<TRANSACTION_FILE*> changed;
     for (size_t slot = 0; slot < transaction->files.size(); ++slot) {
         FILE_STATE* file = transaction->files[slot].file;
@@ -121,11 +168,9 @@ int write_out(DOS_TRANSACTION* transaction) {
         if (open_journal(transaction) != 0) return -1;
         changed.push_back(&transaction->files[slot]);
         if (!safe_writes) continue;  // no journal takes the records
-        for (const PAGE* page : file_state_dirty_pages(file)) {
-            const uint32_t bytes = file_state_page_bytes(file, page->number);
+        for (const PAGE* page : file_state_dirty_pages(file))
             journal_append_record(transaction->pending, JOURNAL_WRITTEN, static_cast<uint8_t>(slot), page->number,
-                                  nullptr, bytes, journal_checksum(page->data, bytes));
-        }
+                                  page->data, file_state_page_bytes(file, page->number), 0);
         // The lengths the file passes through: cut to where a truncation left
         // it, then grown by the pages, then its length.
         if (file->stale_from < file->disk_length)
@@ -136,10 +181,13 @@ int write_out(DOS_TRANSACTION* transaction) {
         transaction->unsynced = true;
     }
     if (changed.empty()) return 0;
-    if (sync_journal(transaction) != 0) return -1;
+    if (sync_journal(transaction, true) != 0) return -1;
     for (TRANSACTION_FILE* entry : changed) {
         entry->disk_changed = true;
-        if (file_state_write_dirty(entry->file) != 0) return -1;
+        if (file_state_write_dirty(entry->file) != 0) {
+            const FILE_LAYER_ERROR error = file_layer_error();
+            return end_by_failure(transaction, error.code, error.host_path);
+        }
     }
     return 0;
 }
@@ -155,8 +203,28 @@ void end_transaction(DOS_TRANSACTION* transaction) {
     transactions_running = transactions_running - 1;
 }
 
+// Puts back the pages and lengths that reached the files, from the journal
+// as it is on disk (its sealed part describes every page written).
+int restore_from_journal(DOS_TRANSACTION* transaction) {
+    std::vector<uint8_t> bytes;
+    JOURNAL_CONTENTS journal;
+    if (journal_read_whole(transaction->journal_fd, &bytes) != 0) return fail_journal(transaction);
+    if (journal_parse(bytes, &journal) != JOURNAL_WHOLE) return file_layer_fail(EIO, transaction->journal_path);
+    std::vector<int> fds;
+    std::vector<std::string> paths;
+    for (TRANSACTION_FILE& entry : transaction->files) {
+        fds.push_back(entry.file->fd);
+        paths.push_back(entry.file->host_path);
+    }
+    if (journal_restore(journal, fds, paths) != 0) return -1;
+    for (TRANSACTION_FILE& entry : transaction->files) file_state_drop_pages(entry.file);
+    return 0;
+}
+
 // Undoes the changes of a transaction that has not committed. The journal
-// is read back only when something reached the disk.
+// is read back only when something reached the disk. -1 when the files
+// could not be restored: the journal then stays (unless the commit had
+// deleted it already).
 int undo(DOS_TRANSACTION* transaction) {
     bool on_disk = false;
     for (TRANSACTION_FILE& entry : transaction->files) {
@@ -164,28 +232,21 @@ int undo(DOS_TRANSACTION* transaction) {
         on_disk = on_disk || entry.disk_changed;
     }
     if (on_disk && transaction->journal_fd < 0) return file_layer_fail(ENOTSUP, transaction->journal_path);
-    if (on_disk) {
-        std::vector<uint8_t> bytes;
-        JOURNAL_CONTENTS journal;
-        if (write_pending(transaction) != 0) return -1;
-        if (journal_read_whole(transaction->journal_fd, &bytes) != 0 || !journal_parse(bytes, &journal))
-            return fail_journal(transaction);
-        std::vector<int> fds;
-        std::vector<std::string> paths;
-        for (TRANSACTION_FILE& entry : transaction->files) {
-            fds.push_back(entry.file->fd);
-            paths.push_back(entry.file->host_path);
-        }
-        if (journal_restore(journal, fds, paths) != 0) return -1;
-        for (TRANSACTION_FILE& entry : transaction->files) file_state_drop_pages(entry.file);
-    }
+    if (on_disk && restore_from_journal(transaction) != 0) return -1;
+    bool removed = false;
     for (TRANSACTION_FILE& entry : transaction->files) {
         const char* path = entry.file->host_path.c_str();
-        if (entry.original_length < 0 && host_unlink(path) != 0 && host_last_error() != ENOENT)
-            return file_layer_fail(host_last_error(), entry.file->host_path);
+        if (entry.original_length >= 0) continue;
+        if (host_unlink(path) == 0) removed = true;
+        else if (host_last_error() != ENOENT) return file_layer_fail(host_last_error(), entry.file->host_path);
     }
-    if (transaction->journal_fd >= 0 && host_unlink(transaction->journal_path.c_str()) != 0)
-        return fail_journal(transaction);
+    if (transaction->journal_fd >= 0 && !transaction->journal_deleted) {
+        if (host_unlink(transaction->journal_path.c_str()) != 0) return file_layer_fail(host_last_error(), transaction->journal_path);
+        removed = true;
+    }
+    // The files are as before whether or not the directory's sync holds:
+    // a journal that comes back only restores them again.
+    if (removed && directory_syncs) host_sync_directory_of(transaction->journal_path.c_str());
     return 0;
 }
 
@@ -258,47 +319,67 @@ int journal_spill(FILE_STATE* file) {
 
 constexpr PAGE_HOOKS JOURNAL_HOOKS{journal_before_change, journal_before_truncate, journal_spill};
 
+// Makes every change durable; -1 with the failure kept (the transaction
+// has ended by it) when any step fails.
+int make_durable(DOS_TRANSACTION* transaction) {
+    if (write_out(transaction) != 0) return -1;
+    if (!safe_writes) return 0;
+    for (TRANSACTION_FILE& entry : transaction->files)
+        if (entry.disk_changed && host_sync(entry.file->fd) != 0)
+            return end_by_failure(transaction, host_last_error(), entry.file->host_path);
+    if (transaction->journal_fd < 0) return 0;
+    if (host_unlink(transaction->journal_path.c_str()) != 0) return fail_journal(transaction);
+    transaction->journal_deleted = true;
+    return sync_journal_directory(transaction);
+}
+
 }  // namespace
 
 DOS_TRANSACTION* dos_begin(const char* journal_path, const char* const* paths, int count) {
     file_state_set_hooks(JOURNAL_HOOKS);
     auto transaction = std::make_unique<DOS_TRANSACTION>();
-    if (!dos_path_resolve_file(journal_path, DOS_PATH_CREATE, &transaction->journal_path)) {
-        file_layer_fail(ENOENT, journal_path != nullptr ? journal_path : "");
+    // Until it is running, a failure lets go of the files it covers so far.
+    const auto refuse = [&transaction](int error, const std::string& path) {
+        for (TRANSACTION_FILE& entry : transaction->files) {
+            entry.file->transaction = nullptr;
+            file_state_release(entry.file);
+        }
+        file_layer_fail(error, path);
         return nullptr;
-    }
+    };
+    if (const int error = dos_path_resolve_file(journal_path, DOS_PATH_CREATE, &transaction->journal_path))
+        return refuse(error, journal_path != nullptr ? journal_path : "");
     struct stat status{};
-    if (host_stat(transaction->journal_path.c_str(), &status) == 0) {
-        file_layer_fail(EEXIST, transaction->journal_path);
-        return nullptr;
-    }
+    if (host_stat(transaction->journal_path.c_str(), &status) == 0) return refuse(EEXIST, transaction->journal_path);
+    std::vector<JOURNAL_FILE_ENTRY> entries;
     for (int i = 0; i < count; ++i) {
         std::string host_path;
-        if (!dos_path_resolve_file(paths[i], DOS_PATH_CREATE, &host_path)) {
-            file_layer_fail(ENOENT, paths[i]);
-            return nullptr;
-        }
+        if (const int error = dos_path_resolve_file(paths[i], DOS_PATH_CREATE, &host_path)) return refuse(error, paths[i]);
         FILE_STATE* file = file_state_get(host_path);
         if (file->transaction != nullptr) {
-            file_layer_fail(EBUSY, host_path);
             file_state_release(file);
-            return nullptr;
+            return refuse(EBUSY, host_path);
         }
-        TRANSACTION_FILE entry{file, -1, {}, false};
-        if (host_stat(host_path.c_str(), &status) == 0 && !file->created_by_lock) {
+        TRANSACTION_FILE entry{file, dos_path_name(paths[i]), -1, {}, false};
+        const bool exists = host_stat(host_path.c_str(), &status) == 0;
+        if (exists && i == 0) transaction->journal_mode = status.st_mode & PERMISSION_BITS;
+        if (exists && !file->created_by_lock) {
             entry.original_length = status.st_size;
             // Another program changed the file since its pages were cached.
             if (status.st_size != file->disk_length && file->fd >= 0) file_state_drop_pages(file);
         }
+        entries.push_back({entry.original_length, entry.dos_name});
         file->transaction = transaction.get();
         transaction->files.push_back(std::move(entry));
     }
+    if (!journal_append_header(transaction->header, PAGE_SIZE, 0, entries))
+        return refuse(ENAMETOOLONG, transaction->journal_path);
     transactions_running = transactions_running + 1;
     // A file that did not exist may already be on disk (its lock made it):
     // the journal that says so must be there before anything else happens.
     const bool creates = std::any_of(transaction->files.begin(), transaction->files.end(),
                                      [](const TRANSACTION_FILE& f) { return f.original_length < 0; });
-    if (creates && (open_journal(transaction.get()) != 0 || sync_journal(transaction.get()) != 0)) {
+    if (creates && (open_journal(transaction.get()) != 0 || sync_journal(transaction.get(), false) != 0)) {
         dos_rollback(transaction.release());
         return nullptr;
     }
@@ -306,39 +387,24 @@ DOS_TRANSACTION* dos_begin(const char* journal_path, const char* const* paths, i
 }
 
 int dos_commit(DOS_TRANSACTION* transaction) {
-    if (transaction->changed) {
-        bool written = write_out(transaction) == 0;
-        for (TRANSACTION_FILE& entry : transaction->files) {
-            if (!written || !safe_writes) break;
-            if (entry.disk_changed && host_sync(entry.file->fd) != 0) {
-                file_layer_fail(host_last_error(), entry.file->host_path);
-                written = false;
-            }
-        }
-        if (written && transaction->journal_fd >= 0 && host_unlink(transaction->journal_path.c_str()) != 0) {
-            fail_journal(transaction);
-            written = false;
-        }
-        if (!written) {
-            dos_rollback(transaction);
-            return -1;
-        }
-    }
+    if (ended(transaction) != 0 || (transaction->changed && make_durable(transaction) != 0))
+        return dos_rollback(transaction) == 0 ? -1 : DOS_NOT_UNDONE;
     end_transaction(transaction);
     return 0;
 }
 
 void dos_set_safe_writes(bool on) { safe_writes = on; }
 
+void dos_set_directory_syncs(bool on) { directory_syncs = on; }
+
 int dos_rollback(DOS_TRANSACTION* transaction) {
     // A failure that led to the rollback is the one to report, not what the
     // undoing met afterwards.
-    const FILE_LAYER_ERROR cause = file_layer_error();
-    const int result = undo(transaction);
+    const FILE_LAYER_ERROR cause = transaction->failure.code != 0 ? transaction->failure : file_layer_error();
+    const int result = undo(transaction) == 0 ? 0 : DOS_NOT_UNDONE;
     if (result == 0 && cause.code != 0) file_layer_restore(cause);
     end_transaction(transaction);
     return result;
 }
 
 int dos_transactions_running() { return transactions_running; }
-

@@ -1,10 +1,11 @@
 #include "platform/files/dos_path.h"
 #include "platform/ascii_case.h"
+#include "platform/files/host_io.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -26,14 +27,17 @@ const std::string& dos_path_drive_root() {
     return drive_c.root;
 }
 
-static bool is_directory(const std::string& host_path) {
+// 0 when the host path is a directory, ENOENT when it is none (or nothing),
+// or the host's error when it cannot be looked at.
+static int directory_check(const std::string& host_path) {
     struct stat info{};
-    return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(host_path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? ENOENT : errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOENT;
 }
 
 bool dos_path_set_drive_root(const char* host_directory) {
     char resolved[PATH_MAX];
-    if (host_directory == nullptr || realpath(host_directory, resolved) == nullptr || !is_directory(resolved))
+    if (host_directory == nullptr || realpath(host_directory, resolved) == nullptr || directory_check(resolved) != 0)
         return false;
     drive_c.root = resolved;
     drive_c.root_known = true;
@@ -52,24 +56,23 @@ static std::string host_path_of(const std::vector<std::string>& components) {
 }
 
 // The host name in `directory` that matches `name` without regard to case:
-// the exact name when present, else the first match in byte order. False
-// when none matches.
-static bool find_host_name(const std::string& directory, const std::string& name, std::string* found) {
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr) return false;
-    bool any = false, exact = false;
-    while (dirent* entry = readdir(dir)) {
-        if (!ascii_same_ignoring_case(entry->d_name, name)) continue;
-        if (name == entry->d_name) {
+// the exact name when present, else the first match in byte order. 0,
+// ENOENT when none matches, or the host's error when the directory cannot
+// be listed.
+static int find_host_name(const std::string& directory, const std::string& name, std::string* found) {
+    std::vector<std::string> names;
+    if (host_list_directory(directory.c_str(), &names) != 0) return host_last_error();
+    bool any = false;
+    for (const std::string& entry : names) {
+        if (!ascii_same_ignoring_case(entry, name)) continue;
+        if (entry == name) {
             *found = name;
-            exact = true;
-        } else if (!exact && (!any || std::strcmp(entry->d_name, found->c_str()) < 0)) {
-            *found = entry->d_name;
+            return 0;
         }
+        if (!any || entry < *found) *found = entry;
         any = true;
     }
-    closedir(dir);
-    return any;
+    return any ? 0 : ENOENT;
 }
 
 // Splits a DOS path into the directory it starts from (the root or the
@@ -101,47 +104,55 @@ static bool split_dos_path(const char* dos_path, std::vector<std::string>* start
     }
 }
 
-// Walks `parts` from `directory`, matching each existing directory.
-static bool walk(std::vector<std::string>* directory, const std::vector<std::string>& parts) {
+// Walks `parts` from `directory`, matching each existing directory. 0 or an
+// errno.
+static int walk(std::vector<std::string>* directory, const std::vector<std::string>& parts) {
     for (const std::string& part : parts) {
         if (part == ".") continue;
         if (part == "..") {
-            if (directory->empty()) return false;
+            if (directory->empty()) return ENOENT;
             directory->pop_back();
             continue;
         }
         std::string host_name;
-        if (!find_host_name(host_path_of(*directory), part, &host_name)) return false;
+        if (const int error = find_host_name(host_path_of(*directory), part, &host_name)) return error;
         directory->push_back(host_name);
-        if (!is_directory(host_path_of(*directory))) return false;
+        if (const int error = directory_check(host_path_of(*directory))) return error;
     }
-    return true;
+    return 0;
 }
 
-bool dos_path_resolve_file(const char* dos_path, DOS_PATH_USE use, std::string* host_path) {
+int dos_path_resolve_file(const char* dos_path, DOS_PATH_USE use, std::string* host_path) {
     std::vector<std::string> directory, parts;
-    if (!split_dos_path(dos_path, &directory, &parts) || parts.empty()) return false;
+    if (!split_dos_path(dos_path, &directory, &parts) || parts.empty()) return ENOENT;
     std::string name = parts.back();
     parts.pop_back();
-    if (name == "." || name == ".." || !walk(&directory, parts)) return false;
+    if (name == "." || name == "..") return ENOENT;
+    if (const int error = walk(&directory, parts)) return error;
     std::string host_directory = host_path_of(directory);
     std::string host_name;
-    if (!find_host_name(host_directory, name, &host_name)) {
-        if (use == DOS_PATH_EXISTING) return false;
-        host_name = ascii_upper_copy(name);
-    }
+    const int looked_up = find_host_name(host_directory, name, &host_name);
+    if (looked_up != 0 && (looked_up != ENOENT || use == DOS_PATH_EXISTING)) return looked_up;
+    if (looked_up == ENOENT) host_name = ascii_upper_copy(name);
     *host_path = host_directory + "/" + host_name;
-    return true;
+    return 0;
 }
 
-bool dos_path_resolve_directory(const char* dos_path, std::vector<std::string>* components) {
+int dos_path_resolve_directory(const char* dos_path, std::vector<std::string>* components) {
     std::vector<std::string> directory, parts;
-    if (!split_dos_path(dos_path, &directory, &parts) || !walk(&directory, parts)) return false;
+    if (!split_dos_path(dos_path, &directory, &parts)) return ENOENT;
+    if (const int error = walk(&directory, parts)) return error;
     *components = directory;
-    return true;
+    return 0;
 }
 
 std::string dos_path_last_component(const std::string& host_path) {
     const size_t slash = host_path.rfind('/');
     return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+std::string dos_path_name(const char* dos_path) {
+    const std::string path(dos_path);
+    const size_t separator = path.find_last_of("\\/:");
+    return ascii_upper_copy(separator == std::string::npos ? path : path.substr(separator + 1));
 }

@@ -14,6 +14,16 @@
 
 namespace {
 
+// Each bit of a page's marks stands for this many bytes of it (rule 7).
+constexpr uint32_t MARKED_BYTES = PAGE_SIZE / 64;
+
+// The bits of a page's marks that stand for its `count` bytes (count > 0)
+// from `within` on.
+uint64_t marks_of(uint32_t within, uint32_t count) {
+    const uint32_t first = within / MARKED_BYTES, width = (within + count - 1) / MARKED_BYTES - first + 1;
+    return (width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1) << first;
+}
+
 // A miss on the page after the last one loaded reads this many pages ahead
 // in one call: physical scans of a data file become a few large reads.
 constexpr uint32_t READ_AHEAD_PAGES = 32;
@@ -30,14 +40,16 @@ std::vector<uint8_t> read_run;  // the bytes of a read of several pages
 int fail_io(const FILE_STATE* file) { return file_layer_fail(host_last_error(), file->host_path); }
 
 // Keeps the page table ending at the last cached page, so that its last
-// entry is never null.
+// entry is never null. A viewed page stays in use until its views end
+// (rule 6).
 void forget_page(PAGE* page) {
     FILE_STATE* file = page->file;
     file->pages[page->number] = nullptr;
     --file->cached_pages;
     while (!file->pages.empty() && file->pages.back() == nullptr) file->pages.pop_back();
     page->file = nullptr;
-    page_pool_give_back(page);
+    if (page->views > 0) page_pool_unlist(page);
+    else page_pool_give_back(page);
 }
 
 // Forgets the pages at and beyond page `first`.
@@ -53,20 +65,41 @@ PAGE* free_page() {
     while (page_pool_pages_in_use() >= page_pool_capacity()) {
         PAGE* victim = page_pool_clean_victim();
         if (victim != nullptr) forget_page(victim);
+        else if (page_pool_oldest() == nullptr) break;  // every page in use is viewed (rule 6)
         else if (hooks.spill(page_pool_oldest()->file) != 0) return nullptr;
     }
     return page_pool_take();
 }
 
+// The page takes page `number` of the file, with the bytes it has been (or
+// is about to be) filled with.
 PAGE* adopt(FILE_STATE* file, PAGE* page, uint32_t number) {
     page->file = file;
     page->number = number;
     page->dirty = false;
+    page->marks = 0;
     if (file->pages.size() <= number) file->pages.resize(size_t{number} + 1, nullptr);
     file->pages[number] = page;
     ++file->cached_pages;
     page_pool_make_newest(page);
     return page;
+}
+
+// The file's page, made one whose bytes may change: a viewed page is
+// replaced in the file by a copy, dirty as it was (rule 6). Null (errno set)
+// when no page can be had for the copy.
+PAGE* changeable_page(FILE_STATE* file, PAGE* page) {
+    if (page->views == 0) return page;
+    const uint32_t number = page->number;
+    PAGE* copy = free_page();
+    if (copy == nullptr) return nullptr;
+    // Making room may have let the page go; it was clean then, as the disk.
+    const bool dirty = page->file == file && page->dirty;
+    std::memcpy(copy->data, page->data, PAGE_SIZE);
+    if (page->file == file) forget_page(page);
+    adopt(file, copy, number);
+    copy->dirty = dirty;
+    return copy;
 }
 
 // Bytes of page `number` that the disk holds as current contents.
@@ -130,13 +163,20 @@ PAGE* page_of(FILE_STATE* file, uint32_t number, bool sequential) {
     return file->pages[number];
 }
 
-void drop_pages_from(FILE_STATE* file, int64_t length) {
+// The page that the new end cuts keeps its bytes below it only (rule 1).
+// -1 (errno set), with no page changed, when it is viewed and no copy can be
+// had.
+int drop_pages_from(FILE_STATE* file, int64_t length) {
     const auto last = static_cast<uint32_t>(length / PAGE_SIZE);
+    const uint32_t keep = page_bytes_below(length, last);
+    PAGE* boundary = keep > 0 ? file_state_cached(file, last) : nullptr;
+    if (boundary != nullptr && (boundary = changeable_page(file, boundary)) == nullptr) return -1;
     forget_pages_from(file, static_cast<size_t>((length + PAGE_SIZE - 1) / PAGE_SIZE));
-    if (PAGE* boundary = file_state_cached(file, last)) {
-        const uint32_t keep = page_bytes_below(length, last);
+    if (boundary != nullptr) {
         std::memset(boundary->data + keep, 0, PAGE_SIZE - keep);
+        boundary->marks &= ~marks_of(keep, PAGE_SIZE - keep);
     }
+    return 0;
 }
 
 // The part of a byte range that lies in one page.
@@ -166,9 +206,15 @@ int for_each_page_piece(int64_t offset, uint32_t count, EACH each) {
 // Outside a transaction (rule 4): the file first, then any cached page.
 int64_t write_through(FILE_STATE* file, const uint8_t* buffer, uint32_t count, int64_t offset) {
     if (host_pwrite(file->fd, buffer, count, offset) < 0) return fail_io(file);
+    // A viewed page is let go rather than changed (rule 6); it is clean, and
+    // the disk now holds its new bytes.
     for_each_page_piece(offset, count, [file, buffer](const PAGE_PIECE& piece) {
-        if (PAGE* cached = file_state_cached(file, piece.number))
+        PAGE* cached = file_state_cached(file, piece.number);
+        if (cached != nullptr && cached->views > 0) forget_page(cached);
+        else if (cached != nullptr) {
             std::memcpy(cached->data + piece.within, buffer + piece.done, piece.count);
+            cached->marks &= ~marks_of(piece.within, piece.count);
+        }
         return 0;
     });
     file->length = std::max(file->length, offset + count);
@@ -183,9 +229,12 @@ int change_page(FILE_STATE* file, const PAGE_PIECE& piece, const uint8_t* bytes)
     PAGE* page = page_of(file, piece.number, false);
     if (page == nullptr) return -1;
     if (piece.end > file->length || std::memcmp(page->data + piece.within, bytes, piece.count) != 0) {
+        page = changeable_page(file, page);
+        if (page == nullptr) return file_layer_fail(errno, file->host_path);
         if (!page->dirty && hooks.before_change(file, piece.number, page->data) != 0) return -1;
         std::memcpy(page->data + piece.within, bytes, piece.count);
         page->dirty = true;
+        page->marks &= ~marks_of(piece.within, piece.count);
     }
     file->length = std::max(file->length, piece.end);
     return 0;
@@ -265,12 +314,13 @@ int file_state_truncate(FILE_STATE* file, int64_t length) {
     if (!file->writable) return file_layer_fail(EBADF, file->host_path);
     if (file->transaction == nullptr) {
         if (host_truncate(file->fd, length) != 0) return fail_io(file);
-        drop_pages_from(file, length);
         file->length = file->disk_length = length;
+        // A page that cannot be cut in place goes; the disk holds its bytes.
+        if (drop_pages_from(file, length) != 0) forget_pages_from(file, static_cast<size_t>(length / PAGE_SIZE));
         return 0;
     }
     if (length < file->length && hooks.before_truncate(file, length) != 0) return -1;
-    drop_pages_from(file, length);
+    if (drop_pages_from(file, length) != 0) return file_layer_fail(errno, file->host_path);
     if (length < std::min(file->disk_length, file->stale_from)) file->stale_from = length;
     file->length = length;
     return 0;
@@ -295,6 +345,38 @@ std::vector<PAGE*> file_state_dirty_pages(FILE_STATE* file) {
 }
 
 uint32_t file_state_page_bytes(const FILE_STATE* file, uint32_t number) { return page_bytes_below(file->length, number); }
+
+int file_state_view(FILE_STATE* file, int64_t offset, uint32_t count, DOS_VIEW* view) {
+    if (offset < 0 || count == 0 || offset + count > file->length) return 0;
+    const auto number = static_cast<uint32_t>(offset / PAGE_SIZE);
+    const auto within = static_cast<uint32_t>(offset - page_start(number));
+    if (within + count > PAGE_SIZE) return 0;
+    PAGE* page = page_of(file, number, true);
+    if (page == nullptr) return -1;
+    ++page->views;
+    *view = DOS_VIEW{page->data + within, page, count};
+    return 1;
+}
+
+void file_state_end_view(const DOS_VIEW& view) {
+    PAGE* page = view.page;
+    if (--page->views == 0 && page->file == nullptr) page_pool_give_back(page);
+}
+
+namespace {
+
+uint64_t marks_of(const DOS_VIEW& view) {
+    return marks_of(static_cast<uint32_t>(view.bytes - view.page->data), view.count);
+}
+
+}  // namespace
+
+bool file_state_view_marked(const DOS_VIEW& view) {
+    const uint64_t marks = marks_of(view);
+    return (view.page->marks & marks) == marks;
+}
+
+void file_state_mark_view(const DOS_VIEW& view) { view.page->marks |= marks_of(view); }
 
 int file_state_write_dirty(FILE_STATE* file) {
     const int64_t stale = file->stale_from;

@@ -28,10 +28,29 @@
 //  5. The pool is sized in bytes; the least recently used page leaves first,
 //     and a dirty page leaves only after the spill hook has written the
 //     transaction's dirty pages out under rule 3.
+//  6. A view (file_state_view) reads bytes of a cached page in place. While
+//     a page has views its bytes neither change nor go, whatever happens to
+//     the file meanwhile: a write or a cut that would change them gives the
+//     file a copy of the page first and changes the copy; a page that leaves
+//     its file (evicted, spilled and evicted, cut off, dropped, its file
+//     state released) leaves only the file's table and the recency list, and
+//     goes back to the pool when its last view ends. A view therefore sees
+//     the bytes as they were when it began, never a change made after. Views
+//     are for short reads: their pages count against the pool's size, and
+//     the pool grows past it only while every page in use is viewed.
+//  7. A page's marks are its viewers' notes on its bytes (a reader that
+//     checks what it views marks the bytes checked): one bit for each 64th
+//     of the page. Marking a view sets the bits of its bytes, and it counts
+//     as marked while they are all set. Whatever changes bytes of a page
+//     clears their bits, and a page filled anew has none, so a mark stands
+//     for the bytes as they were when it was set. A reader whose views of a
+//     page never overlap in part (blocks of one size) can take a mark as its
+//     own verdict on a view's bytes.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/files/dos_file.h"
 #include "platform/files/page_pool.h"
 
 struct DOS_TRANSACTION;
@@ -81,6 +100,16 @@ int file_state_drop_pages(FILE_STATE* file);
 int file_state_write_dirty(FILE_STATE* file);
 // The dirty pages of the file in ascending order.
 std::vector<PAGE*> file_state_dirty_pages(FILE_STATE* file);
+// A view of the `count` bytes at `offset` (rule 6), loading their page when
+// it is not cached. 1; 0 when the bytes do not lie in one page and within
+// the file's logical length (the caller reads them instead); -1 when the
+// page cannot be loaded (the error kept). Every view that gave 1 is ended
+// once with file_state_end_view.
+int file_state_view(FILE_STATE* file, int64_t offset, uint32_t count, DOS_VIEW* view);
+void file_state_end_view(const DOS_VIEW& view);
+// The view's mark (rule 7): whether it is set, and setting it.
+bool file_state_view_marked(const DOS_VIEW& view);
+void file_state_mark_view(const DOS_VIEW& view);
 // Bytes of page `number` that lie within the file's logical length.
 uint32_t file_state_page_bytes(const FILE_STATE* file, uint32_t number);
 // The cached page `number` of the file, or null.

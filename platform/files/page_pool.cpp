@@ -78,7 +78,7 @@ bool add_chunk() {
     chunk->bytes.reset(chunk_bytes());
     if (!chunk->bytes) return false;
     for (uint32_t i = PAGES_PER_CHUNK; i-- > 0;) {
-        chunk->pages[i] = PAGE{nullptr, nullptr, nullptr, 0, false, chunk->bytes.get() + size_t{i} * PAGE_SIZE};
+        chunk->pages[i] = PAGE{nullptr, nullptr, nullptr, 0, false, chunk->bytes.get() + size_t{i} * PAGE_SIZE, 0, 0};
         pool.spare.push_back(&chunk->pages[i]);
     }
     pool.chunks.push_back(std::move(chunk));
@@ -102,6 +102,10 @@ void page_pool_give_back(PAGE* page) {
     if (listed(page)) unlink_page(page);
     --pool.in_use;
     pool.spare.push_back(page);
+}
+
+void page_pool_unlist(PAGE* page) {
+    if (listed(page)) unlink_page(page);
 }
 
 void page_pool_make_newest(PAGE* page) {

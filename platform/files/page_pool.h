@@ -10,7 +10,8 @@
 // Rules:
 //  1. A page is spare (in no list, owned by no file) or in use. A page in
 //     use is in the recency list once it holds a file's bytes; between
-//     page_pool_take and page_pool_make_newest it is in none.
+//     page_pool_take and page_pool_make_newest it is in none, and so is a
+//     page that its file let go while it is viewed (page_pool_unlist).
 //  2. The capacity is counted in pages, four at the least; the cache lets
 //     a page go before it takes one beyond the capacity.
 #include <algorithm>
@@ -38,6 +39,8 @@ struct PAGE {
     uint32_t number;
     bool dirty;
     uint8_t* data;  // PAGE_SIZE bytes, owned by the pool
+    uint32_t views;  // views that read `data` in place (file_state.h, rule 6)
+    uint64_t marks;  // the viewers' notes on `data` as it is (rule 7 there)
 };
 
 // A spare page, made in use (rule 1). Null with errno ENOMEM when memory is
@@ -46,6 +49,9 @@ PAGE* page_pool_take();
 // A page in use back among the spares; it leaves the recency list if it is
 // in it.
 void page_pool_give_back(PAGE* page);
+// The page leaves the recency list and stays in use: a page that its file
+// let go while views still read it, given back when the last one ends.
+void page_pool_unlist(PAGE* page);
 // The page becomes the most recently used, entering the list if it is in
 // none.
 void page_pool_make_newest(PAGE* page);

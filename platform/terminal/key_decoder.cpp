@@ -1,7 +1,9 @@
 #include "platform/terminal/key_decoder.h"
-#include "platform/cp437.h"
+#include "platform/cp437_fold.h"
 #include "platform/key_codes.h"
 #include "platform/us_keyboard.h"
+
+#include <string_view>
 
 namespace {
 
@@ -11,6 +13,7 @@ enum PARSE_RESULT {
     PARSE_MORE,             // the bytes so far start a sequence that is not complete
     PARSE_SWALLOW_CONTROL,  // *used bytes dropped; the rest of the control sequence follows
     PARSE_SWALLOW_STRING,   // *used bytes (the string's introducer) dropped; the string follows
+    PARSE_TEXT,             // *used bytes of a character that gives *text, one key per byte
 };
 
 constexpr uint8_t BEL = 0x07;
@@ -242,8 +245,9 @@ PARSE_RESULT parse_escape(const uint8_t* p, size_t n, bool timed_out, uint16_t* 
 }
 
 // Just read a byte of 0x80 or above: a UTF-8 character, kept when code page
-// 437 has it.
-PARSE_RESULT parse_utf8(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, size_t* used) {
+// 437 has it or it folds to some of its characters (’ to ', Á to A, … to ...).
+PARSE_RESULT parse_utf8(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, std::string_view* text,
+                        size_t* used) {
     uint8_t lead = p[0];
     size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
     if (length == 0) return result_key(0, 1, key, used);
@@ -255,13 +259,16 @@ PARSE_RESULT parse_utf8(const uint8_t* p, size_t n, bool timed_out, uint16_t* ke
     }
     bool overlong = (length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000);
     bool invalid = overlong || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF);
-    int byte = invalid ? -1 : cp437_from_unicode(code_point);
-    return result_key(byte < 0 ? 0 : static_cast<uint16_t>(byte), length, key, used);
+    *text = invalid ? std::string_view() : cp437_typed_text(code_point);
+    if (text->empty()) return result_key(0, length, key, used);
+    *used = length;
+    return PARSE_TEXT;
 }
 
-PARSE_RESULT parse_one(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, size_t* used) {
+PARSE_RESULT parse_one(const uint8_t* p, size_t n, bool timed_out, uint16_t* key, std::string_view* text,
+                       size_t* used) {
     if (p[0] == 0x1B) return parse_escape(p, n, timed_out, key, used);
-    if (p[0] >= 0x80) return parse_utf8(p, n, timed_out, key, used);
+    if (p[0] >= 0x80) return parse_utf8(p, n, timed_out, key, text, used);
     return result_key(us_key_for_byte(p[0]), 1, key, used);
 }
 
@@ -317,9 +324,13 @@ void decode_pending(KEY_DECODER* decoder, bool timed_out, std::vector<uint16_t>*
             continue;
         }
         uint16_t key = 0;
-        PARSE_RESULT r = parse_one(p + at, n - at, timed_out, &key, &used);
+        std::string_view text;
+        PARSE_RESULT r = parse_one(p + at, n - at, timed_out, &key, &text, &used);
         if (r == PARSE_MORE) break;
         if (r == PARSE_KEY) keys->push_back(key);
+        // A character that is not ASCII gives its code page 437 bytes as
+        // keys without a scan code, as the PC's Alt and keypad entry does.
+        for (char byte : text) keys->push_back(static_cast<uint8_t>(byte));
         if (r == PARSE_SWALLOW_CONTROL) decoder->swallow = SWALLOW_CONTROL;
         if (r == PARSE_SWALLOW_STRING) {
             decoder->swallow = SWALLOW_STRING;

@@ -2,9 +2,10 @@
 #include "platform/key_buffer.h"
 #include "platform/terminal/key_decoder.h"
 
+// Line ends stay, so that the field can part the pasted lines with a space.
 static bool types_character(uint16_t key) {
     uint8_t character = static_cast<uint8_t>(key & 0xFF);
-    return character >= 0x20 && character != 0x7F;
+    return (character >= 0x20 && character != 0x7F) || character == '\r' || character == '\n';
 }
 
 void paste_collector_end(PASTE_COLLECTOR* collector, bool deliver) {

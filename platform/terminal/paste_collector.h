@@ -3,9 +3,10 @@
 // so that a paste reaches the keyboard buffer as one KEY_WORD_PASTE word with
 // its text, in its place among the keys typed around it. Keys outside a
 // paste pass as they are. A paste keeps only the characters that can be
-// typed into a field: line ends, other control characters and keys that
-// type nothing (cursor and function keys, Alt combinations) are dropped,
-// and so is everything after the first PASTE_TEXT_LIMIT characters.
+// typed into a field and its line ends (CR, LF), which the field turns into
+// spaces: other control characters and keys that type nothing (cursor and
+// function keys, Alt combinations) are dropped, and so is everything after
+// the first PASTE_TEXT_LIMIT characters.
 #include <cstdint>
 #include <string>
 

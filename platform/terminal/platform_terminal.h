@@ -16,9 +16,9 @@ void terminal_stop();
 // as its screens need (0 until then).
 void terminal_set_short_view(int first_row);
 
-// Thrown out of the waits (key services, platform_idle) after SIGTERM, SIGHUP
-// or SIGINT arrived, so that the program entry can unwind and return through
-// its normal exit path (exit routines run, the terminal is restored). The
+// Thrown out of the waits (key services, platform_idle) after SIGTERM, SIGHUP,
+// SIGINT or SIGQUIT arrived, so that the program entry can unwind and return
+// through its normal exit path (exit routines run, the terminal is restored). The
 // handlers themselves only set a flag. A terminal that closes (end of input)
 // counts as SIGHUP.
 struct PLATFORM_TERMINATION {

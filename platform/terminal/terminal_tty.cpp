@@ -31,8 +31,11 @@ static constexpr char ENTER_SEQUENCE[] = "\x1b[?1049h\x1b=\x1b[?2004h";
 // need not build it.
 static constexpr char RESTORE_SEQUENCE[] = "\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b>\x1b[?1049l";
 
-static constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
-static constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// SIGQUIT asks the program to stop as SIGTERM does (Ctrl-\ does not send it:
+// raw mode has no signal keys), so a change in progress is rolled back
+// rather than cut off by a core dump.
+static constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+static constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 static constexpr int HANDLED_COUNT =  // termination, fatal, SIGWINCH
     static_cast<int>(std::size(TERMINATION_SIGNALS) + std::size(FATAL_SIGNALS)) + 1;
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/app_errors.h"
 #include "tests/forms/screen_probe.h"
@@ -55,6 +57,7 @@ TEST_F(AppErrorsTest, TableHoldsEveryCodeInOrderWithItsMessage) {
         {270, "An unfinished change was UNDONE\n(the program had stopped during it)"},
         {271, "An unfinished change can NOT be\nundone here: the files are read-only"},
         {272, "Files changed after an unfinished\nchange - run:  trivia-db repair"},
+        {273, "The record of an unfinished change\nis damaged - run:  trivia-db repair"},
         {301, "ERROR: Config DataBase Open FAILURE\n(report code:301)"},
         {500, "You have to have at LEAST a 5 character question!!"},
         {501, "You have to have at LEAST a 1 character answer!!"},
@@ -66,6 +69,7 @@ TEST_F(AppErrorsTest, TableHoldsEveryCodeInOrderWithItsMessage) {
         {603, "ERROR when modifying record"},
         {604, "Question numbers end at 89999999"},
         {605, "The question table is full"},
+        {606, "Question %s already exists"},
         {650, "ERROR: User Record NOT Found"},
         {700, "ERROR: No Questions in DataBase"},
     };
@@ -114,6 +118,44 @@ TEST_F(AppErrorsTest, FourLineMessageWithAnEmptySecondLine) {
     std::string fourth = std::string(app_error_table[4].text).substr(std::strlen("ERROR when adding question!!\n\nReport this problem\n"));
     EXPECT_EQ(centred(shot, 10, fourth), fourth);
     EXPECT_EQ(centred(shot, 11, "Press any key to continue..."), "Press any key to continue...");
+}
+
+// A failed save names the file and the reason, a damaged table what to run:
+// one more row under the message, or in its empty row.
+TEST_F(AppErrorsTest, DetailRowUnderTheMessageOrInItsEmptyRow) {
+    struct Case {
+        uint16_t code;
+        const char* detail;
+        std::vector<std::pair<int, std::string>> rows;  // row, centred text
+    };
+    const Case cases[] = {
+        {ERR_QUESTION_UPDATE, "QVX.DB: no space left on device",
+         {{7, "ERROR when modifying record"}, {9, "QVX.DB: no space left on device"},
+          {11, "Press any key to continue..."}}},
+        {ERR_TABLE_OPEN, "Run: trivia-db repair qvx",
+         {{7, "DataBase OPEN Failure"}, {9, "Run: trivia-db repair qvx"}}},
+        {ERR_QUESTION_ADD, "ADVANCED.IDX: input/output error",
+         {{7, "ERROR when adding question!!"}, {8, "ADVANCED.IDX: input/output error"},
+          {9, "Report this problem"}, {11, "Press any key to continue..."}}},
+        {ERR_QUESTION_READ, "", {{8, "ERROR Retrieving Question"}, {10, "Press any key to continue..."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        recorded_screens().clear();
+        headless_push_keys({KEY_ESC});
+        show_app_error_detail(c.code, c.detail);
+        ASSERT_EQ(headless_keys_left(), 0u);
+        const SCREEN_SNAPSHOT& shot = recorded_screens().at(0);
+        for (const auto& [row, text] : c.rows) EXPECT_EQ(centred(shot, row, text), text) << row;
+        EXPECT_EQ(shot.attr(7, 30), 0x4F);
+    }
+}
+
+TEST_F(AppErrorsTest, NumberTakenNamesTheNumber) {
+    recorded_screens().clear();
+    headless_push_keys({KEY_ESC});
+    show_app_error_about(ERR_NUMBER_TAKEN, "17");
+    EXPECT_EQ(centred(recorded_screens().at(0), 8, "Question 17 already exists"), "Question 17 already exists");
 }
 
 TEST_F(AppErrorsTest, CodesOutsideTheTableFallThrough) {

@@ -47,13 +47,33 @@ const ConfigCase config_cases[] = {
      {"Nova BBS", "Tobrin", "Beaming back to Halcyra BBS", "99", "0", "OFF", "ON", "900", "600", "300"}},
     {"time_zero_is_stored", KEYS().key(KEY_ENTER, 3).text("0").key(KEY_F10),
      {"Halcyra BBS", "Tobrin", "Beaming back to Halcyra BBS", "0", "2", "ON", "ON", "900", "600", "300"}},
-    {"help_returns_by_itself", KEYS().key(KEY_F1).key(KEY_TAB).text("Zed").key(KEY_F10),
+    // The key that closes the help types nothing.
+    {"help_closed_by_a_key_that_is_not_typed", KEYS().key(KEY_F1).text("x").key(KEY_TAB).text("Zed").key(KEY_F10),
      {"Halcyra BBS", "Zedrin", "Beaming back to Halcyra BBS", "2", "2", "ON", "ON", "900", "600", "300"}},
     {"f10_unchanged_rewrites_the_same", KEYS().key(KEY_F10), default_config},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigScreen, ::testing::ValuesIn(config_cases),
                          [](const ::testing::TestParamInfo<ConfigCase>& case_info) { return case_info.param.name; });
+
+// F1 in each field shows what it holds and its rule, whole on the panel's
+// rows, in place of "Help Screen - Not done yet".
+TEST_F(ScreensE2E, ConfigHelpSaysWhatEachFieldHolds) {
+    const char* const firsts[] = {
+        "BBS name: up to 29 characters", "SysOp: up to 26 characters", "LogOff message: up to 40 characters",
+        "Time: digits, up to 2",         "Questions: digits, up to 2", "Local monitor: letters, up to 3",
+        "Local beeps: letters, up to 3", "Hard points: digits, up to 3", "Medium points: digits, up to 3",
+        "Easy points: digits, up to 3",
+    };
+    create_table(config_schema, {default_config});
+    for (int field = 0; field < 10; ++field) {
+        SCOPED_TRACE(firsts[field]);
+        SCRIPT_RUN run = run_editor(to_config().key(KEY_TAB, field).key(KEY_F1));
+        ASSERT_TRUE(run.keys_ran_out) << run.report();
+        EXPECT_GE(run.row_of(firsts[field]), 7) << run.report();
+        EXPECT_TRUE(run.shows("- Press any key -"));
+    }
+}
 
 TEST_F(ScreensE2E, ConfigFormShowsTheRecordUnderItsHeadings) {
     create_table(config_schema, {default_config});

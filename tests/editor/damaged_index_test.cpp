@@ -86,7 +86,9 @@ TEST_P(DamagedIndex, ReportsOpenFailureAndChangesNothing) {
 
     SCRIPT_RUN shown = run_screen(c.screen, KEYS());
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
-    EXPECT_TRUE(shown.shows("DataBase OPEN Failure")) << shown.report();
+    // What to run stands under the message.
+    EXPECT_EQ(shown.row_of("DataBase OPEN Failure"), 7) << shown.report();
+    EXPECT_EQ(shown.row_of(std::string("Run: trivia-db repair ") + c.schema->name), 9) << shown.report();
 
     SCRIPT_RUN run = run_screen(c.screen, KEYS().key(KEY_SPACE).then(c.change_keys));
     ASSERT_TRUE(run.returned) << run.report();
@@ -116,6 +118,7 @@ struct UnsearchableCase {
     KEYS keys;         // up to the message
     KEYS change_keys;  // what a working screen would take to change the table
     const char* message;
+    bool repair_advised;  // the index cannot be read: what to run stands under the message
     bool damage_last_leaf = false;  // else the root
 };
 
@@ -156,6 +159,8 @@ TEST_P(UnsearchableIndex, IsReportedAndNothingIsWritten) {
     SCRIPT_RUN shown = run_screen(c.screen, c.keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
     EXPECT_TRUE(shown.shows(c.message)) << shown.report();
+    EXPECT_EQ(shown.shows(std::string("Run: trivia-db repair ") + c.schema->name), c.repair_advised)
+        << shown.report();
 
     SCRIPT_RUN run = run_screen(c.screen, KEYS(c.keys).key(KEY_SPACE).then(c.change_keys));
     ASSERT_TRUE(run.returned) << run.report();
@@ -164,14 +169,14 @@ TEST_P(UnsearchableIndex, IsReportedAndNothingIsWritten) {
 }
 
 const UnsearchableCase unsearchable_cases[] = {
-    {"question_add", &qvx_schema, [] { question_editor(QUESTION_ADD); }, KEYS(), add_question(), "ERROR Retrieving Question"},
-    {"question_modify", &qvx_schema, [] { question_editor(QUESTION_MODIFY); }, KEYS(), modify_first(), "ERROR Retrieving Question"},
+    {"question_add", &qvx_schema, [] { question_editor(QUESTION_ADD); }, KEYS(), add_question(), "ERROR Retrieving Question", true},
+    {"question_modify", &qvx_schema, [] { question_editor(QUESTION_MODIFY); }, KEYS(), modify_first(), "ERROR Retrieving Question", true},
     {"question_view", &qvx_schema, question_viewer, KEYS(), KEYS().text("1").key(KEY_ENTER),
-     "ERROR Retrieving Question"},
+     "ERROR Retrieving Question", true},
     // The first user lies in an earlier leaf; the typed one in the damaged
     // last leaf. The record under the cursor is not the one asked for.
     {"user_by_number", &userfile_schema, user_editor, KEYS().text("00000040").key(KEY_ENTER),
-     KEYS().text("Zed").key(KEY_F10), "ERROR: User Record NOT Found", true},
+     KEYS().text("Zed").key(KEY_F10), "ERROR: User Record NOT Found", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsearchableIndex, ::testing::ValuesIn(unsearchable_cases),

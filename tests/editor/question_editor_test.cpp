@@ -3,6 +3,8 @@
 
 #include "editor/screens.h"
 #include "platform/files/dos_file.h"
+#include "platform/platform_headless.h"
+#include "platform/us_keyboard.h"
 #include "tests/editor/screens_e2e_fixture.h"
 #include "toolkit/keyboard.h"
 
@@ -146,8 +148,9 @@ const RefusedCase refused_cases[] = {
      "You have to have at LEAST a 1 character", 12, "#", 6, "A question without answer"},
     {"three_letters_f10_in_line_1", false, KEYS().key(KEY_TAB).text("abc").key(KEY_F10),
      "You have to have at LEAST a 5 character", 6, "#", 6, "abc"},
-    // Leaving the empty line 1 shows 500 (a key dismisses it); F10 after the
-    // answer shows it again and goes back to line 1.
+    // Leaving the empty line 1 shows 500 on the status row (the space lands
+    // in line 2); F10 after the answer shows it in the box and goes back to
+    // line 1.
     {"empty_line_1", false, KEYS().key(KEY_TAB, 2).key(KEY_SPACE).key(KEY_TAB, 4).text("x").key(KEY_F10),
      "You have to have at LEAST a 5 character", 6, "#", 12, "X"},
     {"retry_never_visited", true, KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_F10),
@@ -192,12 +195,14 @@ TEST_P(RefusedSave, KeepsTheFormAndWritesNothing) {
     EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(2)}));
 }
 
-// The advanced form has no retry limit and no difficulty.
-std::vector<RefusedCase> advanced_refused_cases() {
-    std::vector<RefusedCase> cases;
-    for (const RefusedCase& c : refused_cases)
-        if (!c.standard_only) cases.push_back(c);
-    return cases;
+// The cases of a table that the advanced form has too: those not about the
+// retry limit or the difficulty.
+template <typename CASE, size_t N>
+std::vector<CASE> advanced_cases(const CASE (&cases)[N]) {
+    std::vector<CASE> kept;
+    for (const CASE& c : cases)
+        if (!c.standard_only) kept.push_back(c);
+    return kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
@@ -207,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Standard, RefusedSave,
                          });
 
 INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
-                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_refused_cases())),
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(refused_cases))),
                          [](const auto& case_info) {
                              return std::string(std::get<0>(case_info.param).name) + "_" + std::get<1>(case_info.param).name;
                          });
@@ -216,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Advanced, RefusedSave,
 // the form, and the record on disk stays as it was.
 TEST_P(QuestionEditor, RefusedSaveInModifyModeKeepsEveryEdit) {
     create_table(*k.schema, stored(3));
-    // Leaving the emptied line 1 shows 500 at once; a key dismisses it.
-    KEYS keys = modify_mode(k, "2").key(KEY_TAB).key(KEY_DEL, 60).key(KEY_TAB).key(KEY_SPACE).key(KEY_TAB, 4);
+    // Leaving the emptied line 1 shows 500 on the status row, taking no key.
+    KEYS keys = modify_mode(k, "2").key(KEY_TAB).key(KEY_DEL, 60).key(KEY_TAB).key(KEY_TAB, 4);
     keys.key(KEY_END).text(" more").key(KEY_F10);
     SCRIPT_RUN shown = run_editor(keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
@@ -287,49 +292,170 @@ TEST_P(RangeLimits, OutOfRangeIsRefusedWhenLeftAndBlocksTheSave) {
 INSTANTIATE_TEST_SUITE_P(Cases, RangeLimits, ::testing::ValuesIn(range_cases),
                          [](const ::testing::TestParamInfo<RangeCase>& case_info) { return case_info.param.name; });
 
+// Typing on through every field that can refuse its value: each refusal is
+// shown on the status row without taking a key, so every typed character
+// lands in the field it was typed into. Played as scripted keys (typed as
+// the editor waits) and typed ahead (all in the keyboard buffer at once).
+struct TypedThrough {
+    const char* name;
+    bool standard_only;
+    KEYS keys;            // from the number field on
+    int status_after;     // the refusal still on row 23 when the keys end, or -1
+    std::vector<std::pair<int, std::string>> fields;  // screen row, column 14 or 18 on, text typed there
+};
+
+void PrintTo(const TypedThrough& c, std::ostream* os) { *os << c.name; }
+
+const TypedThrough typed_through[] = {
+    // Line 1 too short when left (500): the next word goes to line 2.
+    {"short_line_1", false, KEYS().key(KEY_TAB).text("Hi").key(KEY_TAB).text("Named after a river"), -1,
+     {{6, "Hi"}, {7, "Named after a river"}}},
+    // An empty answer when left (501): the hint takes the next letters.
+    {"empty_answer", false, KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).key(KEY_TAB).text("Tobrin"), -1,
+     {{12, ""}, {14, "Tobrin"}}},
+    // A full retry field moves on by itself (502), and so does a full
+    // difficulty field (503): the key words take what follows.
+    {"full_retry_and_difficulty", true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("25").text("5").text(
+         "spanish"),
+     -1, {{12, "YES"}, {17, "25"}, {19, "5"}, {21, "SPANISH"}}},
+    {"refusal_shown_until_the_next_key", true,
+     KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("yes").key(KEY_TAB, 3).text("25"), 17,
+     {{17, "25"}}},
+};
+
+class TypedThroughRefusals : public ScreensE2E,
+                             public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, TypedThrough>> {};
+
+// The field's text from its first column: the text lines at 14, the retry
+// limit and the difficulty at 18, the first key word at 19.
+std::string field_text(const SCRIPT_RUN& run, int row, size_t length) {
+    const size_t col = row == 17 || row == 19 ? 18 : (row >= 18 ? 19 : 14);
+    return run.rows[static_cast<size_t>(row)].substr(col, length);
+}
+
+TEST_P(TypedThroughRefusals, EveryTypedCharacterLandsInItsField) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const TypedThrough& c = std::get<1>(GetParam());
+    create_table(*k.schema);
+    const KEYS keys = add_mode(k).then(c.keys);
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.row_of("MODE: Add Questions"), 1) << run.report();
+    for (const auto& [row, text] : c.fields)
+        EXPECT_EQ(field_text(run, row, text.size() + 1), text + " ") << "row " << row << "\n" << run.report();
+    const std::string status = run.rows[23];
+    if (c.status_after < 0)
+        EXPECT_EQ(status, std::string(80, ' ')) << run.report();
+    else
+        EXPECT_NE(status.find("ReTry Limit is 1 to 20.  Try again!"), std::string::npos) << run.report();
+
+    // All keys in the keyboard buffer at once: the same fields.
+    std::vector<uint16_t> ahead;
+    for (const KEYS::STEP& step : c.keys.steps) {
+        ahead.insert(ahead.end(), step.keys.begin(), step.keys.end());
+        for (char ch : step.text) ahead.push_back(us_key_for_byte(static_cast<uint8_t>(ch)));
+    }
+    void (*editor)(QUESTION_MODE) = k.editor;
+    SCRIPT_RUN fast = run_screen(
+        [editor, ahead] {
+            headless_type_ahead(ahead);
+            editor(QUESTION_ADD);
+        },
+        KEYS());
+    ASSERT_TRUE(fast.keys_ran_out) << fast.report();
+    for (const auto& [row, text] : c.fields)
+        EXPECT_EQ(field_text(fast, row, text.size() + 1), text + " ") << "row " << row << "\n" << fast.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, TypedThroughRefusals,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(typed_through)),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, TypedThroughRefusals,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(typed_through))),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
+
+// F1 on every field of both question forms: the field's rule, what it
+// holds, its width and limits, in the notice panel until a key.
 struct HelpCase {
     const char* name;
-    KEYS to_field;       // from the number field to the field whose help is asked for
-    const char* first;   // first line of the help
-    const char* last;    // last line the notice panel shows
-    const char* hidden;  // a line past the panel's five, or null
+    bool standard_only;
+    int tabs;           // from the number field to the field whose help is asked for
+    const char* first;  // the rule's line
+    const char* note;   // the line under it, or null
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 const HelpCase help_cases[] = {
-    {"question_lines", KEYS().key(KEY_TAB), "You may enter up to 60 characters", "- Press any key -", nullptr},
-    {"answer", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5), "per line 1 line max", "- Press any key -",
-     nullptr},
-    {"retry", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3),
-     "How many times does a user get", "Valid values are 1 to 20", "- Press any key -"},
-    {"difficulty", KEYS().key(KEY_TAB).text("Long enough").key(KEY_TAB, 5).text("x").key(KEY_TAB, 3).text("5").key(
-                       KEY_TAB),
-     "Difficulty Level:", "- Press any key -", nullptr},
+    {"number", false, 0, "Question number: 1 to 89999999", "Empty or 0: leave without saving"},
+    {"line_1", false, 1, "Question line 1: 5 to 60 characters", "Five lines; a word flows on to the next"},
+    {"line_5", false, 5, "Question line: up to 60 characters", "Five lines; a word flows on to the next"},
+    {"answer", false, 6, "Answer: capitals, 1 to 60", nullptr},
+    {"hint_2", false, 8, "Hint: up to 60 characters", "Two lines; a word flows on to the next"},
+    {"retry", true, 9, "Retry limit: 1 to 20 tries", "How often a player may answer"},
+    {"difficulty", true, 10, "Difficulty: 1 to 3", "1 hard, 2 medium, 3 easy"},
+    {"key_word_1", false, -1, "Key word: capitals, up to 12", nullptr},
 };
 
-class QuestionHelp : public ScreensE2E, public ::testing::WithParamInterface<HelpCase> {};
+class QuestionHelp : public ScreensE2E, public ::testing::WithParamInterface<std::tuple<QUESTION_KIND, HelpCase>> {};
 
-// F1 shows the field's help in black on green until a key is pressed.
-TEST_P(QuestionHelp, ShowsTheFieldsHelpUntilAKey) {
-    const HelpCase& c = GetParam();
-    create_table(qvx_schema);
-    KEYS keys = add_mode(standard).then(c.to_field).key(KEY_F1);
+// Shown in black on green until a key; keys typed while it shows never
+// reach the field: neither the one that closes it nor those typed ahead.
+TEST_P(QuestionHelp, ShowsTheFieldsRuleUntilAKey) {
+    const QUESTION_KIND& k = std::get<0>(GetParam());
+    const HelpCase& c = std::get<1>(GetParam());
+    create_table(*k.schema);
+    // The key words come after the difficulty in the standard form only.
+    const int tabs = c.tabs >= 0 ? c.tabs : (k.schema == &qvx_schema ? 11 : 9);
+    KEYS keys = add_mode(k).key(KEY_TAB, tabs).key(KEY_F1);
     SCRIPT_RUN shown = run_editor(keys);
     ASSERT_TRUE(shown.keys_ran_out) << shown.report();
     const int row = shown.row_of(c.first);
-    ASSERT_GE(row, 6) << shown.report();
+    ASSERT_GE(row, 7) << shown.report();
     EXPECT_EQ(static_cast<uint8_t>(shown.attrs[row][shown.rows[row].find(c.first)]), 0x20);
-    EXPECT_TRUE(shown.shows(c.last));
-    if (c.hidden != nullptr) {
-        EXPECT_FALSE(shown.shows(c.hidden));
+    if (c.note != nullptr) {
+        EXPECT_EQ(shown.row_of(c.note), row + 2) << shown.report();
     }
-    SCRIPT_RUN back = run_editor(KEYS(keys).key(KEY_SPACE));
+    EXPECT_TRUE(shown.shows("- Press any key -"));
+    EXPECT_FALSE(shown.shows("Not done yet"));
+
+    // The 7 closes the panel and is not typed; the form takes the keys after it.
+    SCRIPT_RUN back = run_editor(KEYS(keys).text("7").key(KEY_ESC));
     ASSERT_TRUE(back.keys_ran_out) << back.report();
-    EXPECT_FALSE(back.shows(c.first)) << back.report();
-    EXPECT_TRUE(back.shows("MODE: Add Questions"));
+    EXPECT_TRUE(back.shows("Your Choice ??")) << back.report();
+    SCRIPT_RUN typed = run_editor(KEYS(keys).text("7"));
+    ASSERT_TRUE(typed.keys_ran_out) << typed.report();
+    EXPECT_FALSE(typed.shows(c.first)) << typed.report();
+    for (const std::string& r : typed.rows) EXPECT_EQ(r.find('7'), std::string::npos) << typed.report();
+
+    // Typed ahead while the panel shows: dropped with it.
+    void (*editor)(QUESTION_MODE) = k.editor;
+    std::vector<uint16_t> to_field(static_cast<size_t>(tabs), KEY_TAB);
+    to_field.push_back(KEY_F1);
+    SCRIPT_RUN ahead = run_screen(
+        [editor, to_field] {
+            headless_type_ahead(to_field);
+            headless_type_ahead({us_key_for_byte('7'), us_key_for_byte('8')});
+            editor(QUESTION_ADD);
+        },
+        KEYS().text("9"));
+    ASSERT_TRUE(ahead.keys_ran_out) << ahead.report();
+    EXPECT_FALSE(ahead.shows(c.first)) << ahead.report();
+    for (const std::string& r : ahead.rows) {
+        EXPECT_EQ(r.find('7'), std::string::npos) << ahead.report();
+        EXPECT_EQ(r.find('8'), std::string::npos) << ahead.report();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuestionHelp, ::testing::ValuesIn(help_cases),
-                         [](const ::testing::TestParamInfo<HelpCase>& case_info) { return case_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Standard, QuestionHelp,
+                         ::testing::Combine(::testing::Values(standard), ::testing::ValuesIn(help_cases)),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
+
+INSTANTIATE_TEST_SUITE_P(Advanced, QuestionHelp,
+                         ::testing::Combine(::testing::Values(advanced), ::testing::ValuesIn(advanced_cases(help_cases))),
+                         [](const auto& case_info) { return std::string(std::get<1>(case_info.param).name); });
 
 TEST_P(QuestionEditor, EscKeepsTheTextsForTheNextAddForm) {
     create_table(*k.schema);
@@ -357,6 +483,50 @@ TEST_P(QuestionEditor, ControlCharactersAreNotTyped) {
     EXPECT_EQ(records[0][static_cast<size_t>(field_index(*k.schema, "hint1"))], "hint");
 }
 
+// Typing on past the end of a question line or a hint line carries the word
+// being typed to the next line, as a text editor does, instead of cutting
+// it; the fifth line and the second hint end their texts.
+TEST_P(QuestionEditor, TypedWordsFlowOnToTheNextLine) {
+    create_table(*k.schema);
+    const std::string question =
+        "Which river flows through Paris and meets the sea at Le Havre after a long way?";
+    const std::string hint = "It shares its name with a department of France, and the boats on it carry tourists";
+    KEYS keys = add_mode(k).key(KEY_TAB).text(question).key(KEY_TAB, 4).text("seine").key(KEY_TAB).text(hint);
+    if (k.schema == &qvx_schema) keys.key(KEY_TAB).text("3").key(KEY_TAB).text("2");
+    keys.key(KEY_F10).key(KEY_ESC).then(menu_exit());
+    SCRIPT_RUN run = run_editor(keys);
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> records = read_table(*k.schema);
+    ASSERT_EQ(records.size(), 1u);
+    const RECORD& r = records[0];
+    EXPECT_EQ(r[field_index(*k.schema, "Question1")], "Which river flows through Paris and meets the sea at Le");
+    EXPECT_EQ(r[field_index(*k.schema, "Question2")], "Havre after a long way?");
+    EXPECT_EQ(r[field_index(*k.schema, "Question3")], "");
+    EXPECT_EQ(r[field_index(*k.schema, "Answer1")], "SEINE");
+    EXPECT_EQ(r[field_index(*k.schema, "hint1")], "It shares its name with a department of France, and the");
+    EXPECT_EQ(r[field_index(*k.schema, "hint2")], "boats on it carry tourists");
+
+    // Line 5 ends the question: a word typed past it is cut, and the rest
+    // goes into the answer, as in any field.
+    create_table(*k.schema);
+    KEYS last = add_mode(k).key(KEY_TAB, 5).text(std::string(58, 'x') + " abcd");
+    SCRIPT_RUN cut = run_editor(last);
+    ASSERT_TRUE(cut.keys_ran_out) << cut.report();
+    EXPECT_EQ(cut.rows[10].substr(14, 60), std::string(58, 'x') + " a");
+    EXPECT_EQ(cut.rows[12].substr(14, 4), "BCD ");
+}
+
+// Ctrl-Y clears the field being edited, wherever the cursor stands in it.
+TEST_P(QuestionEditor, CtrlYClearsTheField) {
+    create_table(*k.schema, {k.record(1)});
+    SCRIPT_RUN run = run_editor(
+        modify_mode(k, "1").key(KEY_TAB, 6).key(KEY_RIGHT, 3).key(KEY_CTRL_Y).text("new").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    RECORD expected = k.record(1);
+    expected[field_index(*k.schema, "Answer1")] = "NEW";
+    EXPECT_EQ(read_table(*k.schema), std::vector<RECORD>{expected});
+}
+
 // Question numbers end at 89999999: add mode saves that one, then says the
 // table is full and returns to the menu.
 TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
@@ -381,6 +551,57 @@ TEST_P(QuestionEditor, AddModeStopsAtTheLastNumber) {
     SCRIPT_RUN again = run_editor(add_mode(k));
     EXPECT_TRUE(again.shows("The question table is full")) << again.report();
     EXPECT_FALSE(again.shows("MODE: Add Questions"));
+}
+
+// A number that a question holds is refused at F10 with the form kept; the
+// number offered next is always one that no question holds.
+TEST_P(QuestionEditor, ANumberAQuestionHoldsIsRefusedAndTheOfferedOneIsFree) {
+    std::vector<RECORD> records = {k.record(1), k.record(2), k.record(3), k.record(5), k.record(6)};
+    create_table(*k.schema, records);
+    KEYS typed_two = add_mode(k).text("2").then(complete_question_keys(*k.schema, "A question for number two", "x"));
+    SCRIPT_RUN refused = run_editor(typed_two);
+    ASSERT_TRUE(refused.keys_ran_out) << refused.report();
+    EXPECT_TRUE(refused.shows("Question 2 already exists")) << refused.report();
+    SCRIPT_RUN kept = run_editor(KEYS(typed_two).key(KEY_SPACE));
+    EXPECT_EQ(kept.row_of("MODE: Add Questions"), 1) << kept.report();
+    EXPECT_EQ(kept.rows[6].substr(14, 25), "A question for number two");
+
+    // Mended to 4, the question is saved; 5 and 6 are taken, so 7 is offered.
+    KEYS mended = KEYS(typed_two).key(KEY_SPACE).key(KEY_HOME).text("4").key(KEY_F10);
+    SCRIPT_RUN next = run_editor(mended);
+    ASSERT_TRUE(next.keys_ran_out) << next.report();
+    EXPECT_EQ(next.rows[4].substr(27, 8), "7       ") << next.report();
+    create_table(*k.schema, records);
+    SCRIPT_RUN run = run_editor(KEYS(mended).key(KEY_ESC).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    std::vector<RECORD> stored_now = read_table(*k.schema);
+    ASSERT_EQ(stored_now.size(), 6u);
+    const int number = field_index(*k.schema, "Number");
+    EXPECT_EQ(stored_now[3][number], "10000004");
+    EXPECT_EQ(stored_now[3][field_index(*k.schema, "Question1")], "A question for number two");
+    EXPECT_EQ(check_table(*k.schema), "");
+}
+
+// Modify mode refuses another question's number but keeps the question's
+// own, however it is typed; the refused check leaves the right record to
+// rewrite.
+TEST_P(QuestionEditor, ModifyRefusesAnotherQuestionsNumber) {
+    std::vector<RECORD> records = {k.record(1), k.record(2), k.record(3), k.record(5)};
+    create_table(*k.schema, records);
+    const KEYS to_three = modify_mode(k, "2").key(KEY_HOME).text("3").key(KEY_F10);
+    SCRIPT_RUN refused = run_editor(to_three);
+    ASSERT_TRUE(refused.keys_ran_out) << refused.report();
+    EXPECT_TRUE(refused.shows("Question 3 already exists")) << refused.report();
+
+    SCRIPT_RUN own = run_editor(modify_mode(k, "2").key(KEY_HOME).text("02").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(own.returned) << own.report();
+    EXPECT_EQ(read_table(*k.schema), records);
+
+    SCRIPT_RUN moved = run_editor(KEYS(to_three).key(KEY_SPACE).key(KEY_HOME).text("4").key(KEY_F10).then(menu_exit()));
+    ASSERT_TRUE(moved.returned) << moved.report();
+    RECORD renumbered = k.record(2);
+    renumbered[field_index(*k.schema, "Number")] = "10000004";
+    EXPECT_EQ(read_table(*k.schema), (std::vector<RECORD>{k.record(1), k.record(3), renumbered, k.record(5)}));
 }
 
 TEST_P(QuestionEditor, ClearingTheNumberEndsTheEditorWithoutSaving) {

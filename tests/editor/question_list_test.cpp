@@ -91,6 +91,49 @@ TEST_P(QuestionList, EnterOpensTheHighlightedQuestionInTheModifyForm) {
     EXPECT_EQ(read_table(*k.schema), expected);
 }
 
+// The keys stand in the frame's bottom line, which a terminal of 24 rows
+// shows too (it leaves out row 0, which the list leaves empty).
+TEST_P(QuestionList, TheKeyLineStandsOnARowEveryViewShows) {
+    create_table(*k.schema, stored(3));
+    SCRIPT_RUN run = run_editor(list_keys());
+    ASSERT_TRUE(run.keys_ran_out) << run.report();
+    EXPECT_EQ(run.row_of("Enter = Open  Del = Delete  PgUp PgDn Home End = Page  Esc = Back"), 22) << run.report();
+    EXPECT_EQ(run.rows[0], std::string(80, ' '));
+}
+
+// Esc in the form of a question opened from the list goes back to the list
+// with that question highlighted, in the window it was in; Esc there goes
+// back to the prompt. Nothing is written.
+TEST_P(QuestionList, EscFromAnOpenedQuestionReturnsToTheListOnItsRow) {
+    create_table(*k.schema, stored(30));
+    KEYS opened = list_keys().key(KEY_PGDN).key(KEY_DOWN, 3).key(KEY_ENTER);
+    SCRIPT_RUN before = run_editor(KEYS(list_keys()).key(KEY_PGDN).key(KEY_DOWN, 3));
+    ASSERT_TRUE(before.keys_ran_out) << before.report();
+    const std::string highlighted = list_row(before, highlighted_row(before));
+
+    KEYS keys = KEYS(opened).key(KEY_TAB).text("typed, not saved").key(KEY_ESC);
+    SCRIPT_RUN back = run_editor(keys);
+    ASSERT_TRUE(back.keys_ran_out) << back.report();
+    EXPECT_TRUE(back.shows("[ Questions:  Number, Question ]")) << back.report();
+    ASSERT_GE(highlighted_row(back), 0) << back.report();
+    EXPECT_EQ(list_row(back, highlighted_row(back)), highlighted) << back.report();
+
+    // Opened again, then Esc twice: the prompt, then the menu.
+    SCRIPT_RUN again = run_editor(KEYS(keys).key(KEY_ENTER));
+    EXPECT_EQ(again.row_of("MODE: Modify Questions"), 1) << again.report();
+    const std::string number = std::to_string(std::stoi(highlighted.substr(0, 8)));
+    EXPECT_EQ(again.rows[4].substr(27, 8), number + std::string(8 - number.size(), ' '));
+    SCRIPT_RUN prompt = run_editor(KEYS(keys).key(KEY_ESC));
+    EXPECT_EQ(prompt.row_of("Which Question do you wish to modify ??"), 5) << prompt.report();
+    SCRIPT_RUN run = run_editor(KEYS(keys).key(KEY_ESC, 2).then(menu_exit()));
+    ASSERT_TRUE(run.returned) << run.report();
+    EXPECT_EQ(read_table(*k.schema), stored(30));
+
+    // A question opened by its number still ends the editor on Esc.
+    SCRIPT_RUN by_number = run_editor(title_key().then(menu_item(k.modify_item)).text("2").key(KEY_ENTER).key(KEY_ESC));
+    EXPECT_TRUE(by_number.shows("Your Choice ??")) << by_number.report();
+}
+
 TEST_P(QuestionList, EscLeavesTheListForThePromptAndEscThereForTheMenu) {
     create_table(*k.schema, stored(2));
     SCRIPT_RUN back = run_editor(list_keys().key(KEY_ESC));
@@ -193,21 +236,60 @@ TEST_P(QuestionList, TypedTextFindsTheNextQuestionHoldingIt) {
 
     SCRIPT_RUN first = run_editor(list_keys().text("paris").key(KEY_ENTER));
     EXPECT_EQ(list_row(first, highlighted_row(first)), row_text(7, line1(7))) << first.report();
+    EXPECT_EQ(first.rows[23].substr(69, 11), std::string(11, ' '));
     SCRIPT_RUN second = run_editor(list_keys().text("paris").key(KEY_ENTER, 2));
     EXPECT_EQ(list_row(second, highlighted_row(second)), row_text(25, line1(25))) << second.report();
-    // From the last one the search goes round to the first again.
+    // From the last one the search goes round to the first again, and says so.
     SCRIPT_RUN round = run_editor(list_keys().text("paris").key(KEY_ENTER, 3));
     EXPECT_EQ(list_row(round, highlighted_row(round)), row_text(7, line1(7))) << round.report();
+    EXPECT_EQ(round.rows[23].substr(69, 11), "Wrapped    ") << round.report();
+    // A letter typed takes the word back.
+    SCRIPT_RUN retyped = run_editor(list_keys().text("paris").key(KEY_ENTER, 3).text("h"));
+    EXPECT_EQ(retyped.rows[23].substr(69, 11), std::string(11, ' ')) << retyped.report();
     // Bytes above 0x7F are compared as they are.
     SCRIPT_RUN accented = run_editor(list_keys().text("CAF\x82").key(KEY_ENTER));
     EXPECT_EQ(list_row(accented, highlighted_row(accented)), row_text(13, line1(13))) << accented.report();
 
     SCRIPT_RUN none = run_editor(list_keys().text("lisbon").key(KEY_ENTER));
-    EXPECT_TRUE(none.shows("Not found")) << none.report();
+    EXPECT_EQ(none.rows[23].substr(69, 11), "Not found  ") << none.report();
     EXPECT_EQ(highlighted_row(none), 0);
     // Backspace takes letters back; with the line empty, Enter opens.
     SCRIPT_RUN opened = run_editor(list_keys().text("ab").key(KEY_BACKSPACE, 2).key(KEY_ENTER));
     EXPECT_EQ(opened.row_of("MODE: Modify Questions"), 1) << opened.report();
+}
+
+TEST_P(QuestionList, TheSearchTakesQuestionsSharingANumberInTheirOrder) {
+    const size_t hint2 = static_cast<size_t>(field_index(*k.schema, "hint2"));
+    RECORD two = k.record(2);
+    RECORD twin = k.record(2);
+    two[hint2] = "Zanzibar";
+    twin[static_cast<size_t>(field_index(*k.schema, "Question1"))] = "The other question two";
+    twin[hint2] = "ZANZIBAR";
+    create_table(*k.schema, {k.record(1), two, twin, k.record(3)});
+    SCRIPT_RUN first = run_editor(list_keys().text("zanzibar").key(KEY_ENTER));
+    ASSERT_TRUE(first.keys_ran_out) << first.report();
+    EXPECT_EQ(highlighted_row(first), 1) << first.report();
+    EXPECT_EQ(list_row(first, 1), row_text(2, line1(2)));
+    SCRIPT_RUN second = run_editor(list_keys().text("zanzibar").key(KEY_ENTER, 2));
+    EXPECT_EQ(highlighted_row(second), 2) << second.report();
+    EXPECT_EQ(list_row(second, 2), row_text(2, "The other question two"));
+    EXPECT_EQ(second.rows[23].substr(69, 11), std::string(11, ' '));
+    SCRIPT_RUN round = run_editor(list_keys().text("zanzibar").key(KEY_ENTER, 3));
+    EXPECT_EQ(highlighted_row(round), 1) << round.report();
+    EXPECT_EQ(round.rows[23].substr(69, 11), "Wrapped    ");
+}
+
+TEST_P(QuestionList, TheSearchReadsWholeQuestionsButNoNumbers) {
+    std::vector<RECORD> records = stored(5);
+    // Longer than any form writes, as another program may store it.
+    records[3][static_cast<size_t>(field_index(*k.schema, "keyw6"))] = std::string(1500, 'x') + "Zanzibar";
+    create_table(*k.schema, records);
+    SCRIPT_RUN found = run_editor(list_keys().text("zanzibar").key(KEY_ENTER));
+    ASSERT_TRUE(found.keys_ran_out) << found.report();
+    EXPECT_EQ(list_row(found, highlighted_row(found)), row_text(4, line1(4))) << found.report();
+    // "10000003" is the stored number of question 3: no text holds it.
+    SCRIPT_RUN number = run_editor(list_keys().text("0000003").key(KEY_ENTER));
+    EXPECT_EQ(number.rows[23].substr(69, 11), "Not found  ") << number.report();
 }
 
 TEST_P(QuestionList, DeleteAsksAndOnlyYesDeletes) {

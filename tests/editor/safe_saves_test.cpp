@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <map>
+#include <utility>
 
 #include "editor/program_entry.h"
 #include "editor/screens.h"
@@ -125,7 +126,7 @@ TEST_F(SafeSaves, AnUnfinishedChangeIsUndoneAndSaid) {
         for (const std::string& value : record) values.push_back(value.c_str());
         values.push_back(nullptr);
         if (table == nullptr || db_begin(table) != 1 || db_add_record(table, nullptr, values.data()) != 1) _exit(2);
-        host_fault_crash_at(3);  // after the journal is written and synced
+        host_fault_crash_at(6);  // after the journal is sealed and its directory synced
         db_commit(table);
         _exit(3);
     }
@@ -157,6 +158,53 @@ TEST_F(SafeSaves, ASaveTheDiskCannotTakeChangesNothing) {
         EXPECT_EQ(file_bytes("QVX.DB") + file_bytes("QVX.IDX"), before);
         EXPECT_EQ(file_bytes("QVX.JNL"), "");
         EXPECT_EQ(read_table(qvx_schema).size(), 1u);
+    }
+}
+
+// The message of a save the disk refused names the file and the reason
+// under the screen's own text, for every screen that saves.
+TEST_F(SafeSaves, AFailedSaveNamesTheFileAndTheReason) {
+    struct Case {
+        const char* name;
+        const TABLE_SCHEMA* schema;
+        std::vector<RECORD> records;
+        void (*screen)();
+        KEYS keys;
+        const char* message;
+        const char* file_stem;  // the table's files: "QVX." names QVX.DB, QVX.IDX and QVX.JNL
+    };
+    const Case cases[] = {
+        {"question_add", &qvx_schema, {qvx_record(1)}, [] { question_editor(QUESTION_ADD); },
+         new_question("A question that cannot be saved"), "ERROR when adding question!!", "QVX."},
+        {"advanced_modify", &advanced_schema, {advanced_record(1)}, [] { advanced_editor(QUESTION_MODIFY); },
+         KEYS().text("1").key(KEY_ENTER).key(KEY_TAB).text("X").key(KEY_F10), "ERROR when modifying record",
+         "ADVANCED."},
+        {"user", &userfile_schema, {user_record("00000001", "Ann")}, user_editor,
+         KEYS().text("00000001").key(KEY_ENTER).key(KEY_TAB).text("Zed").key(KEY_F10), "ERROR: USER DataBase Empty",
+         "USERFILE."},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [error, reason] : {std::pair{ENOSPC, ": no space left on device"},
+                                           std::pair{EIO, ": input/output error"}}) {
+            SCOPED_TRACE(std::string(c.name) + reason);
+            create_table(*c.schema, c.records);
+            void (*screen)() = c.screen;
+            const int fault = error;
+            SCRIPT_RUN shown = run_screen(
+                [screen, fault] {
+                    host_fault_fail_at(1, fault);
+                    screen();
+                },
+                c.keys);
+            ASSERT_TRUE(shown.keys_ran_out) << shown.report();
+            const int message_row = shown.row_of(c.message);
+            const int reason_row = shown.row_of(reason);
+            ASSERT_GE(message_row, 7) << shown.report();
+            ASSERT_GT(reason_row, message_row) << shown.report();
+            EXPECT_NE(shown.rows[static_cast<size_t>(reason_row)].find(c.file_stem), std::string::npos)
+                << shown.report();
+            EXPECT_EQ(read_table(*c.schema), c.records);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/editor/screens_e2e_fixture.h"
@@ -66,6 +67,18 @@ protected:
         keys("Tab");
         type("2");
         keys("F10");
+    }
+
+    // Sends raw bytes to the terminal in one write, as a fast typist's keys
+    // arrive: the program finds them all waiting at once.
+    void type_at_once(const std::string& raw) {
+        std::string hex;
+        char byte[4];
+        for (unsigned char c : raw) {
+            snprintf(byte, sizeof byte, "%02x ", c);
+            hex += byte;
+        }
+        session.bytes(hex);
     }
 
     // True once the program has beeped (it beeps only for keys it drops).
@@ -152,7 +165,7 @@ TEST_F(EditorSession, InitialiseAddViewConfigureAndExit) {
 
 // The default size of most terminal windows: every screen shows its rows 1
 // to 24, so the forms' ownership notice on row 24 stays in sight. The
-// question's first line arrives as a paste with a line end, and a title
+// question arrives as a paste with a line end, and a title
 // report and a mouse report arrive in the answer field: neither types
 // anything.
 TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
@@ -173,11 +186,14 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
     EXPECT_EQ(on_number.y, 3);  // the number field on screen row 4
     EXPECT_EQ(on_number.x, 27);
 
+    // The paste's line end parts its lines; what does not fit on line 1
+    // goes on in line 2, broken between words, and the cursor follows it.
     keys("Tab");
-    const std::string line_one = "What is two plus two? Think of four apples and count them all";
+    const std::string line_one = "What is two plus two? Think of four apples and count them";
     session.paste("What is two plus two?\n Think of four apples and count them all, then add none");
-    ASSERT_TRUE(shows(line_one.substr(0, 60))) << screen();
-    keys("Tab Tab Tab Tab Tab");
+    ASSERT_TRUE(shows("Question:" + line_one)) << screen();
+    ASSERT_TRUE(shows(":all, then add none")) << screen();
+    keys("Tab Tab Tab Tab");
     session.bytes("1b 5d 30 3b 74 69 74 6c 65 07");  // ESC ] 0;title BEL
     session.bytes("1b 5b 4d 20 21 21");              // an X10 mouse report
     type("four");
@@ -203,8 +219,8 @@ TEST_F(EditorSession, At80x24InitialiseAddAndViewAQuestion) {
 
     std::vector<RECORD> questions = read_table(qvx_schema);
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0][QVX_QUESTION1], line_one.substr(0, 60));
-    EXPECT_EQ(questions[0][QVX_QUESTION2], "");
+    EXPECT_EQ(questions[0][QVX_QUESTION1], line_one);
+    EXPECT_EQ(questions[0][QVX_QUESTION2], "all, then add none");
     EXPECT_EQ(questions[0][QVX_ANSWER1], "FOUR");
 }
 
@@ -258,6 +274,58 @@ TEST_F(EditorSession, ResizedTo60x20AndBackWhileTyping) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0][QVX_QUESTION1], "Who wrote Hamlet?");
     EXPECT_EQ(questions[0][QVX_ANSWER1], "SHAKESPEARE");
+}
+
+// At 80x24, three questions typed in one burst, two of them with a value
+// refused on the way (a retry limit of 25 that moves on by itself, an empty
+// answer left) and mended: the refusals show on the status row and take no
+// key, so every character lands where it was typed; a line typed past its
+// end flows on to the next.
+TEST_F(EditorSession, At80x24ThreeQuestionsTypedFastLoseNoCharacter) {
+    start(80, 24);
+    ASSERT_NO_FATAL_FAILURE(initialise_from_the_title());
+    keys("Down Down Down Down Enter");
+    ASSERT_TRUE(shows("Question Number :1")) << screen();
+
+    const std::string tab = "\t", back_tab = "\x1b[Z", f10 = "\x1b[21~", clear = "\x19";
+    const std::string line_three = "Which planet is called the Red Planet, and which god of war gave it its name?";
+    std::string burst;
+    // 1: every value sound.
+    burst += tab + "What is two plus two?" + tab + tab + tab + tab + tab + "four" + tab + tab + tab + "3" + tab + "2" +
+             "numbers" + f10;
+    // 2: the retry limit 25 fills its field and is refused; back to it,
+    // cleared, 5; the difficulty 2 moves on to the first key word.
+    burst += tab + "Named after a river, which city lies on the Seine?" + tab + tab + tab + tab + tab + "paris" + tab +
+             tab + tab + "25" + back_tab + clear + "5" + tab + "2" + "spanish" + f10;
+    // 3: a question longer than its line (the cursor follows it to line 2),
+    // then the answer left empty and refused; the hint typed on, then back
+    // to the answer.
+    burst += tab + line_three + tab + tab + tab + tab + tab + "Think of Mars" + back_tab + "mars" + tab +
+             tab + tab + "3" + tab + "1" + "planet" + f10;
+    type_at_once(burst);
+    ASSERT_TRUE(shows("Question Number :4")) << screen();
+    EXPECT_EQ(screen().find("ReTry Limit is 1 to 20"), std::string::npos) << screen();
+    keys("Escape");
+    ASSERT_TRUE(shows("Your Choice ??")) << screen();
+    keys("End Enter");
+    EXPECT_EQ(exit_status(), "0") << screen();
+
+    std::vector<RECORD> questions = read_table(qvx_schema);
+    ASSERT_EQ(questions.size(), 3u);
+    // Every field typed, as typed (answers and key words in capitals).
+    const std::vector<std::vector<std::pair<int, std::string>>> typed = {
+        {{QVX_NUMBER, "10000001"}, {QVX_QUESTION1, "What is two plus two?"}, {QVX_ANSWER1, "FOUR"},
+         {QVX_RETRIES, "3"}, {QVX_DIFFLEVEL, "2"}, {QVX_KEYW1, "NUMBERS"}},
+        {{QVX_NUMBER, "10000002"}, {QVX_QUESTION1, "Named after a river, which city lies on the Seine?"},
+         {QVX_ANSWER1, "PARIS"}, {QVX_RETRIES, "5"}, {QVX_DIFFLEVEL, "2"}, {QVX_KEYW1, "SPANISH"}},
+        {{QVX_NUMBER, "10000003"}, {QVX_ANSWER1, "MARS"}, {QVX_HINT1, "Think of Mars"}, {QVX_RETRIES, "3"},
+         {QVX_DIFFLEVEL, "1"}, {QVX_KEYW1, "PLANET"}},
+    };
+    for (size_t q = 0; q < typed.size(); ++q)
+        for (const auto& [field, text] : typed[q]) EXPECT_EQ(questions[q][field], text) << qvx_schema.fields[field];
+    EXPECT_EQ(questions[2][QVX_QUESTION1] + " " + questions[2][QVX_QUESTION2], line_three);
+    EXPECT_LE(questions[2][QVX_QUESTION1].size(), 60u);
+    EXPECT_EQ(check_table(qvx_schema), "");
 }
 
 // Find a question by a word in the modify screen's list, delete it, and

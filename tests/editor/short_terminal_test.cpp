@@ -121,6 +121,7 @@ struct SCREEN_CASE {
     KEYS keys;                            // from the title window on
     bool notice_on_row_24;                // a form screen: its ownership notice must be in sight
     std::vector<std::string> no_cursor;   // on every wait showing one of these, the cursor is hidden
+    const char* in_sight = nullptr;       // a text that some wait shows on the terminal's 24 rows
 };
 
 void PrintTo(const SCREEN_CASE& c, std::ostream* os) { *os << c.name; }
@@ -141,6 +142,13 @@ std::string judge(const SCREEN_CASE& c) {
             if (wait.cursor_visible) problems += "the cursor shows while \"" + text + "\" waits for a key\n";
         }
         if (!found) problems += "\"" + text + "\" never waited for a key\n";
+    }
+    if (c.in_sight != nullptr) {
+        bool seen = false;
+        for (const WAIT_SEEN& wait : short_view_log.waits)
+            for (int row = 1; row < SCREEN_ROWS; ++row)
+                seen = seen || wait.rows[static_cast<size_t>(row)].find(c.in_sight) != std::string::npos;
+        if (!seen) problems += "\"" + std::string(c.in_sight) + "\" was never on the terminal\n";
     }
     return problems;
 }
@@ -190,6 +198,14 @@ const SCREEN_CASE screen_cases[] = {
      false,
      {"  Answer:"}},
     {"question_view_past_the_end", from_menu(5).text("9").key(KEY_ENTER), false, {}},
+    // The list's keys stand in its frame, in sight of a 24-row terminal.
+    {"question_list",
+     from_menu(3).text("0").key(KEY_ENTER).key(KEY_DOWN).text("2").key(KEY_ENTER),
+     false,
+     {"[ Questions:  Number, Question ]"},
+     "Enter = Open  Del = Delete  PgUp PgDn Home End = Page  Esc = Back"},
+    {"advanced_list", from_menu(6).text("0").key(KEY_ENTER), false, {"[ Questions:  Number, Question ]"},
+     "Esc = Back"},
     {"advanced_modify", from_menu(6).text("2").key(KEY_ENTER), true, {}},
     {"advanced_add", from_menu(7), true, {}},
     {"advanced_view", from_menu(8).text("1").key(KEY_ENTER).key(KEY_SPACE), false, {"  Answer:"}},

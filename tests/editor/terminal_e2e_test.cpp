@@ -86,13 +86,33 @@ TEST_F(TerminalEndToEnd, TitleMenuHotLettersAndExit) {
     expect_terminal_restored();
 }
 
-TEST_F(TerminalEndToEnd, TerminationSignalEndsTheProgramAndRestoresTheTerminal) {
-    start_editor();
-    const pid_t pid = static_cast<pid_t>(std::stol(session.file("program_pid")));
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(session.exit_status(), std::to_string(128 + SIGTERM));
-    expect_terminal_restored();
+// SIGQUIT stops the editor as SIGTERM does: through its exit path, which
+// rolls back a change in progress and restores the terminal, never with a
+// core dump that would leave the terminal raw and a journal behind.
+TEST_F(TerminalEndToEnd, TerminationSignalsEndTheProgramAndRestoreTheTerminal) {
+    const std::filesystem::path base = dir;
+    for (const int signal_number : {SIGTERM, SIGQUIT, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sigabbrev_np(signal_number));
+        // A folder of its own for each run: the wrapper's files of the run
+        // before stay in theirs.
+        dir = base / sigabbrev_np(signal_number);
+        std::filesystem::create_directory(dir);
+        start_editor();
+        const pid_t pid = static_cast<pid_t>(std::stol(session.file("program_pid")));
+        EXPECT_GT(pid, 0);
+        EXPECT_EQ(kill(pid, signal_number), 0);
+        EXPECT_EQ(session.exit_status(), std::to_string(128 + signal_number));
+        expect_terminal_restored();
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_NE(entry.path().extension(), ".JNL") << entry.path();
+        // The next run starts a server of the same name: this one must be gone.
+        const std::string socket = session.socket;
+        session.stop();
+        EXPECT_TRUE(tmux_wait_for([&] {
+            return tmux_shell_output("tmux -f /dev/null -L '" + socket + "' list-sessions 2>/dev/null").empty();
+        }));
+    }
+    dir = base;
 }
 
 }  // namespace

@@ -33,6 +33,27 @@ std::string list_row(const SCRIPT_RUN& run, int item) { return run.rows[3 + item
 
 std::string padded(const std::string& text, size_t width = 70) { return text + std::string(width - text.size(), ' '); }
 
+// F1 in each field shows what it holds and its rule, whole on the panel's
+// rows, in place of "Help Screen - Not done yet".
+TEST_F(ScreensE2E, UserHelpSaysWhatEachFieldHolds) {
+    const char* const firsts[] = {
+        "User number: digits, up to 8", "User name: up to 26 characters",  "Points: digits, up to 10",
+        "Alias: up to 20 characters",   "Command prompt: up to 20 characters", "Xpert mode: up to 3 characters",
+        "Hint: up to 3 characters",     "Letter: up to 3 characters",     "Question number: digits, up to 8",
+        "Advanced question: digits, up to 8", "Library card: digits, up to 8", "Last date on: up to 8 characters",
+    };
+    create_table(userfile_schema, users(2));
+    for (int field = 0; field < 12; ++field) {
+        SCOPED_TRACE(firsts[field]);
+        SCRIPT_RUN run = run_editor(user_number("00000001").key(KEY_TAB, field).key(KEY_F1));
+        ASSERT_TRUE(run.keys_ran_out) << run.report();
+        EXPECT_GE(run.row_of(firsts[field]), 7) << run.report();
+        EXPECT_TRUE(run.shows("- Press any key -"));
+    }
+    SCRIPT_RUN date = run_editor(user_number("00000001").key(KEY_TAB, 11).key(KEY_F1));
+    EXPECT_TRUE(date.shows("Shaped like 11/10/92")) << date.report();
+}
+
 TEST_F(ScreensE2E, UserNumberScreen) {
     create_table(userfile_schema, users(1));
     SCRIPT_RUN run = run_editor(title_key().then(menu_item(2)));
@@ -88,11 +109,27 @@ TEST_P(UserByNumber, FindsTheNumberExactlyAsTyped) {
     EXPECT_EQ(run.rows[7].substr(31, 8), c.found);
 }
 
+// A cursor key before the first digit keeps the default for editing, as
+// the prompt's overwrite mode edits it; Ctrl-Y empties it.
+TEST_F(ScreensE2E, UserPromptKeepsItsDefaultWhenTheCursorMovesFirst) {
+    create_table(userfile_schema, {user_record("01000000", "Moved"), user_record("1", "Typed")});
+    SCRIPT_RUN moved = run_editor(title_key().then(menu_item(2)).key(KEY_RIGHT).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(moved.keys_ran_out) << moved.report();
+    EXPECT_EQ(moved.rows[8].substr(31, 5), "Moved") << moved.report();
+    SCRIPT_RUN cleared = run_editor(title_key().then(menu_item(2)).key(KEY_RIGHT).key(KEY_CTRL_Y).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(cleared.keys_ran_out) << cleared.report();
+    EXPECT_EQ(cleared.rows[8].substr(31, 5), "Typed") << cleared.report();
+    // A control character is not typed there either (it would show as a face).
+    SCRIPT_RUN control = run_editor(title_key().then(menu_item(2)).key(0x1E01).text("1").key(KEY_ENTER));
+    ASSERT_TRUE(control.keys_ran_out) << control.report();
+    EXPECT_EQ(control.rows[8].substr(31, 5), "Typed") << control.report();
+}
+
 const ByNumberCase by_number_cases[] = {
     {"full_number", {"00000001", "00000002"}, "00000002", "00000002"},
-    // Overwrite mode keeps the six zeros after the typed digits.
-    {"typed_digits_keep_the_zeros", {"12", "12000000"}, "12", "12000000"},
-    {"short_number_keeps_the_zeros", {"7"}, "7", nullptr},
+    // The first digit typed replaces the default "00000000" whole.
+    {"typed_digits_replace_the_default", {"12", "12000000"}, "12", "12      "},
+    {"short_number_as_typed", {"7", "70000000"}, "7", "7       "},
     {"unknown_number", {"00000001"}, "5", nullptr},
 };
 

@@ -195,10 +195,11 @@ TEST_F(ControlsGroupTest, PasteStaysInTheEditorAndNoOtherControlTakesIt) {
     EXPECT_EQ(date.year, 2026);
     EXPECT_EQ(state.current, SLOT_BUTTON);
     EXPECT_EQ(state.key, KEY_ENTER);
-    // The editor ran once for the paste and once for the Tab; every other
-    // control ran only for the key that left it.
+    // The editor ran once for the paste, which it reports cut (its rest is
+    // not carried anywhere), and once for the Tab; every other control ran
+    // only for the key that left it.
     EXPECT_EQ(runs_of(SLOT_EDIT).size(), 2u);
-    EXPECT_EQ(runs_of(SLOT_EDIT).front().code, RESULT_MOVED);
+    EXPECT_EQ(runs_of(SLOT_EDIT).front().code, RESULT_FULL);
     for (int slot = SLOT_CHECK; slot <= SLOT_BUTTON; ++slot)
         EXPECT_EQ(runs_of(static_cast<int16_t>(slot)).size(), 1u) << slot;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/text_prompt.h"
 #include "tests/forms/screen_probe.h"
@@ -83,6 +84,13 @@ TEST_F(TextPromptTest, KeysAndResults) {
         {"esc keeps the typed text", "1", 8, CLASS_DIGITS, "4", KEY_ESC, -1, "4"},
         {"keypad enter", "1", 8, CLASS_DIGITS, "23", KEY_PAD_ENTER, 2, "23"},
         {"typing into the last position goes on", "NO", 3, CLASS_LETTERS | CLASS_UPPER, "yesx", KEY_ENTER, 3, "YEX"},
+        // The value it starts with is selected: the first key typed replaces it.
+        {"a digit replaces the whole default", "00000000", 8, CLASS_ANY, "5", KEY_ENTER, 1, "5"},
+        {"two digits over the default", "00000000", 8, CLASS_ANY, "12", KEY_ENTER, 2, "12"},
+        {"one letter over NO", "NO", 3, CLASS_LETTERS | CLASS_UPPER, "y", KEY_ENTER, 1, "Y"},
+        {"a control character is not typed", "00000000", 8, CLASS_ANY, "\x01" "5\x01", KEY_ENTER, 1, "5"},
+        {"Ctrl-Y empties the field", "00000000", 8, CLASS_ANY, "\x19", KEY_ENTER, 0, ""},
+        {"enter keeps the default", "00000000", 8, CLASS_ANY, "", KEY_ENTER, 8, "00000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +99,31 @@ TEST_F(TextPromptTest, KeysAndResults) {
         headless_push_text(c.typed);
         headless_push_keys({c.last});
         EXPECT_EQ(text_prompt(0x17, "Label", 0x47, c.width, c.char_class, buffer), c.result);
+        EXPECT_STREQ(buffer, c.text);
+        EXPECT_EQ(headless_keys_left(), 0u);
+    }
+}
+
+// A key that moves or edits first keeps the default for editing.
+TEST_F(TextPromptTest, MovingFirstKeepsTheDefault) {
+    struct {
+        const char* name;
+        std::vector<uint16_t> first;
+        const char* text;
+    } cases[] = {
+        {"right", {KEY_RIGHT}, "01000000"},
+        {"home", {KEY_HOME}, "10000000"},
+        {"end", {KEY_END}, "00000001"},
+        {"delete", {KEY_DEL}, "1000000"},
+        {"F1, which the prompt ignores, then right", {KEY_F1, KEY_RIGHT}, "01000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[9] = "00000000";
+        headless_push_keys(c.first);
+        headless_push_text("1");
+        headless_push_keys({KEY_ENTER});
+        text_prompt(0x17, "0 for LIST", 0x47, 8, CLASS_ANY, buffer);
         EXPECT_STREQ(buffer, c.text);
         EXPECT_EQ(headless_keys_left(), 0u);
     }

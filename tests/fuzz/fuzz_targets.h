@@ -12,6 +12,8 @@ int fuzz_index_file(const uint8_t* data, size_t size);
 // (table_target.cpp).
 int fuzz_table(const uint8_t* data, size_t size);
 int fuzz_table_read_only(const uint8_t* data, size_t size);
+// A journal found at open, after a power cut and damage (journal_target.cpp).
+int fuzz_journal(const uint8_t* data, size_t size);
 // trivia-db import of a CSV or JSON Lines file into a demo table
 // (import_target.cpp).
 int fuzz_import(const uint8_t* data, size_t size);

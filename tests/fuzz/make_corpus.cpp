@@ -197,6 +197,43 @@ void repair_corpus() {
     write_input("repair", "text-file-forced", repair_input(2, text_bytes(text), {}));
 }
 
+// A journal input: flags, where the disk stops, and a script.
+BYTES journal_input(uint8_t flags, uint32_t stop, const BYTES& script) {
+    BYTES input{flags};
+    fuzz_put_u32(&input, stop);
+    input.insert(input.end(), script.begin(), script.end());
+    return input;
+}
+
+void journal_corpus() {
+    const struct {
+        const char* name;
+        BYTES script;
+    } scripts[] = {
+        {"as-left", {}},
+        {"cut", {0, 0x40, 0x02, 0, 0}},                  // the journal cut to 576 bytes
+        {"flipped", {1, 0x10, 0x03, 0, 0, 0x20}},        // a byte of its records changed
+        {"renamed", {7}},                                // the files renamed to lower case
+        {"data-changed", {4, 0, 0x00, 0x30, 0, 0, '#'}},  // a byte of a written page of J.DB
+    };
+    const char* const changes[] = {"import", "saves", "deletions", "creation", "replacement"};
+    // Each change stopped early, in its middle and never, as the power cut
+    // left it; and in its middle with each script. Stopped early, the table
+    // is opened for reading.
+    for (uint8_t change = 0; change < 5; ++change) {
+        for (uint8_t cache = 0; cache < 2; ++cache) {
+            const std::string name = std::string(changes[change]) + (cache ? "-smallest-cache" : "");
+            for (uint32_t stop : {4u, 23u, 1000u}) {
+                const uint8_t flags = static_cast<uint8_t>(change << 2 | cache | (stop == 4 ? 2 : 0));
+                if (stop != 23) write_input("journal", name + "-stop-" + std::to_string(stop), journal_input(flags, stop, {}));
+            }
+            for (const auto& script : scripts)
+                write_input("journal", name + "-stop-23-" + script.name,
+                            journal_input(static_cast<uint8_t>(change << 2 | cache), 23, script.script));
+        }
+    }
+}
+
 void key_decoder_corpus() {
     const struct {
         const char* name;
@@ -231,6 +268,7 @@ int main(int argc, char** argv) {
     fuzz_enter_folder();
     table_corpus();
     index_file_corpus();
+    journal_corpus();
     key_decoder_corpus();
     return 0;
 }

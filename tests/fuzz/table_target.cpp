@@ -5,14 +5,18 @@
 // then the values for the changes (the rest: texts split at NUL bytes).
 //   flags bits 0-1  the index the update and the delete go through: the
 //                   physical index for 0, else the n-th index of the table
+//   flags bit 2     the changes are rolled back; else committed
 //
 // fuzz_table opens the table, walks every index reading every record, finds
-// and takes the last record of each named index, then updates a record, adds
-// one, deletes one and checks the table. Properties: no crash, no sanitizer
+// and takes the last record of each named index, then, inside a transaction
+// at the smallest page cache (so that changed pages spill before the
+// commit), updates a record, adds one, deletes one, walks again, commits or
+// rolls back, and checks the table. Properties: no crash, no sanitizer
 // report, no buffer pinned at the end, every walk ends within the records
 // the files can hold, no change writes into the data file's header (the
-// field names), and a table that the check finds sound stays sound when
-// every change succeeds.
+// field names), a table that the check finds sound stays sound when every
+// change and the commit succeed, and changes that are rolled back, or whose
+// commit fails, leave both files byte for byte as they were.
 //
 // fuzz_table_read_only opens the table to read, walks, reads, finds and
 // checks it, and closes it. Property: both files are byte for byte as they
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "indexengine/cache.h"
+#include "platform/files/dos_file.h"
 #include "tablestore/db.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -169,17 +174,29 @@ int fuzz_table(const uint8_t* data, size_t size) {
     const TABLE_INPUT input = read_input(data, size);
     write_table(input);
     const bool sound_before = table_sound(nullptr);
+    const uint64_t cache = dos_cache_bytes();
+    dos_set_cache_bytes(0);
     DBTABLE* table = db_open_table(TABLE);
+    bool undone = false;
     if (table == nullptr) {
         fuzz_require(db_errno != DBE_NONE, "a refused open gives no db_errno");
     } else {
         read_everything(table, input);
+        fuzz_require(db_begin(table) == 1, "a transaction does not begin");
         const bool changed = change_records(table, input);
         read_everything(table, input);
-        if (sound_before && changed) fuzz_require(table_sound("after the changes"), "changes to a sound table left it damaged");
+        const bool committed = changed && (input.flags & 4) == 0 && db_commit(table) == 1;
+        if (!committed && table->transaction != nullptr) fuzz_require(db_rollback(table) == 1, "a rollback failed");
+        undone = !committed;
+        if (sound_before && committed) fuzz_require(table_sound("after the changes"), "changes to a sound table left it damaged");
         db_close_table(table);
     }
     finish();
+    dos_set_cache_bytes(cache);
+    if (undone) {
+        fuzz_require(fuzz_read_file(DATA_FILE) == input.data, "changes undone left the data file changed");
+        fuzz_require(fuzz_read_file(INDEX_FILE) == input.index, "changes undone left the index file changed");
+    }
     const BYTES header = data_header(input.data);
     const BYTES after = fuzz_read_file(DATA_FILE);
     fuzz_require(after.size() >= header.size() && std::equal(header.begin(), header.end(), after.begin()),

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <functional>
 
+#include <map>
+
+#include "tablestore/db_key_runs.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {
@@ -88,6 +91,30 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
              });
          },
          "is not a record"},
+        // Damage that leaves every count as it was: only the entries
+        // themselves tell.
+        {"index entry moved from its record to a free block",
+         [&] {
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_replace(h, name1.data(), 7, static_cast<int32_t>(records[1]), name1.data(), 7,
+                                      static_cast<int32_t>(free_blocks[0].first), 1),
+                           1);
+             });
+         },
+         "is not a record"},
+        {"two records' index entries exchanged",
+         [&] {
+             const std::string name0("\x01" "name0", 7);
+             on_index(table_key_compare, [&](IXHANDLE* h) {
+                 ASSERT_EQ(ix_replace(h, name0.data(), 7, static_cast<int32_t>(records[0]), name0.data(), 7,
+                                      static_cast<int32_t>(records[1]), 1),
+                           1);
+                 ASSERT_EQ(ix_replace(h, name1.data(), 7, static_cast<int32_t>(records[1]), name1.data(), 7,
+                                      static_cast<int32_t>(records[0]), 1),
+                           1);
+             });
+         },
+         "key does not match the record at"},
         {"record missing from an index",
          [&] {
              on_index(table_key_compare, [&](IXHANDLE* h) {
@@ -185,6 +212,30 @@ TEST_F(CheckTest, DamageIsReportedAndNothingIsChanged) {
         EXPECT_EQ(file_bytes("C.IDX"), index) << c.what;
         EXPECT_EQ(open_tables, nullptr);
     }
+}
+
+// Records that share a key are neighbours in their index: the runs come in
+// key order with their positions, and a key held once makes none.
+TEST_F(CheckTest, SharedKeysAreNeighboursInTheIndex) {
+    const char* const numbered[] = {"Number", "text", nullptr};
+    const char* const number_key[] = {"Number", nullptr};
+    create_table("n", numbered);
+    ASSERT_EQ(db_create_index(table, "Number", number_key), 1);
+    std::map<std::string, std::vector<uint32_t>> expected;
+    for (const char* number : {"12", "7", "12", "123", "7", "12", "5", "", ""}) {
+        ASSERT_EQ(db_add_record(table, physical, VALUES({number, "q"}).get()), 1);
+        expected[number].push_back(physical->position);
+    }
+    using RUNS = std::vector<std::pair<std::string, std::vector<uint32_t>>>;
+    RUNS runs;
+    const KEY_RUN_VISIT collect = [](void* context, const char* text, const uint32_t* positions, size_t count) {
+        static_cast<RUNS*>(context)->emplace_back(text, std::vector<uint32_t>(positions, positions + count));
+    };
+    ASSERT_EQ(db_key_runs(table, db_get_index(table, "Number"), collect, &runs), 1);
+    const RUNS wanted = {{"", expected[""]}, {"12", expected["12"]}, {"7", expected["7"]}};
+    EXPECT_EQ(runs, wanted);
+    EXPECT_EQ(db_key_runs(table, physical, collect, &runs), -1);
+    EXPECT_EQ(db_errno, DBE_PHYSICAL_INDEX);
 }
 
 TEST_F(CheckTest, MessageIsCutToItsBuffer) {

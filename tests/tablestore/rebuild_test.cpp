@@ -67,7 +67,8 @@ protected:
         }
         write_file("Q.DB", data);
         write_file("Q.IDX", index);
-        ASSERT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
+        // The last two changes delete the journal and sync its directory.
+        ASSERT_EQ(commit_killed_at(last - 1), HOST_CRASH_STATUS);
         ASSERT_TRUE(file_exists("Q.JNL"));
         Bytes changed = file_bytes("Q.DB");
         changed.push_back('!');
@@ -95,6 +96,23 @@ TEST_F(RebuildTest, HeldFilesReadAsTheyAreOnDisk) {
         EXPECT_EQ(db_release_table_files(&files), -1);
     }
     expect_sound("q");
+}
+
+// A folder that cannot be listed says nothing of which files are in it: a
+// held file is then unreadable, never missing (restore would take a
+// missing index file for one to leave out, and empty the live one).
+TEST_F(RebuildTest, AFailedListingIsNeverAMissingFile) {
+    DBFILES files;
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
+    for (DB_TABLE_FILE file : {DB_INDEX_FILE, DB_JOURNAL_FILE}) {
+        uint32_t size = 7;
+        host_fault_fail_listing_at(1, EIO);
+        EXPECT_EQ(db_held_file_size(&files, file, &size), -1);
+        host_fault_clear();
+        EXPECT_EQ(db_errno, DBE_DATA_IO);
+        EXPECT_EQ(dos_error_code(), EIO);
+    }
+    EXPECT_EQ(db_release_table_files(&files), 1);
 }
 
 TEST_F(RebuildTest, HoldingIsRefusedWhereOpeningWouldBe) {

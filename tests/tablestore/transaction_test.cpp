@@ -8,116 +8,9 @@
 #include <functional>
 
 #include "platform/files/host_io.h"
-#include "tests/tablestore/table_fixture.h"
+#include "tests/tablestore/transaction_fixture.h"
 
 namespace {
-
-const char* const fields[] = {"num", "text", "level", nullptr};
-const char* const number_key[] = {"num", nullptr};
-const char* const level_key[] = {"level", "num", nullptr};
-
-VALUES record_of(int number, size_t text_length) {
-    return VALUES({std::to_string(10000000 + number), std::string(text_length, static_cast<char>('a' + number % 26)),
-                   std::to_string(1 + number % 3)});
-}
-
-int find_number(DBTABLE* table, int number) {
-    const VALUES key({std::to_string(10000000 + number)});
-    return db_find_record(table, db_get_index(table, "Number"), key.get());
-}
-
-// One change as the operator sees it, made on the open table `q` (or, for a
-// creation, with no table open). True when every call succeeded.
-struct CHANGE {
-    const char* what;
-    bool creates;
-    std::function<bool(DBTABLE**)> run;
-};
-
-const CHANGE changes[] = {
-    {"adding 300 records", false,
-     [](DBTABLE** table) {
-         for (int i = 100; i < 400; ++i)
-             if (db_add_record(*table, nullptr, record_of(i, 20 + i % 50).get()) != 1) return false;
-         return true;
-     }},
-    {"an update that moves a record", false,
-     [](DBTABLE** table) {
-         return find_number(*table, 7) == DB_FOUND &&
-                db_update_record(*table, db_get_index(*table, "Number"), record_of(7, 400).get()) == 1;
-     }},
-    {"deleting records", false,
-     [](DBTABLE** table) {
-         for (int number : {3, 11, 20})
-             if (find_number(*table, number) != DB_FOUND || db_delete_record(*table, db_get_index(*table, "Number")) != 1)
-                 return false;
-         return true;
-     }},
-    {"creating the table afresh", true,
-     [](DBTABLE** table) {
-         *table = db_begin_create_table("q", 0, fields);
-         return *table != nullptr && db_create_index(*table, "Number", number_key) == 1 &&
-                db_create_index(*table, "Level", level_key) == 1 &&
-                db_add_record(*table, nullptr, record_of(1, 5).get()) == 1;
-     }},
-};
-
-class TransactionTest : public TableStoreTest {
-protected:
-    Bytes data_before, index_before;
-
-    void SetUp() override {
-        TableStoreTest::SetUp();
-        create_table("q", fields);
-        ASSERT_EQ(db_create_index(table, "Number", number_key), 1);
-        ASSERT_EQ(db_create_index(table, "Level", level_key), 1);
-        for (int i = 0; i < 40; ++i) ASSERT_EQ(db_add_record(table, nullptr, record_of(i, 10 + i * 7 % 90).get()), 1);
-        for (int number : {5, 17, 30}) {
-            ASSERT_EQ(find_number(table, number), DB_FOUND);
-            ASSERT_EQ(db_delete_record(table, db_get_index(table, "Number")), 1);
-        }
-        ASSERT_EQ(db_close_table(table), 1);
-        table = nullptr;
-        data_before = file_bytes("Q.DB");
-        index_before = file_bytes("Q.IDX");
-        host_fault_clear();
-    }
-    void TearDown() override {
-        host_fault_clear();
-        dos_set_cache_bytes(16u << 20);
-        TableStoreTest::TearDown();
-    }
-
-    void restore_files() {
-        write_file("Q.DB", data_before);
-        write_file("Q.IDX", index_before);
-    }
-    bool files_are(const Bytes& data, const Bytes& index) const {
-        return file_bytes("Q.DB") == data && file_bytes("Q.IDX") == index;
-    }
-
-    // In a child process: the change inside one transaction, with a crash
-    // armed before the nth disk change after the transaction began (0:
-    // none). Exits 0 when it committed.
-    [[noreturn]] static void run_in_child(const CHANGE& change, uint32_t nth) {
-        DBTABLE* table = nullptr;
-        if (!change.creates) {
-            table = db_open_table("q");
-            if (table == nullptr || db_begin(table) != 1) _exit(2);
-        }
-        if (nth > 0) host_fault_crash_at(nth);
-        const bool ok = change.run(&table) && db_commit(table) == 1 && db_close_table(table) == 1;
-        _exit(ok ? 0 : 3);
-    }
-
-    static int status_of_child(const CHANGE& change, uint32_t nth) {
-        const pid_t child = fork();
-        if (child == 0) run_in_child(change, nth);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
 
 TEST_F(TransactionTest, ACommittedChangeIsKeptAndARolledBackOneLeavesNoTrace) {
     for (const CHANGE& change : changes) {
@@ -196,8 +89,7 @@ TEST_F(TransactionTest, AFullDiskFailsTheChangeAndLeavesTheTableAsBefore) {
             if (q != nullptr) db_close_table(q);
             if (ran && committed == 1) break;
             EXPECT_EQ(dos_error_code(), ENOSPC);
-            EXPECT_TRUE(files_are(data_before, index_before));
-            EXPECT_FALSE(file_exists("Q.JNL"));
+            expect_as_before();
             if (HasFailure()) return;
         }
     }
@@ -241,6 +133,87 @@ TEST_F(TransactionTest, ATableInUseByAnotherProgramIsRefusedAtOnce) {
     }
 }
 
+int count_records(DBTABLE* table) {
+    DBINDEX* physical = db_get_index(table, "Physical Index");
+    int count = 0;
+    for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD; rc = db_next_record(table, physical)) ++count;
+    return count;
+}
+
+// Another program commits a change while this one waits for the table: once
+// the lock is granted, the table is read as that change left it, not as it
+// was when the wait began.
+TEST_F(TransactionTest, ATableOpenedAfterAWaitIsAsTheOtherProgramLeftIt) {
+    for (bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "opened for writing" : "opened for reading");
+        restore_files();
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            DBTABLE* other = db_open_table("q");
+            if (other == nullptr || db_begin(other) != 1 || !changes[0].run(&other) || write(ready[1], "x", 1) != 1)
+                _exit(2);
+            usleep(300 * 1000);
+            _exit(db_commit(other) == 1 && db_close_table(other) == 1 ? 0 : 3);
+        }
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        db_set_lock_wait(20000);
+        DBTABLE* q = writing ? db_open_table("q") : db_open_table_for_reading("q");
+        db_set_lock_wait(0);
+        ASSERT_NE(q, nullptr) << db_errno;
+        EXPECT_EQ(count_records(q), 37 + 300);
+        EXPECT_EQ(find_number(q, 399), DB_FOUND);
+        if (writing) {
+            EXPECT_EQ(db_add_record(q, nullptr, record_of(700, 30).get()), 1);
+        }
+        EXPECT_EQ(db_close_table(q), 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        expect_sound("q");
+        close(ready[0]);
+        close(ready[1]);
+    }
+}
+
+// Records added outside a transaction may still wait in the index engine's
+// cache: a transaction begun then and rolled back keeps them.
+TEST_F(TransactionTest, ARollbackKeepsWhatWasWrittenBeforeTheTransaction) {
+    DBTABLE* q = db_open_table("q");
+    ASSERT_NE(q, nullptr);
+    for (int number = 500; number < 505; ++number) ASSERT_EQ(db_add_record(q, nullptr, record_of(number, 25).get()), 1);
+    ASSERT_EQ(db_begin(q), 1);
+    ASSERT_EQ(db_add_record(q, nullptr, record_of(600, 25).get()), 1);
+    ASSERT_EQ(db_rollback(q), 1);
+    EXPECT_EQ(find_number(q, 502), DB_FOUND);
+    EXPECT_EQ(find_number(q, 600), DB_NOT_FOUND);
+    EXPECT_EQ(count_records(q), 37 + 5);
+    ASSERT_EQ(db_close_table(q), 1);
+    expect_sound("q");
+}
+
+// The journal, which the next program plays back, can be written by no one
+// who cannot write the table's data file.
+TEST_F(TransactionTest, AJournalHasItsDataFilesPermissionsWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{000}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t saved = umask(mask);
+        ASSERT_EQ(chmod((root / "Q.DB").c_str(), 0600), 0);
+        DBTABLE* q = db_open_table("q");
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(db_begin(q), 1);
+        ASSERT_EQ(db_add_record(q, nullptr, record_of(700, 30).get()), 1);
+        struct stat status{};
+        ASSERT_EQ(stat((root / "Q.JNL").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(db_rollback(q), 1);
+        EXPECT_EQ(db_close_table(q), 1);
+        umask(saved);
+    }
+}
+
 TEST_F(TransactionTest, ReadingNeverWritesAndRefusesChanges) {
     ASSERT_EQ(chmod((root / "Q.DB").c_str(), 0444), 0);
     ASSERT_EQ(chmod((root / "Q.IDX").c_str(), 0444), 0);
@@ -265,26 +238,6 @@ TEST_F(TransactionTest, ReadingNeverWritesAndRefusesChanges) {
     EXPECT_EQ(data_after.st_mtim.tv_nsec, data_status.st_mtim.tv_nsec);
     EXPECT_EQ(index_after.st_mtim.tv_nsec, index_status.st_mtim.tv_nsec);
 }
-
-// A journal left by a crash in the middle of the commit, after the pages
-// reached the files.
-class InterruptedChangeTest : public TransactionTest {
-protected:
-    void SetUp() override {
-        TransactionTest::SetUp();
-        // The last disk change of the commit is the journal's deletion.
-        uint32_t changes_in_commit = 0;
-        for (uint32_t nth = 1;; ++nth) {
-            restore_files();
-            if (status_of_child(changes[0], nth) == 0) break;
-            changes_in_commit = nth;
-        }
-        restore_files();
-        ASSERT_EQ(status_of_child(changes[0], changes_in_commit), HOST_CRASH_STATUS);
-        ASSERT_TRUE(file_exists("Q.JNL"));
-        ASSERT_FALSE(files_are(data_before, index_before));
-    }
-};
 
 TEST_F(InterruptedChangeTest, OpeningPlaysTheJournalBackAndSaysSo) {
     DBTABLE* q = db_open_table_for_reading("q");

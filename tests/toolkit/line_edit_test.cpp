@@ -110,6 +110,9 @@ TEST_F(LineEditTest, KeyHandlingTable) {
         {"delete stops at a literal", "12/34", 10, 10, 0, true, CLASS_DIGITS, "/", {KEY_DEL}, "2 /34", 0, RESULT_NONE},
         {"insert stops at a literal", "12/34", 10, 10, 0, true, CLASS_DIGITS, "/", {ch('9')}, "91/34", 1, RESULT_MOVED},
         {"typing past a literal", "12/34", 10, 10, 1, false, CLASS_DIGITS, "/", {ch('9')}, "19/34", 3, RESULT_MOVED},
+        {"Ctrl-Y clears the text", "abc", 10, 10, 2, true, CLASS_ANY, nullptr, {KEY_CTRL_Y}, "", 0, RESULT_MOVED},
+        {"Ctrl-Y from the start", "abc", 10, 10, 0, false, CLASS_ANY, nullptr, {KEY_CTRL_Y, ch('x')}, "x", 1, RESULT_MOVED},
+        {"Ctrl-Y of a scrolled text", "abcdefghijkl", 20, 5, 12, true, CLASS_ANY, nullptr, {KEY_CTRL_Y}, "", 0, RESULT_MOVED},
     };
     for (const KEY_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +147,25 @@ TEST_F(LineEditTest, LastKeyOfRefusalsAndExits) {
         EXPECT_EQ(e.last_key, c.last_key);
         EXPECT_STREQ(buffer, "ab");
     }
+}
+
+// What would type into the text, as a selected text asks: characters the
+// field takes and pastes; not moves, edits, exits or refused characters.
+TEST_F(LineEditTest, KeysThatType) {
+    field("abc", 10, 10, 0, false, CLASS_DIGITS, nullptr);
+    e.extra_chars = EDIT_CONTROL_CHARACTERS;
+    e.extra_exits = 1;
+    struct {
+        uint16_t key;
+        bool types;
+    } cases[] = {
+        {ch('5'), true},       {ch('a'), false},   {KEY_WORD_PASTE, true}, {KEY_RIGHT, false},
+        {KEY_BACKSPACE, false}, {KEY_CTRL_Y, false}, {KEY_TAB, false},       {0x1E01, false},
+        {KEY_ALT_N, false},    {KEY_F1, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(edit_key_types(&e, c.key), c.types) << std::hex << c.key;
+    e.char_class = CLASS_ANY;
+    EXPECT_TRUE(edit_key_types(&e, KEY_ALT_N));
 }
 
 TEST_F(LineEditTest, ExtraCharsAreTakenOrEndTheRun) {
@@ -383,20 +405,27 @@ TEST_F(LineEditTest, PasteGoesIntoTheFieldCutAtItsEnd) {
         const char* after;
         int pos_after;
         int scroll_after;
+        std::string rest;  // what did not fit, reported with RESULT_FULL
     };
     const std::string long_paste(500, 'z');
     const std::vector<Case> cases = {
-        {"into an empty field", "", 10, 10, 0, false, CLASS_ANY, "hello", "hello", 5, 0},
-        {"longer than the field", "", 10, 10, 0, false, CLASS_ANY, long_paste, "zzzzzzzzzz", 9, 0},
-        {"overwriting to the end", "abcd", 6, 6, 1, false, CLASS_ANY, "WXYZUV", "aWXYZU", 5, 0},
-        {"inserting until the text is full", "abcd", 6, 6, 1, true, CLASS_ANY, "XYZ", "aXYbcd", 3, 0},
-        {"inserting into a full text", "abcde", 5, 5, 2, true, CLASS_ANY, "zz", "abcde", 2, 0},
-        {"at the end in insert mode", "ab", 5, 5, 2, true, CLASS_ANY, "cdefg", "abcde", 4, 0},
-        {"only what the class accepts", "", 10, 10, 0, false, CLASS_DIGITS, "a1b2 c3", "123", 3, 0},
-        {"in capitals", "", 10, 10, 0, false, CLASS_ANY | CLASS_UPPER, "yes no", "YES NO", 6, 0},
-        {"scrolling the field", "", 20, 5, 0, false, CLASS_ANY, "abcdefgh", "abcdefgh", 8, 4},
-        {"nothing the field takes", "ab", 5, 5, 0, false, CLASS_DIGITS, "xyz", "ab", 0, 0},
-        {"a field of no length", "", 0, 0, 0, false, CLASS_ANY, "abc", "", 0, 0},
+        {"into an empty field", "", 10, 10, 0, false, CLASS_ANY, "hello", "hello", 5, 0, ""},
+        {"longer than the field", "", 10, 10, 0, false, CLASS_ANY, long_paste, "zzzzzzzzzz", 9, 0, std::string(490, 'z')},
+        {"overwriting to the end", "abcd", 6, 6, 1, false, CLASS_ANY, "WXYZUV", "aWXYZU", 5, 0, "V"},
+        {"inserting until the text is full", "abcd", 6, 6, 1, true, CLASS_ANY, "XYZ", "aXYbcd", 3, 0, "Z"},
+        {"inserting into a full text", "abcde", 5, 5, 2, true, CLASS_ANY, "zz", "abcde", 2, 0, "zz"},
+        {"at the end in insert mode", "ab", 5, 5, 2, true, CLASS_ANY, "cdefg", "abcde", 4, 0, "fg"},
+        {"only what the class accepts", "", 10, 10, 0, false, CLASS_DIGITS, "a1b2 c3", "123", 3, 0, ""},
+        {"in capitals", "", 10, 10, 0, false, CLASS_ANY | CLASS_UPPER, "yes no", "YES NO", 6, 0, ""},
+        {"scrolling the field", "", 20, 5, 0, false, CLASS_ANY, "abcdefgh", "abcdefgh", 8, 4, ""},
+        {"nothing the field takes", "ab", 5, 5, 0, false, CLASS_DIGITS, "xyz", "ab", 0, 0, ""},
+        {"a field of no length", "", 0, 0, 0, false, CLASS_ANY, "abc", "", 0, 0, "abc"},
+        // Line ends part the pasted lines with one space, never at its ends.
+        {"line ends between words", "", 30, 30, 0, false, CLASS_ANY, "chemical\r\nsymbol\nof\r\r\ngold",
+         "chemical symbol of gold", 23, 0, ""},
+        {"line ends at both ends", "", 30, 30, 0, false, CLASS_ANY, "\r\nlead\n\n", "lead", 4, 0, ""},
+        {"a line end beside a blank", "", 30, 30, 0, false, CLASS_ANY, "one \ntwo", "one two", 7, 0, ""},
+        {"line ends in the rest", "", 5, 5, 0, false, CLASS_ANY, "abcd\nefgh", "abcd ", 4, 0, "efgh"},
     };
     for (const Case& c : cases) {
         field(c.text, c.max_len, c.width, c.pos, c.insert, c.char_class);
@@ -406,10 +435,13 @@ TEST_F(LineEditTest, PasteGoesIntoTheFieldCutAtItsEnd) {
         do results.push_back(edit_proc(MSG_RUN, &e));
         while (results.back() != RESULT_EXIT_KEY && results.size() < 4);
         EXPECT_EQ(results.back(), RESULT_EXIT_KEY) << c.name;
-        for (int16_t r : results) EXPECT_TRUE(r == RESULT_MOVED || r == RESULT_EXIT_KEY) << c.name << ": " << r;
+        const int16_t paste_result = c.rest.empty() ? RESULT_MOVED : RESULT_FULL;
+        for (int16_t r : results)
+            EXPECT_TRUE(r == RESULT_MOVED || r == paste_result || r == RESULT_EXIT_KEY) << c.name << ": " << r;
         EXPECT_STREQ(buffer, c.after) << c.name;
         EXPECT_EQ(e.pos, c.pos_after) << c.name;
         EXPECT_EQ(e.scroll, c.scroll_after) << c.name;
+        EXPECT_EQ(edit_paste_rest(), c.rest) << c.name;
         EXPECT_EQ(headless_keys_left(), 0u) << c.name;
     }
 }

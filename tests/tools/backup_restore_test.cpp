@@ -1,8 +1,6 @@
 // trivia-db backup and restore: a backup, then damage, then a restore gives
 // the files byte for byte as they were; a backup that is not sound is never
 // put back.
-#include <dirent.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,26 +17,6 @@
 #include "tablestore/db.h"
 #include "tests/tools/tables_fixture.h"
 #include "tools/trivia-db/trivia_db.h"
-
-// Listings of folders that fail on purpose: the file layer finds every name
-// by listing its folder, and a failed listing must never read as "no such
-// file". The nth call from arming fails with EIO.
-namespace {
-
-uint32_t listing_countdown = 0;  // 0: none armed
-uint32_t listings_made = 0;
-
-}  // namespace
-
-extern "C" DIR* opendir(const char* name) {
-    static const auto real_opendir = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
-    listings_made++;
-    if (listing_countdown > 0 && --listing_countdown == 0) {
-        errno = EIO;
-        return nullptr;
-    }
-    return real_opendir(name);
-}
 
 namespace {
 
@@ -138,12 +116,11 @@ TEST_F(BackupTest, ASecondBackupInTheSameSecondGetsAFolderOfItsOwn) {
 
 TEST_F(BackupTest, AJournalIsPlayedBackAndNeverCopied) {
     // A change interrupted before anything reached the files leaves a journal
-    // whose playback is its deletion.
+    // whose playback is its deletion, without a word: nothing needed undoing.
     write_file(folder / "QVX.JNL", "");
     const RUN_RESULT backed_up = run({"backup"});
     EXPECT_EQ(backed_up.status, 0) << backed_up.err;
-    EXPECT_NE(backed_up.err.find("qvx: an interrupted change was undone (QVX.JNL)"), std::string::npos)
-        << backed_up.err;
+    EXPECT_EQ(backed_up.err.find("interrupted change"), std::string::npos) << backed_up.err;
     EXPECT_FALSE(fs::exists(folder_of(backed_up.out) / "QVX.JNL"));
     EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
 }
@@ -278,9 +255,11 @@ TEST_F(BackupTest, CopiesHaveThePermissionsOfTheirOriginals) {
         const RUN_RESULT backed_up = run({"backup", "--to", (elsewhere / ("umask" + std::to_string(mask))).string()});
         fs::remove_all(folder / "backup");
         const RUN_RESULT repaired = run({"repair", "qvx"});
+        const RUN_RESULT deleted = run({"delete", "qvx", mask == 0 ? "1" : "2"});
         umask(before);
         ASSERT_EQ(backed_up.status, 0) << backed_up.err;
         ASSERT_EQ(repaired.status, 0) << repaired.err;
+        ASSERT_EQ(deleted.status, 0) << deleted.err;
         const fs::path backup = folder_of(backed_up.out);
         EXPECT_EQ(mode_of(backup), 0777 & ~mask);
         EXPECT_EQ(mode_of(backup.parent_path()), 0777 & ~mask) << "a folder made for the backup";
@@ -288,10 +267,22 @@ TEST_F(BackupTest, CopiesHaveThePermissionsOfTheirOriginals) {
             const std::string name = file;
             EXPECT_EQ(mode_of(backup / file), modes.at(name.substr(0, name.find('.')))) << file;
         }
-        const fs::path repair_backup = *fs::directory_iterator(folder / "backup");
+        // The repair's backup folder, and the automatic copies kept for undo
+        // (of the repair, of the delete) with the record of the change, which
+        // tells no more than the table.
         EXPECT_EQ(mode_of(folder / "backup"), 0777 & ~mask);
-        EXPECT_EQ(mode_of(repair_backup / "QVX.DB"), 0600u);
-        EXPECT_EQ(mode_of(repair_backup / "QVX.IDX"), 0600u);
+        int copies = 0;
+        for (const fs::path& copy : fs::directory_iterator(folder / "backup")) {
+            SCOPED_TRACE(copy.filename().string());
+            copies++;
+            EXPECT_EQ(mode_of(copy), 0777 & ~mask);
+            EXPECT_EQ(mode_of(copy / "QVX.DB"), 0600u);
+            EXPECT_EQ(mode_of(copy / "QVX.IDX"), 0600u);
+            if (copy.filename().string().starts_with("auto-")) {
+                EXPECT_EQ(mode_of(copy / "UNDO.TXT"), 0600u);
+            }
+        }
+        EXPECT_EQ(copies, 3);
     }
     remove_folder(elsewhere);
 }
@@ -316,6 +307,18 @@ TEST_F(BackupTest, ControlCharactersInNamesAreShownEscaped) {
     EXPECT_EQ(restored.status, 2) << "not a folder";
     EXPECT_EQ(restored.err.find('\x1B'), std::string::npos) << "a usage error quotes the path: " << restored.err;
     EXPECT_NE(restored.err.find("filex\\x1B[2J"), std::string::npos) << restored.err;
+    // The automatic copy of a delete, and the undo of it, in a data folder
+    // of such a name.
+    const fs::path tables = elsewhere / ("tables" + hostile);
+    fs::copy(folder, tables);
+    const RUN_RESULT deleted = run_trivia_db(tables, {"delete", "qvx", "3"});
+    const RUN_RESULT undone = run_trivia_db(tables, {"undo", "--yes"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    for (const RUN_RESULT& result : {deleted, undone}) {
+        EXPECT_EQ((result.out + result.err).find('\x1B'), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("/tablesx\\x1B[2J\\x9B1m\xC3\xA9/backup/auto-"), std::string::npos) << result.err;
+    }
     remove_folder(elsewhere);
 }
 
@@ -343,13 +346,14 @@ TEST_F(BackupTest, AReportThatCannotBeWrittenSaysWhatWasMade) {
         std::ostringstream err;
         db_shutdown();
         EXPECT_EQ(trivia_db_main(static_cast<int>(argv.size()), argv.data(), broken, err), 1);
-        EXPECT_EQ(err.str(), c.said);
+        EXPECT_EQ(without_copy_note(err.str()), c.said);
     }
     EXPECT_EQ(run({"check"}).status, 0);
 }
 
 // A full disk or a failing disk at any disk change of a restore ends it in
-// failure; each table is as it was or restored, never between.
+// failure; each table is as it was or restored, never between. One that
+// strikes the automatic copy taken first gives up only the copy.
 TEST_F(BackupTest, AFailureAtAnyDiskChangeOfARestoreNeverEndsInSuccess) {
     const fs::path backup = folder_of(run({"backup"}).out);
     std::vector<RECORD> more;
@@ -375,12 +379,14 @@ TEST_F(BackupTest, AFailureAtAnyDiskChangeOfARestoreNeverEndsInSuccess) {
             host_fault_fail_at(nth, error);
             const RUN_RESULT restored = run({"restore", backup.string()});
             host_fault_clear();
-            EXPECT_EQ(restored.status, 1) << restored.out << restored.err;
+            const bool copy_given_up =
+                restored.err.find("trivia-db: warning: no copy for undo is kept") != std::string::npos;
+            EXPECT_EQ(restored.status, copy_given_up ? 0 : 1) << restored.out << restored.err;
             for (size_t i = 0; i < std::size(table_files); i += 2) {
                 const std::string data = read_file(folder / table_files[i]), index = read_file(folder / table_files[i + 1]);
                 const bool as_it_was = data == current[table_files[i]] && index == current[table_files[i + 1]];
                 const bool restored_table = data == original[table_files[i]] && index == original[table_files[i + 1]];
-                EXPECT_TRUE(as_it_was || restored_table) << table_files[i];
+                EXPECT_TRUE(restored_table || (as_it_was && restored.status != 0)) << table_files[i];
             }
             for (const char* journal : {"USERFILE.JNL", "CONFIG.JNL", "QVX.JNL", "ADVANCED.JNL"})
                 EXPECT_FALSE(fs::exists(folder / journal)) << journal;
@@ -398,16 +404,16 @@ TEST_F(BackupTest, AFailingListingNeverReadsAsAMissingFile) {
     fs::resize_file(folder / "QVX.IDX", 1024);
     std::map<std::string, std::string> current;
     for (const char* file : table_files) current[file] = read_file(folder / file);
-    const uint32_t before = listings_made;
+    const uint64_t before = host_call_counts().listings;
     ASSERT_EQ(run({"restore", backup.string()}).status, 0);
-    const uint32_t listings = listings_made - before;
+    const uint64_t listings = host_call_counts().listings - before;
     ASSERT_GT(listings, 8u);
     for (uint32_t nth = 1; nth <= listings; nth++) {
         SCOPED_TRACE("listing " + std::to_string(nth) + " fails");
         for (const char* file : table_files) write_file(folder / file, current[file]);
-        listing_countdown = nth;
+        host_fault_fail_listing_at(nth, EIO);
         const RUN_RESULT restored = run({"restore", backup.string()});
-        listing_countdown = 0;
+        host_fault_clear();
         for (size_t i = 0; i < std::size(table_files); i += 2) {
             const std::string data = read_file(folder / table_files[i]), index = read_file(folder / table_files[i + 1]);
             const bool as_it_was = data == current[table_files[i]] && index == current[table_files[i + 1]];
@@ -473,7 +479,7 @@ TEST_F(BackupTest, ARestoreLeavesAFileThatIsNoTableAloneUnlessForced) {
     EXPECT_EQ(read_file(elsewhere / "notes.txt"), notes);
     const RUN_RESULT forced = run({"restore", backup.string(), "--force"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(forced.err, warning);
+    EXPECT_EQ(without_copy_note(forced.err), warning);
     EXPECT_TRUE(read_file(elsewhere / "notes.txt") == original["QVX.DB"]) << "the file the link leads to";
     remove_folder(elsewhere);
 }

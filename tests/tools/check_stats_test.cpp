@@ -103,25 +103,32 @@ TEST_F(TablesTest, CheckNamesTheDamageAndWhatToRun) {
     const RUN_RESULT stats = run({"stats"});
     EXPECT_EQ(stats.status, 1);
     EXPECT_EQ(stats.err,
-              "trivia-db: qvx: damaged: data file header: field 5 is \"Numbxr\", not \"Number\"; run: trivia-db "
-              "repair qvx\n");
+              "trivia-db: qvx: data file header: field 5 is \"Numbxr\", not \"Number\"; run: trivia-db check qvx\n");
     write_file(folder / "QVX.DB", std::string("\xFF\xFF\x11\x00", 4));
     EXPECT_EQ(run({"check", "qvx"}).out,
               "qvx: damaged: data file header: the field names cannot be read; run: trivia-db repair qvx\n");
 }
 
-// The figures of one table's row of `stats`.
+// The file figures of one table's block of `stats`: records, data bytes,
+// index bytes and free bytes; empty when the table has no block.
 std::vector<std::string> stats_row(const std::string& out, const std::string& table) {
     std::istringstream lines(out);
     std::string line;
+    bool in_table = false;
+    std::vector<std::string> row;
     while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> row;
-        std::string word;
-        while (words >> word) row.push_back(word);
-        if (!row.empty() && row[0] == table) return row;
+        if (!line.starts_with("  ")) {
+            in_table = line == table;
+            if (in_table) row = {table};
+            continue;
+        }
+        for (const char* label : {"records", "data bytes", "index bytes", "free bytes"}) {
+            const std::string prefix = "  " + std::string(label) + " ";
+            if (in_table && line.starts_with(prefix))
+                row.push_back(line.substr(line.find_first_not_of(' ', prefix.size())));
+        }
     }
-    return {};
+    return row;
 }
 
 TEST_F(TablesTest, StatsCountsRecordsFileSizesAndFreeSpace) {
@@ -129,7 +136,6 @@ TEST_F(TablesTest, StatsCountsRecordsFileSizesAndFreeSpace) {
                         qvx_record("10000003", "Question three", "C")});
     RUN_RESULT result = run({"stats"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(result.out.starts_with("table        records  data bytes index bytes  free bytes\n")) << result.out;
     const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
     const std::string index_size = std::to_string(fs::file_size(folder / "QVX.IDX"));
     EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "3", data_size, index_size, "0"}));
@@ -164,13 +170,12 @@ TEST_F(TablesTest, StatsReportsATableThatCannotBeOpened) {
 
 TEST_F(TablesTest, StatsGivesTheIndexFileSizeOfATableOpenedWithoutIt) {
     // A zeroed index file is refused at opening, so the table is opened
-    // without it, yet the file is still there and takes room; the table is
-    // damaged, as check says, so stats fails as check does.
+    // without it, yet the file is still there and takes room; the table
+    // store found it damaged, so stats fails, naming check.
     write_file(folder / "QVX.IDX", std::string(1024, '\0'));
     const RUN_RESULT result = run({"stats"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(result.err.starts_with("trivia-db: qvx: damaged: index file: ")) << result.err;
-    EXPECT_TRUE(result.err.ends_with("; run: trivia-db repair qvx\n")) << result.err;
+    EXPECT_EQ(result.err, "trivia-db: qvx: its index file cannot be used; run: trivia-db check qvx\n");
     const std::string data_size = std::to_string(fs::file_size(folder / "QVX.DB"));
     EXPECT_EQ(stats_row(result.out, "qvx"), (std::vector<std::string>{"qvx", "0", data_size, "1024", "0"}));
     fs::remove(folder / "QVX.IDX");
@@ -187,8 +192,7 @@ TEST_F(TablesTest, StatsRefusesFiguresForACutDataFile) {
     EXPECT_TRUE(stats_row(result.out, "qvx").empty()) << result.out;
     EXPECT_EQ(stats_row(result.out, "advanced").size(), 5u);
     EXPECT_EQ(result.err,
-              "trivia-db: qvx: the data file is damaged: its records run past its end (see trivia-db "
-              "check)\n");
+              "trivia-db: qvx: the data file is damaged: its records run past its end; run: trivia-db check qvx\n");
 }
 
 }  // namespace

@@ -85,4 +85,35 @@ TEST(Cp437, RefusesWhatCannotBeStored) {
     }
 }
 
+TEST(Cp437, FoldingCountsWhatItFoldsAndNamesTheFirst) {
+    std::string out;
+    CP437_FOLDED folded{0, 0};
+    // “Café” — ōké…
+    const std::string text = "\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 \xC5\x8Dk\xC3\xA9\xE2\x80\xA6";
+    ASSERT_EQ(utf8_to_cp437_folding(text, out, folded).fault, CP437_FAULT::NONE);
+    EXPECT_EQ(out, "\"Caf\x82\" - ok\x82...");
+    EXPECT_EQ(folded.count, 5u);
+    EXPECT_EQ(folded.first, 0x201Cu);
+    EXPECT_EQ(folded.first_utf8, "\xE2\x80\x9C");
+    // Counts add up over several texts; the first stays the first.
+    ASSERT_EQ(utf8_to_cp437_folding("\xC2\xA0", out, folded).fault, CP437_FAULT::NONE);
+    EXPECT_EQ(out, " ");
+    EXPECT_EQ(folded.count, 6u);
+    EXPECT_EQ(folded.first, 0x201Cu);
+}
+
+TEST(Cp437, FoldingStillRefusesWhatHasNoFolding) {
+    std::string out;
+    CP437_FOLDED folded{0, 0};
+    const CP437_RESULT cjk = utf8_to_cp437_folding("\xE2\x80\x99\xE6\x9D\xB1", out, folded);
+    EXPECT_EQ(cjk.fault, CP437_FAULT::NOT_IN_CODE_PAGE);
+    EXPECT_EQ(cp437_fault_text(cjk), "character U+6771 is not in code page 437");
+    EXPECT_EQ(utf8_to_cp437_folding("a\x1B", out, folded).fault, CP437_FAULT::CONTROL);
+    EXPECT_EQ(utf8_to_cp437_folding("\xE2\x86\x90", out, folded).fault, CP437_FAULT::CONTROL);
+    // Without folding the same quote is refused, as --strict wants.
+    EXPECT_EQ(cp437_fault_text(utf8_to_cp437("\xE2\x80\x99", out)), "character U+2019 is not in code page 437");
+    EXPECT_EQ(utf8_to_cp437("\xC2\xA0", out).fault, CP437_FAULT::NONE);
+    EXPECT_EQ(out, "\xFF");
+}
+
 }  // namespace

@@ -83,4 +83,45 @@ TEST(Csv, WrittenRecordsReadBackTheSame) {
     }
 }
 
+TEST(Csv, SemicolonsAndTabsCanSeparateTheFields) {
+    const std::vector<CSV_RECORD> semicolons = csv_parse("a;\"b;c\";d,e\r\n", ';');
+    ASSERT_EQ(semicolons.size(), 1u);
+    EXPECT_EQ(semicolons[0].fields, (FIELDS{"a", "b;c", "d,e"}));
+    const std::vector<CSV_RECORD> tabs = csv_parse("a\tb c\t\n", '\t');
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].fields, (FIELDS{"a", "b c", ""}));
+    std::ostringstream out;
+    csv_write_record(out, {"a;b", "c,d", ""}, ';');
+    EXPECT_EQ(out.str(), "\"a;b\";c,d;\r\n");
+}
+
+struct DELIMITER_CASE {
+    const char* name;
+    const char* text;
+    char delimiter;
+};
+
+const DELIMITER_CASE delimiter_cases[] = {
+    {"commas", "Number,Question1,Answer1\n1;2;3;4\n", ','},
+    {"semicolons", "Number;Question1;Answer1\n", ';'},
+    {"tabs", "Number\tQuestion1\tAnswer1", '\t'},
+    {"one column", "Question1\n", ','},
+    {"empty", "", ','},
+    {"a tie goes to the comma", "a,b;c\n", ','},
+    {"quoted delimiters do not count", "\"a;b;c\",d\n", ','},
+    {"empty lines first", "\r\n\na;b\n", ';'},
+};
+
+TEST(Csv, TheDelimiterIsToldFromTheFirstLine) {
+    for (const DELIMITER_CASE& c : delimiter_cases) EXPECT_EQ(csv_delimiter_of(c.text), c.delimiter) << c.name;
+}
+
+TEST(Csv, AMalformedRecordKeepsItsText) {
+    const std::vector<CSV_RECORD> records = csv_parse("ok\nsay \"hi\",x\r\nnext\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].fault, "a quote inside an unquoted field");
+    EXPECT_EQ(records[1].source, "say \"hi\",x");
+    EXPECT_EQ(records[2].source, "");
+}
+
 }  // namespace

@@ -80,9 +80,12 @@ TEST_F(TablesTest, ExportThenImportIntoEmptyTablesGivesTheSameRecords) {
         create_tables();
         const std::filesystem::path file = other / "questions.txt";
         write_file(file, exported.out);
-        const RUN_RESULT imported = run_trivia_db(other, {"import", c.table, file.string(), "--format", c.format});
+        // --strict folds nothing, so that every byte comes back as it was.
+        const RUN_RESULT imported =
+            run_trivia_db(other, {"import", c.table, file.string(), "--format", c.format, "--strict"});
         EXPECT_EQ(imported.status, 0) << imported.err;
-        EXPECT_EQ(imported.out, "added 3 questions to " + std::string(c.table) + "\n");
+        EXPECT_EQ(imported.out,
+                  std::string(c.table) + ": 3 rows read, 3 imported (3 added, 0 replaced), 0 refused, 0 folded\n");
         use_folder(other);
         EXPECT_EQ(read_records(c.table), original);
         EXPECT_EQ(run_trivia_db(other, {"export", c.table, "--format", c.format}).out, exported.out);
@@ -91,20 +94,44 @@ TEST_F(TablesTest, ExportThenImportIntoEmptyTablesGivesTheSameRecords) {
     }
 }
 
+// Without --strict the one byte that comes back otherwise is 0xFF: it is
+// exported as the no-break space it shows, which folds to a space.
+TEST_F(TablesTest, ExportThenImportFoldsOnlyTheNoBreakSpace) {
+    add_records("qvx", editor_questions());
+    std::vector<RECORD> expected = read_records("qvx");
+    std::string& last_line = expected[0][QVX_QUESTION4];
+    ASSERT_EQ(last_line.back(), '\xFF');
+    last_line.back() = ' ';
+    const RUN_RESULT exported = run({"export", "qvx"});
+    const std::filesystem::path other = make_folder();
+    use_folder(other);
+    create_tables();
+    const std::filesystem::path file = other / "questions.csv";
+    write_file(file, exported.out);
+    const RUN_RESULT imported = run_trivia_db(other, {"import", "qvx", file.string()});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out,
+              "qvx: 3 rows read, 3 imported (3 added, 0 replaced), 0 refused, 1 folded (1 character, first on "
+              "line 2: U+00A0 as a space)\n");
+    use_folder(other);
+    EXPECT_EQ(read_records("qvx"), expected);
+    remove_folder(other);
+}
+
 TEST_F(TablesTest, ExportShowsVisibleNumbersAndUtf8) {
     add_records("qvx", {qvx_record("10000012", "Caf\x82 or th\x82?", "TH\x90")});
     const RUN_RESULT csv = run({"export", "qvx"});
     EXPECT_EQ(csv.status, 0);
     EXPECT_EQ(csv.out,
-              "hint1,hint2,Question1,Question5,Number,Answer1,keyw1,keyw2,keyw3,Question2,Question3,"
-              "Question4,keyw4,keyw5,keyw6,retries,difflevel\r\n"
-              ",,Caf\xC3\xA9 or th\xC3\xA9?,,12,TH\xC3\x89,,,,,,,,,,3,2\r\n");
+              "Number,Question1,Question2,Question3,Question4,Question5,Answer1,hint1,hint2,keyw1,keyw2,keyw3,"
+              "keyw4,keyw5,keyw6,retries,difflevel\r\n"
+              "12,Caf\xC3\xA9 or th\xC3\xA9?,,,,,TH\xC3\x89,,,,,,,,,3,2\r\n");
     const RUN_RESULT json = run({"export", "QVX", "--format", "json"});
     EXPECT_EQ(json.out,
-              "{\"hint1\":\"\",\"hint2\":\"\",\"Question1\":\"Caf\xC3\xA9 or th\xC3\xA9?\",\"Question5\":\"\","
-              "\"Number\":\"12\",\"Answer1\":\"TH\xC3\x89\",\"keyw1\":\"\",\"keyw2\":\"\",\"keyw3\":\"\","
-              "\"Question2\":\"\",\"Question3\":\"\",\"Question4\":\"\",\"keyw4\":\"\",\"keyw5\":\"\","
-              "\"keyw6\":\"\",\"retries\":\"3\",\"difflevel\":\"2\"}\n");
+              "{\"Number\":\"12\",\"Question1\":\"Caf\xC3\xA9 or th\xC3\xA9?\",\"Question2\":\"\","
+              "\"Question3\":\"\",\"Question4\":\"\",\"Question5\":\"\",\"Answer1\":\"TH\xC3\x89\","
+              "\"hint1\":\"\",\"hint2\":\"\",\"keyw1\":\"\",\"keyw2\":\"\",\"keyw3\":\"\",\"keyw4\":\"\","
+              "\"keyw5\":\"\",\"keyw6\":\"\",\"retries\":\"3\",\"difflevel\":\"2\"}\n");
 }
 
 TEST_F(TablesTest, ExportsTheOtherTablesAsStored) {
@@ -127,7 +154,7 @@ TEST_F(TablesTest, ANumberThatIsNotBiasedIsExportedAsItStandsWithAWarning) {
     add_records("qvx", {qvx_record("5", "Stored by another program", "X")});
     const RUN_RESULT result = run({"export", "qvx"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find(",5,X,"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n5,Stored by another program,,,,,X,"), std::string::npos) << result.out;
     EXPECT_EQ(result.err,
               "trivia-db: warning: record 1: Number \"5\" is not a stored question number; exported "
               "as it stands\n");
@@ -229,14 +256,17 @@ TEST_F(TablesTest, LongImportsShowAProgressBarOnATerminal) {
     const RUN_RESULT shown = run({"import", "qvx", file.string()}, true);
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.err.find("\rimporting [" + std::string(40, '#') + "] 100% 1000/1000\n"), std::string::npos);
+    rows = "Question1,Answer1,retries,difflevel\n";
+    for (int i = 0; i < 1000; i++) rows += "Another question " + std::to_string(i) + ",A,1,1\n";
+    write_file(file, rows);
     const RUN_RESULT not_a_terminal = run({"import", "qvx", file.string()}, false);
     EXPECT_EQ(not_a_terminal.status, 0);
-    EXPECT_EQ(not_a_terminal.err, "");
+    EXPECT_EQ(without_copy_note(not_a_terminal.err), "");
     const std::filesystem::path short_file = folder / "few.csv";
     write_file(short_file, "Question1,Answer1,retries,difflevel\nA short import,A,1,1\n");
     const RUN_RESULT short_import = run({"import", "qvx", short_file.string()}, true);
     EXPECT_EQ(short_import.status, 0);
-    EXPECT_EQ(short_import.err, "");
+    EXPECT_EQ(without_copy_note(short_import.err), "");
     EXPECT_EQ(read_records("qvx").size(), 2001u);
 }
 

@@ -56,8 +56,8 @@ TEST_F(FindTest, WholeRecordsAsExportWritesThem) {
     EXPECT_EQ(csv.status, 0) << csv.err;
     const std::string exported = run({"export", "qvx"}).out;
     const std::string header = exported.substr(0, exported.find("\r\n") + 2);
-    EXPECT_EQ(csv.out, header + ",Think of the Seine,Where is the caf\xC3\xA9?,,2,PARIS,,,,,,,,,,3,2\r\n" +
-                           ",,Which river flows through Paris?,,12,SEINE,,,,,,,,,,3,2\r\n");
+    EXPECT_EQ(csv.out, header + "2,Where is the caf\xC3\xA9?,,,,,PARIS,,Think of the Seine,,,,,,,3,2\r\n" +
+                           "12,Which river flows through Paris?,,,,,SEINE,,,,,,,,,3,2\r\n");
     const RUN_RESULT json = run({"find", "jupiter", "--table", "qvx", "--format", "json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, run({"export", "qvx", "--format", "json"}).out.substr(0, json.out.size()));

@@ -96,7 +96,9 @@ TEST_F(HostileInputTest, AtMostAHundredRefusalsAreListed) {
     while (std::getline(lines, line)) got.push_back(line);
     ASSERT_EQ(got.size(), 102u);
     EXPECT_EQ(got[99], refusal_prefix() + "line 101: Question1 must have at least 5 characters");
-    EXPECT_EQ(got[100], refusal_prefix() + "150 more problems are not listed");
+    EXPECT_EQ(got[100], refusal_prefix() +
+                            "150 more problems are not listed (--rejects FILE imports the other rows and writes "
+                            "these to FILE)");
     EXPECT_EQ(got[101], "trivia-db: import refused (250 problems in 250 rows); nothing was written");
 }
 
@@ -104,7 +106,7 @@ TEST_F(HostileInputTest, OneOfAThingIsSaidInTheSingular) {
     const RUN_RESULT refused = import("Question1,Answer1,retries,difflevel\nShrt,A,1,1\n");
     EXPECT_NE(refused.err.find("import refused (1 problem in 1 row)"), std::string::npos) << refused.err;
     const RUN_RESULT one = import("Question1,Answer1,retries,difflevel\nLong enough,A,1,1\n");
-    EXPECT_EQ(one.out, "added 1 question to qvx\n");
+    EXPECT_EQ(one.out, "qvx: 1 row read, 1 imported (1 added, 0 replaced), 0 refused, 0 folded\n");
     const RUN_RESULT fields = import("Question1,Answer1\nx\n");
     EXPECT_NE(fields.err.find("line 2: has 1 field, the header has 2"), std::string::npos) << fields.err;
 }
@@ -138,7 +140,7 @@ TEST_F(HostileInputTest, StandardInputIsReadForADash) {
     std::ostringstream out, err;
     db_shutdown();
     EXPECT_EQ(trivia_db_main(6, argv, out, err, false, &in), 0) << err.str();
-    EXPECT_EQ(out.str(), "added 1 question to qvx\n");
+    EXPECT_EQ(out.str(), "qvx: 1 row read, 1 imported (1 added, 0 replaced), 0 refused, 0 folded\n");
     std::istringstream bad("Question1\nShort\n");
     std::ostringstream out2, err2;
     EXPECT_EQ(trivia_db_main(6, argv, out2, err2, false, &bad), 1);

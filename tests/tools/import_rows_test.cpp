@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "schema/schemas.h"
+#include "tools/trivia-db/formats/question_columns.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(ImportRows, RowsWithoutANumberGetTheNextFreeOnes) {
     ASSERT_EQ(prepared.records.size(), 6u);
     for (size_t i = 0; i < 6; i++) {
         EXPECT_EQ(prepared.records[i][QVX_NUMBER], expected[i]) << i;
-        EXPECT_EQ(prepared.lines[i], i + 1);
+        EXPECT_EQ(prepared.facts[i].line, i + 1);
     }
 }
 
@@ -156,14 +157,178 @@ TEST(ImportRows, CsvHeaderProblemsAreListedOnceAtItsLine) {
     file.rows.push_back({2, {{"Question1", "What is red?"}, {"Answer1", "A colour"}, {"Colour\x07", "x"}, {"answer1", "y"}}, ""});
     file.rows.push_back({3, {}, "has 1 fields, the header has 4"});
     const PREPARED_ROWS prepared = prepare_rows(file, advanced, 0);
-    ASSERT_EQ(prepared.refusals.size(), 4u);
-    EXPECT_EQ(prepared.refusals[0].line, 1u);
-    EXPECT_EQ(prepared.refusals[0].reason, "unknown column \"Colour\\x07\"");
-    EXPECT_EQ(prepared.refusals[1].reason, "column \"answer1\" is given twice");
-    EXPECT_EQ(prepared.refusals[2].line, 2u);
-    EXPECT_EQ(prepared.refusals[2].reason, "column \"answer1\" is given twice");
-    EXPECT_EQ(prepared.refusals[3].line, 3u);
-    EXPECT_EQ(prepared.refusals[3].reason, "has 1 fields, the header has 4");
+    // The header's problems refuse the whole file; the rows say their own.
+    ASSERT_EQ(prepared.column_refusals.size(), 2u);
+    EXPECT_EQ(prepared.column_refusals[0].line, 1u);
+    EXPECT_EQ(prepared.column_refusals[0].reason, "unknown column \"Colour\\x07\"");
+    EXPECT_EQ(prepared.column_refusals[1].reason, "column \"answer1\" is given twice");
+    EXPECT_EQ(prepared.unknown_columns, std::vector<std::string>{"Colour\x07"});
+    ASSERT_EQ(prepared.refusals.size(), 2u);
+    EXPECT_EQ(prepared.refusals[0].line, 2u);
+    EXPECT_EQ(prepared.refusals[0].reason, "column \"answer1\" is given twice");
+    EXPECT_EQ(prepared.refusals[1].line, 3u);
+    EXPECT_EQ(prepared.refusals[1].reason, "has 1 fields, the header has 4");
+}
+
+struct JOINED_CASE {
+    const char* name;
+    CELLS cells;                     // besides an answer, a retry limit and a difficulty
+    std::vector<std::string> lines;  // Question1 to Question5, hint1, hint2; empty when refused
+    std::string reason;
+};
+
+// Words of 60 letters a, b, c ..., one per line.
+std::string full_lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) text += (i > 0 ? " " : "") + std::string(60, static_cast<char>('a' + i));
+    return text;
+}
+
+const std::string word_61(61, 'w');
+const std::string sixty_a(60, 'a');
+const std::string sixty_b(60, 'b');
+
+const JOINED_CASE joined_cases[] = {
+    {"one line", {{"Question", "What is the capital of France?"}},
+     {"What is the capital of France?", "", "", "", "", "", ""}, ""},
+    {"five lines of 60", {{"Question", full_lines(5)}},
+     {sixty_a, sixty_b, std::string(60, 'c'), std::string(60, 'd'), std::string(60, 'e'), "", ""}, ""},
+    {"six lines", {{"Question", full_lines(6)}}, {}, "Question needs 6 lines of 60 characters, 5 at most"},
+    {"a word longer than a line", {{"Question", "See " + word_61}}, {},
+     "Question holds a word longer than 60 characters: \"" + word_61 + "\""},
+    {"a hint of two lines", {{"Question1", "What is it?"}, {"Hint", full_lines(2)}},
+     {"What is it?", "", "", "", "", sixty_a, sixty_b}, ""},
+    {"a hint of three lines", {{"Question1", "What is it?"}, {"Hint", full_lines(3)}}, {},
+     "Hint needs 3 lines of 60 characters, 2 at most"},
+    {"a joined question too short", {{"Question", "Why?"}}, {}, "Question must have at least 5 characters"},
+    {"a joined column and one of its lines", {{"Question1", "What is it?"}, {"Hint", "a hint"}, {"hint2", "more"}},
+     {}, "columns \"Hint\" and \"hint2\" both give hint2"},
+    {"a line and then its joined column", {{"Question2", "second"}, {"question", "What is it?"}}, {},
+     "columns \"Question2\" and \"question\" both give Question2"},
+};
+
+TEST(ImportRows, AJoinedColumnIsWrappedIntoItsLines) {
+    const int line_fields[] = {QVX_QUESTION1, QVX_QUESTION2, QVX_QUESTION3, QVX_QUESTION4, QVX_QUESTION5,
+                               QVX_HINT1,     QVX_HINT2};
+    for (const JOINED_CASE& c : joined_cases) {
+        CELLS cells = c.cells;
+        cells.insert(cells.end(), {{"Answer1", "paris"}, {"retries", "3"}, {"difflevel", "2"}});
+        const PREPARED_ROWS prepared = prepare_rows(json_file({cells}), qvx, 0);
+        if (c.lines.empty()) {
+            ASSERT_EQ(prepared.refusals.size(), 1u) << c.name;
+            EXPECT_EQ(prepared.refusals[0].reason, c.reason) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(prepared.refusals.empty()) << c.name << ": " << prepared.refusals[0].reason;
+        for (size_t i = 0; i < std::size(line_fields); i++)
+            EXPECT_EQ(prepared.records[0][static_cast<size_t>(line_fields[i])], c.lines[i]) << c.name << " " << i;
+    }
+}
+
+TEST(ImportRows, NumbersLoseTheirBlanksAndTextsKeepThem) {
+    const PREPARED_ROWS prepared = prepare_rows(
+        json_file({good_question({{"Number", " 2"}, {"retries", "3 "}, {"difflevel", " 1 "}, {"hint1", " spaced "}}),
+                   good_question({{"Number", "\xC2\xA0" "7\xE2\x80\x89"}})}),  // a no-break and a thin space
+        qvx, 0);
+    ASSERT_TRUE(prepared.refusals.empty()) << prepared.refusals[0].reason;
+    EXPECT_EQ(prepared.records[0][QVX_NUMBER], "10000002");
+    EXPECT_EQ(prepared.records[0][QVX_RETRIES], "3");
+    EXPECT_EQ(prepared.records[0][QVX_DIFFLEVEL], "1");
+    EXPECT_EQ(prepared.records[0][QVX_HINT1], " spaced ");
+    EXPECT_EQ(prepared.records[1][QVX_NUMBER], "10000007");
+    EXPECT_EQ(prepared.facts[1].folded.count, 2u);
+    EXPECT_EQ(prepared.facts[0].folded.count, 0u);
+}
+
+TEST(ImportRows, ReasonAndIgnoredColumnsAreLeftAlone) {
+    ROW_OPTIONS options;
+    options.ignored = {"source", "Category"};
+    const PREPARED_ROWS prepared = prepare_rows(
+        json_file({good_question({{"Reason", "line 3: too short"}, {"SOURCE", "web"}, {"category", "geo"}})}), qvx, 0,
+        options);
+    EXPECT_TRUE(prepared.refusals.empty()) << prepared.refusals[0].reason;
+    EXPECT_EQ(prepared.records.size(), 1u);
+    const PREPARED_ROWS unknown = prepare_rows(json_file({good_question({{"SOURCE", "web"}}),
+                                                          good_question({{"Source", "book"}, {"page", "4"}})}),
+                                               qvx, 0);
+    EXPECT_EQ(unknown.unknown_columns, (std::vector<std::string>{"SOURCE", "page"}));
+}
+
+TEST(ImportRows, DefaultsFillWhatARowLeavesEmptyOrOut) {
+    ROW_OPTIONS options;
+    ASSERT_EQ(parse_defaults({"retries=7", "keyw2=extra", "Hint=Think twice"}, "qvx", qvx, false, options.defaults),
+              "");
+    const PREPARED_ROWS prepared =
+        prepare_rows(json_file({{{"Question1", "What is the capital of Peru?"}, {"Answer1", "lima"},
+                                 {"difflevel", "1"}, {"retries", ""}},
+                                good_question({{"keyw2", "given"}, {"hint2", "a second line"}})}),
+                     qvx, 0, options);
+    ASSERT_TRUE(prepared.refusals.empty()) << prepared.refusals[0].reason;
+    EXPECT_EQ(prepared.records[0][QVX_RETRIES], "7");
+    EXPECT_EQ(prepared.records[0][QVX_KEYW2], "EXTRA");  // capitals, as the form makes them
+    EXPECT_EQ(prepared.records[0][QVX_HINT1], "Think twice");
+    EXPECT_EQ(prepared.records[1][QVX_RETRIES], "3");
+    EXPECT_EQ(prepared.records[1][QVX_KEYW2], "GIVEN");
+    // A row that gives one line of the hint keeps its own hint.
+    EXPECT_EQ(prepared.records[1][QVX_HINT1], "");
+    EXPECT_EQ(prepared.records[1][QVX_HINT2], "a second line");
+    // What the row held is what a replacement changes; a default is not.
+    EXPECT_TRUE(prepared.facts[0].given[QVX_RETRIES]);
+    EXPECT_FALSE(prepared.facts[0].given[QVX_KEYW2]);
+    EXPECT_FALSE(prepared.facts[0].given[QVX_HINT1]);
+    EXPECT_TRUE(prepared.facts[1].given[QVX_HINT2]);
+    EXPECT_FALSE(prepared.facts[1].given[QVX_HINT1]);
+}
+
+TEST(ImportRows, KeepingLeftOutFieldsDefersTheirFaultsToTheNumberCheck) {
+    ROW_OPTIONS options;
+    options.keep_left_out = true;
+    const CELLS partial = {{"Number", "4"}, {"Question1", "A new first line"}};
+    const CELLS numberless = {{"Question1", "A new question"}};
+    const PREPARED_ROWS prepared = prepare_rows(json_file({partial, numberless}), qvx, 10, options);
+    // Without a number the row adds a question, so what it lacks refuses it now.
+    ASSERT_EQ(prepared.refusals.size(), 1u);
+    EXPECT_EQ(prepared.refusals[0].line, 2u);
+    EXPECT_EQ(prepared.refusals[0].reason,
+              "Answer1 must not be empty; retries must be a number from 1 to 20; difflevel must be a number from 1 "
+              "to 3");
+    ASSERT_EQ(prepared.records.size(), 1u);
+    const RECORD_FACTS& facts = prepared.facts[0];
+    ASSERT_EQ(facts.faults_if_added.size(), 3u);
+    EXPECT_EQ(facts.faults_if_added[0].field, QVX_ANSWER1);
+    std::vector<size_t> lacking(qvx.size(), 0);
+    const REFUSAL refusal = refusal_for_lack(facts, lacking);
+    EXPECT_EQ(refusal.line, 1u);
+    EXPECT_EQ(refusal.reason, prepared.refusals[0].reason);
+    EXPECT_EQ(lacking[QVX_RETRIES], 1u);
+    EXPECT_EQ(lacking[QVX_HINT1], 0u);
+}
+
+TEST(ImportRows, StrictRefusesWhatWouldFold) {
+    ROW_OPTIONS options;
+    options.strict = true;
+    const PREPARED_ROWS strict =
+        prepare_rows(json_file({good_question({{"hint1", "It\xE2\x80\x99s"}})}), qvx, 0, options);
+    ASSERT_EQ(strict.refusals.size(), 1u);
+    EXPECT_EQ(strict.refusals[0].reason, "hint1: character U+2019 is not in code page 437");
+    const PREPARED_ROWS folded = prepare_rows(json_file({good_question({{"hint1", "It\xE2\x80\x99s"}})}), qvx, 0);
+    ASSERT_TRUE(folded.refusals.empty());
+    EXPECT_EQ(folded.records[0][QVX_HINT1], "It's");
+    EXPECT_EQ(folded.facts[0].folded.count, 1u);
+    EXPECT_EQ(folded.facts[0].folded.first, 0x2019u);
+}
+
+TEST(QuestionColumns, AReaderSeesNumberTextAnswerHintsKeyWordsThenTheRest) {
+    EXPECT_EQ(reader_order(qvx, false),
+              (std::vector<std::string>{"Number", "Question1", "Question2", "Question3", "Question4", "Question5",
+                                        "Answer1", "hint1", "hint2", "keyw1", "keyw2", "keyw3", "keyw4", "keyw5",
+                                        "keyw6", "retries", "difflevel"}));
+    EXPECT_EQ(reader_order(advanced, true),
+              (std::vector<std::string>{"Number", "Question", "Answer1", "Hint", "keyw1", "keyw2", "keyw3", "keyw4",
+                                        "keyw5", "keyw6"}));
+    // A field beyond the schema's is written last rather than lost.
+    EXPECT_EQ(reader_order({"Answer1", "extra", "Number"}, false),
+              (std::vector<std::string>{"Number", "Answer1", "extra"}));
 }
 
 }  // namespace

@@ -62,10 +62,10 @@ TEST_F(NumbersTest, ExportEditImportWithReplaceIsARoundTrip) {
     const size_t at = edited.find("Question two");
     ASSERT_NE(at, std::string::npos);
     edited.replace(at, 12, "Question two now much longer than it was");
-    edited += ",,A brand new question,,,NEW,,,,,,,,,,4,1\r\n";
+    edited += ",A brand new question,,,,,NEW,,,,,,,,,4,1\r\n";
     const RUN_RESULT replaced = import_text(edited, {"--replace"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
-    EXPECT_EQ(replaced.out, "added 1 question to qvx and replaced 4 questions\n");
+    EXPECT_EQ(replaced.out, "qvx: 5 rows read, 5 imported (1 added, 4 replaced), 0 refused, 0 folded\n");
     const std::vector<RECORD> records = read_records("qvx");
     ASSERT_EQ(records.size(), 5u) << "nothing was duplicated";
     std::map<std::string, std::string> questions;
@@ -76,7 +76,7 @@ TEST_F(NumbersTest, ExportEditImportWithReplaceIsARoundTrip) {
     EXPECT_EQ(run({"check", "qvx"}).out, "qvx: sound\n");
     // The same file again changes nothing but replaces every question.
     const RUN_RESULT again = import_text(run({"export", "qvx"}).out, {"--replace"});
-    EXPECT_EQ(again.out, "added 0 questions to qvx and replaced 5 questions\n");
+    EXPECT_EQ(again.out, "qvx: 5 rows read, 5 imported (0 added, 5 replaced), 0 refused, 0 folded\n");
     EXPECT_EQ(read_records("qvx"), records);
 }
 
@@ -106,7 +106,7 @@ TEST_F(NumbersTest, DeleteListsWhatItRemoved) {
     EXPECT_EQ(deleted.status, 0) << deleted.err;
     EXPECT_EQ(deleted.out,
               "deleted question 2: Question two\ndeleted question 5: Question five\ndeleted 2 questions from qvx\n");
-    EXPECT_EQ(deleted.err, "");
+    EXPECT_EQ(without_copy_note(deleted.err), "");
     EXPECT_EQ(numbers(), (std::vector<std::string>{"10000001", "10000003"}));
     EXPECT_EQ(run({"check", "qvx"}).out, "qvx: sound\n");
     const RUN_RESULT one = run({"delete", "QVX", "1"});
@@ -125,7 +125,7 @@ TEST_F(NumbersTest, UnknownNumbersChangeNothingUnlessTheyMayBeMissing) {
     const RUN_RESULT ignored = run({"delete", "qvx", "1", "4", "--ignore-missing"});
     EXPECT_EQ(ignored.status, 0);
     EXPECT_EQ(ignored.out, "deleted question 1: Question one\ndeleted 1 question from qvx\n");
-    EXPECT_EQ(ignored.err, "trivia-db: qvx: there is no question 4\n");
+    EXPECT_EQ(without_copy_note(ignored.err), "trivia-db: qvx: there is no question 4\n");
 }
 
 TEST_F(NumbersTest, MalformedNumbersAreUsageErrors) {

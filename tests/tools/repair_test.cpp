@@ -166,14 +166,15 @@ protected:
         }
         write_file(folder / "QVX.DB", data);
         write_file(folder / "QVX.IDX", index);
-        EXPECT_EQ(commit_killed_at(last), HOST_CRASH_STATUS);
+        // The last two changes delete the journal and sync its directory.
+        EXPECT_EQ(commit_killed_at(last - 1), HOST_CRASH_STATUS);
         EXPECT_TRUE(fs::exists(folder / "QVX.JNL"));
         return read_file(folder / "QVX.JNL");
     }
 
-    static std::string kept_journal_line(const std::string& table, const std::string& journal) {
-        return table + ": the interrupted change (" + journal +
-               ") was not undone: it cannot be played back over these files\n";
+    static std::string kept_journal_line(const std::string& table, const std::string& journal,
+                                         const std::string& because) {
+        return table + ": the interrupted change (" + journal + ") was not undone, because " + because + "\n";
     }
 
     // The backup folder a repair's output names.
@@ -336,7 +337,7 @@ TEST_F(RepairTest, AJournalOverChangedFilesGoesIntoTheBackup) {
     EXPECT_NE(checked.out.find("run: trivia-db repair qvx"), std::string::npos) << checked.out;
     const RUN_RESULT repaired = run({"repair"});
     EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
-    EXPECT_NE(repaired.out.find(kept_journal_line("qvx", "QVX.JNL")), std::string::npos) << repaired.out;
+    EXPECT_NE(repaired.out.find(kept_journal_line("qvx", "QVX.JNL", "the files were changed since")), std::string::npos) << repaired.out;
     const fs::path backup = backup_of(repaired.out);
     EXPECT_EQ(read_file(backup / "QVX.JNL"), journal);
     EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
@@ -380,7 +381,7 @@ TEST_F(RepairTest, ADamagedOrForeignJournalGoesIntoTheBackup) {
         EXPECT_NE(checked.out.find(std::string("run: trivia-db repair ") + c.table), std::string::npos) << checked.out;
         const RUN_RESULT repaired = run({"repair", c.table});
         EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
-        EXPECT_NE(repaired.out.find(kept_journal_line(c.table, journal_name)), std::string::npos) << repaired.out;
+        EXPECT_NE(repaired.out.find(kept_journal_line(c.table, journal_name, "its journal cannot be trusted")), std::string::npos) << repaired.out;
         EXPECT_TRUE(read_file(backup_of(repaired.out) / journal_name) == c.journal) << "the journal is kept whole";
         EXPECT_FALSE(fs::exists(folder / journal_name));
         EXPECT_EQ(run({"check"}).status, 0);
@@ -459,7 +460,8 @@ TEST_F(RepairTest, ADamagedRecordIsNamedByItsOffset) {
 }
 
 // A full disk or a failing disk at any disk change of a repair fails it: the
-// table is as it was, and every copy in the backup folder is whole.
+// table is as it was, and every copy in the backup folder is whole. One that
+// strikes the automatic copy kept for undo gives up only that copy.
 TEST_F(RepairTest, AFailureAtAnyDiskChangeFailsTheRepairAndChangesNothing) {
     // Enough questions that the smallest page cache writes pages out before
     // the commit.
@@ -491,10 +493,16 @@ TEST_F(RepairTest, AFailureAtAnyDiskChangeFailsTheRepairAndChangesNothing) {
             host_fault_fail_at(nth, error);
             const RUN_RESULT repaired = run({"repair", "qvx"});
             host_fault_clear();
-            EXPECT_EQ(repaired.status, 1) << repaired.out << repaired.err;
             EXPECT_NE(repaired.err.find(error == EIO ? "input/output error" : "no space left on device"),
                       std::string::npos)
                 << repaired.err;
+            if (repaired.err.find("trivia-db: warning: no copy for undo is kept") != std::string::npos) {
+                EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+                EXPECT_EQ(read_file(folder / "QVX.DB"), repaired_data);
+                if (HasFailure()) return;
+                continue;
+            }
+            EXPECT_EQ(repaired.status, 1) << repaired.out << repaired.err;
             EXPECT_EQ(read_file(folder / "QVX.DB"), data);
             EXPECT_EQ(read_file(folder / "QVX.IDX"), index);
             EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));

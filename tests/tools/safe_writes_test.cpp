@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -48,12 +47,22 @@ protected:
     std::vector<std::string> import_args() const { return {"import", "qvx", import_file.string()}; }
 };
 
+// The kill lands anywhere: before the import's first journal byte (the
+// next command then finds nothing to undo and says nothing), while its
+// pages reach the files ("undone"), or after its commit, before the
+// program ended (the import is then all there).
 TEST_F(SafeWritesTest, AKilledImportIsUndoneByTheNextCommand) {
+    const std::filesystem::path saved = folder.string() + ".before";
+    std::filesystem::copy(folder, saved);
+    ASSERT_EQ(run(import_args()).status, 0);
+    const std::string export_after = export_qvx();
     std::mt19937 random(20261218);
-    int undone = 0;
+    int interrupted = 0;
     for (int run_number = 0; run_number < 4; ++run_number) {
         const int delay_ms = std::uniform_int_distribution<int>(0, 400)(random);
         SCOPED_TRACE("seed 20261218, kill " + std::to_string(delay_ms) + " ms into the transaction");
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(saved, folder);
         const PROCESS importing = start_trivia_db(folder, import_args());
         if (wait_for_journal(folder, importing.pid)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
@@ -63,18 +72,16 @@ TEST_F(SafeWritesTest, AKilledImportIsUndoneByTheNextCommand) {
         const RUN_RESULT checked = run({"check"});
         EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
         EXPECT_NE(checked.out.find("qvx: sound"), std::string::npos) << checked.out;
-        if (killed.status == 0) break;  // it finished before the kill
-        EXPECT_EQ(killed.status, 128 + SIGKILL);
         EXPECT_FALSE(std::filesystem::exists(folder / "QVX.JNL"));
+        if (killed.status == 0) continue;  // it finished before the kill
+        EXPECT_EQ(killed.status, 128 + SIGKILL);
         const std::string exported = export_qvx();
-        // A kill that came after the commit, as the program ended, leaves the import.
-        if (exported != export_before) {
-            EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 1 + 30 + 20000);
-            break;
-        }
-        if (checked.err.find("qvx: an interrupted change was undone (QVX.JNL)") != std::string::npos) ++undone;
+        if (exported == export_after) continue;  // killed after its commit
+        ++interrupted;
+        EXPECT_EQ(exported, export_before);
     }
-    EXPECT_GT(undone, 0);
+    std::filesystem::remove_all(saved);
+    EXPECT_GT(interrupted, 0);
 }
 
 TEST_F(SafeWritesTest, ATerminationSignalRollsTheImportBack) {

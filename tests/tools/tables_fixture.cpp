@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "indexengine/ix.h"
@@ -68,8 +69,10 @@ std::vector<RECORD> read_records(const char* name) {
     return records;
 }
 
-RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::string> args,
-                         bool progress_allowed) {
+namespace {
+
+RUN_RESULT run_in_process(const std::filesystem::path& folder, std::vector<std::string> args, bool progress_allowed,
+                          std::istream* in, bool questions_allowed) {
     args.insert(args.begin(), {"trivia-db", "--dir", folder.string()});
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -78,10 +81,29 @@ RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::s
     std::ostringstream err;
     // A new process finds the engine stopped, and leaves it so.
     EXPECT_EQ(db_shutdown(), 1);
-    const int status = trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err,
-                                      progress_allowed);
+    const int status = trivia_db_main(static_cast<int>(args.size()), argv.data(), out, err, progress_allowed, in,
+                                      questions_allowed);
     EXPECT_EQ(ix_block_size(), 0) << "the engine was left running";
     return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::string> args,
+                         bool progress_allowed) {
+    return run_in_process(folder, std::move(args), progress_allowed, nullptr, false);
+}
+
+RUN_RESULT run_trivia_db_typing(const std::filesystem::path& folder, std::vector<std::string> args,
+                                const std::string& typed) {
+    std::istringstream in(typed);
+    return run_in_process(folder, std::move(args), true, &in, true);
+}
+
+std::string without_copy_note(const std::string& err) {
+    static const std::regex note("trivia-db: [a-z, ]+ as (it was|they were) before the [a-z]+ (is|are) in \\S+/backup/"
+                                 "auto-[0-9]{8}-[0-9]{6}-[a-z]+(-[0-9]+)?; trivia-db undo puts (it|them) back\n");
+    return std::regex_replace(err, note, "");
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -103,6 +125,14 @@ RECORD qvx_record(const std::string& stored_number, const std::string& question,
     record[QVX_ANSWER1] = answer;
     record[QVX_RETRIES] = "3";
     record[QVX_DIFFLEVEL] = "2";
+    return record;
+}
+
+RECORD advanced_record(const std::string& stored_number, const std::string& question, const std::string& answer) {
+    RECORD record(ADVANCED_FIELD_COUNT);
+    record[ADV_NUMBER] = stored_number;
+    record[ADV_QUESTION1] = question;
+    record[ADV_ANSWER1] = answer;
     return record;
 }
 

@@ -39,6 +39,14 @@ std::vector<RECORD> read_records(const char* table);
 // Runs trivia-db with `args` (after the program name) on `folder`.
 RUN_RESULT run_trivia_db(const std::filesystem::path& folder, std::vector<std::string> args,
                          bool progress_allowed = false);
+// Runs it as on a terminal, where it may ask, with `typed` as what the
+// operator types.
+RUN_RESULT run_trivia_db_typing(const std::filesystem::path& folder, std::vector<std::string> args,
+                                const std::string& typed);
+
+// `err` without the line that says where the copy kept for undo before a
+// bulk change is ("trivia-db: qvx as it was before the import is in ...").
+std::string without_copy_note(const std::string& err);
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
@@ -46,6 +54,8 @@ void write_file(const std::filesystem::path& path, const std::string& text);
 // A question record of `qvx` with the given stored number and texts.
 RECORD qvx_record(const std::string& stored_number, const std::string& question,
                   const std::string& answer);
+// The same for `advanced`.
+RECORD advanced_record(const std::string& stored_number, const std::string& question, const std::string& answer);
 
 class TablesTest : public ::testing::Test {
   protected:

@@ -47,8 +47,11 @@ RUN_RESULT run_program(const std::filesystem::path& folder, const std::vector<st
     return finish(start_trivia_db(folder, args, file_size_limit));
 }
 
+// A change may read and check every row of its input first, which takes
+// long on a loaded machine.
 bool wait_for_journal(const std::filesystem::path& folder, pid_t pid, const char* journal) {
-    for (int tries = 0; tries < 3000; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(folder / journal)) return true;
         if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -189,7 +189,7 @@ TEST_F(WaitTest, ReadingCommandsWaitAndSeeTheChange) {
 
         const RUN_RESULT stats = run_beside(holder, {"stats"});
         std::smatch records;
-        EXPECT_TRUE(std::regex_search(stats.out, records, std::regex("\nqvx +([0-9]+) ")) &&
+        EXPECT_TRUE(std::regex_search(stats.out, records, std::regex("\nqvx\n  questions +([0-9]+)\n")) &&
                     records[1] == std::to_string(holder.questions_after))
             << stats.out << stats.err;
     }

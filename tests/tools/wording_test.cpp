@@ -7,10 +7,10 @@
 namespace {
 
 TEST(Wording, ListsAreJoinedForReading) {
-    EXPECT_EQ(joined_list({}), "");
-    EXPECT_EQ(joined_list({"a"}), "a");
-    EXPECT_EQ(joined_list({"a", "b"}), "a and b");
-    EXPECT_EQ(joined_list({"a", "b", "c"}), "a, b and c");
+    EXPECT_EQ(listed_in_words({}), "");
+    EXPECT_EQ(listed_in_words({"a"}), "a");
+    EXPECT_EQ(listed_in_words({"a", "b"}), "a and b");
+    EXPECT_EQ(listed_in_words({"a", "b", "c"}), "a, b and c");
     EXPECT_EQ(offsets_text({1040, 2210, 3000}), "1040, 2210 and 3000");
 }
 

@@ -23,7 +23,7 @@ void forget_changes_made() { changes_made.clear(); }
 
 std::string changes_made_text() {
     if (changes_made.empty()) return "";
-    return ", but " + joined_list(changes_made) + (changes_made.size() == 1 ? " was" : " were") + " made";
+    return ", but " + listed_in_words(changes_made) + (changes_made.size() == 1 ? " was" : " were") + " made";
 }
 
 int interruption_status(std::ostream& err, const std::string& what) {

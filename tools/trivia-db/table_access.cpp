@@ -42,6 +42,8 @@ std::string db_error_text(int16_t code) {
         case DBE_TRANSACTION: return "the change could not be made safely and was undone";
         case DBE_CANNOT_UNDO: return "an interrupted change cannot be undone here";
         case DBE_NEEDS_REPAIR: return "an interrupted change was left over files changed since";
+        case DBE_JOURNAL_DAMAGED: return "the journal of an interrupted change cannot be trusted";
+        case DBE_UNDO_FAILED: return "the change failed and could not be undone; its journal stays for the next open";
     }
     return "table store error " + std::to_string(code);
 }
@@ -83,6 +85,9 @@ std::string open_failure_text(const std::string& name, int16_t code) {
         case DBE_NEEDS_REPAIR:
             return name + " has an interrupted change (" + journal_name(name) +
                    ") but its files were changed since by another program; " + repair_advice(name);
+        case DBE_JOURNAL_DAMAGED:
+            return name + " has an interrupted change (" + journal_name(name) +
+                   ") whose journal is damaged or not its own; " + repair_advice(name);
     }
     return failure_text(code);
 }
@@ -98,7 +103,8 @@ DBTABLE* open_table_for(const std::string& name, bool writing, std::ostream& err
         if (table->recovered) err << recovery_note(name);
         return table;
     }
-    const bool names_the_table = db_errno == DBE_BUSY || db_errno == DBE_CANNOT_UNDO || db_errno == DBE_NEEDS_REPAIR;
+    const bool names_the_table = db_errno == DBE_BUSY || db_errno == DBE_CANNOT_UNDO || db_errno == DBE_NEEDS_REPAIR ||
+                                 db_errno == DBE_JOURNAL_DAMAGED;
     err << "trivia-db: " << (names_the_table ? "" : "cannot open " + name + ": ") << open_failure_text(name) << "\n";
     return nullptr;
 }
@@ -128,30 +134,9 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
     return 1;
 }
 
-int scan_table(DBTABLE* table, const RECORD_VISIT& visit) {
-    static const char* const EMPTY = "";
-    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
-    std::vector<char> buffer;
-    std::vector<char*> fields(static_cast<size_t>(table->field_count) + 1);
-    std::vector<const char*> values(static_cast<size_t>(table->field_count) + 1, nullptr);
-    int rc = db_first_record(table, physical);
-    for (; rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
-        int16_t length = 0;
-        if (db_record_length(table, physical, &length) != 1) return -1;
-        // A record slot holds at least one byte: a length word of 0 or below
-        // under a record is damage.
-        if (length <= 0) {
-            db_errno = DBE_DATA_IO;
-            return -1;
-        }
-        // One byte more than the slot, so that every byte of it is read.
-        if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
-        if (db_read_record(table, physical, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)
-            return -1;
-        for (size_t i = 0; i + 1 < values.size(); i++) values[i] = fields[i] != nullptr ? fields[i] : EMPTY;
-        if (!visit(physical->position, values.data())) return 1;
-    }
-    return rc == DB_PAST_END ? 1 : -1;
+int scan_table(DBTABLE* table, const RECORD_VISIT& visit, DBINDEX* order) {
+    return scan_records(
+        table, [&](uint32_t position, int16_t, const char* const* values) { return visit(position, values); }, order);
 }
 
 DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err) {

@@ -57,12 +57,46 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
 // Calls `visit` for every record of the table in data file order with its
 // position and its field_count values (fields the record lacks are empty);
 // the values are valid during the call only. `visit` returns false to stop.
-// 1, or -1 when a record cannot be read (db_errno says why; the physical
-// index stays on that record, for read_failure_text).
+// With `order`, a named index of the table, the records come in its order
+// and their position is given as 0. 1, or -1 when a record cannot be read
+// (db_errno says why; the index read through, physical or `order`, stays on
+// that record, for read_failure_text).
 using RECORD_VISIT = std::function<bool(uint32_t position, const char* const* values)>;
-int scan_table(DBTABLE* table, const RECORD_VISIT& visit);
+int scan_table(DBTABLE* table, const RECORD_VISIT& visit, DBINDEX* order = nullptr);
+
+// As scan_table, with each record's slot length (the bytes after its length
+// word) and `visit` called directly: visit(position, length, values).
+template <typename VISIT>
+int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order = nullptr);
 
 // The "Number" index of an open question table that is to be changed; null,
 // said on `err` with the advice to repair, when the table was opened without
 // a usable index file.
 DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err);
+
+template <typename VISIT>
+int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order) {
+    static const char* const EMPTY = "";
+    DBINDEX* index = order != nullptr ? order : db_get_index(table, PHYSICAL_INDEX);
+    std::vector<char> buffer;
+    std::vector<char*> fields(static_cast<size_t>(table->field_count) + 1);
+    std::vector<const char*> values(static_cast<size_t>(table->field_count) + 1, nullptr);
+    int rc = db_first_record(table, index);
+    for (; rc == DB_ON_RECORD; rc = db_next_record(table, index)) {
+        int16_t length = 0;
+        if (db_record_length(table, index, &length) != 1) return -1;
+        // A record slot holds at least one byte: a length word of 0 or below
+        // under a record is damage.
+        if (length <= 0) {
+            db_errno = DBE_DATA_IO;
+            return -1;
+        }
+        // One byte more than the slot, so that every byte of it is read.
+        if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
+        if (db_read_record(table, index, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)
+            return -1;
+        for (size_t i = 0; i + 1 < values.size(); i++) values[i] = fields[i] != nullptr ? fields[i] : EMPTY;
+        if (!visit(order != nullptr ? 0 : index->position, length, values.data())) return 1;
+    }
+    return rc == DB_PAST_END ? 1 : -1;
+}

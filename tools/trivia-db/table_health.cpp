@@ -5,6 +5,8 @@
 
 #include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
+#include "schema/schemas.h"
+#include "tablestore/db_key_runs.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/import/input_file.h"
 #include "tools/trivia-db/import/question_fields.h"
@@ -54,10 +56,29 @@ std::string field_name_problem(const std::string& name, const std::vector<std::s
     return "";
 }
 
+namespace {
+
+// The index of the question numbers alone ("Number"), or null when the table
+// has none.
+DBINDEX* number_index(DBTABLE* table, int number) {
+    DBINDEX* index = db_get_index(table, NUMBER_INDEX);
+    return index != nullptr && index->key_count == 1 && index->key_fields[0] == number ? index : nullptr;
+}
+
+void add_shared(void* context, const char* text, const uint32_t* positions, size_t count) {
+    static_cast<SHARED_NUMBERS*>(context)->emplace_back(text, std::vector<uint32_t>(positions, positions + count));
+}
+
+}  // namespace
+
+// Questions that share a number are neighbours in the number index, which
+// lists them without a record being read; a table without that index is
+// read whole.
 int shared_numbers(DBTABLE* table, SHARED_NUMBERS& shared) {
     shared.clear();
     const int number = number_field_of(table_field_names(table));
     if (number < 0) return 1;
+    if (DBINDEX* index = number_index(table, number)) return db_key_runs(table, index, add_shared, &shared);
     std::unordered_map<std::string, std::vector<uint32_t>> holders;
     const int rc = scan_table(table, [&](uint32_t position, const char* const* values) {
         holders[values[number]].push_back(position);

@@ -10,19 +10,10 @@ std::string counted(size_t count, std::string_view singular, std::string_view pl
 
 std::string repair_advice(const std::string& table) { return "run: trivia-db repair " + table; }
 
-std::string joined_list(const std::vector<std::string>& items) {
-    std::string text;
-    for (size_t i = 0; i < items.size(); i++) {
-        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-        text += items[i];
-    }
-    return text;
-}
-
 std::string offsets_text(const std::vector<uint32_t>& offsets) {
-    std::vector<std::string> items;
-    for (uint32_t offset : offsets) items.push_back(std::to_string(offset));
-    return joined_list(items);
+    std::vector<std::string> texts;
+    for (const uint32_t offset : offsets) texts.push_back(std::to_string(offset));
+    return listed_in_words(texts);
 }
 
 namespace {
@@ -83,4 +74,13 @@ std::string shown_lines(std::string_view text) {
         at = end + 1;
     }
     return shown;
+}
+
+std::string listed_in_words(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); i++) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
 }

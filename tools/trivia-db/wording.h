@@ -13,9 +13,6 @@ std::string counted(size_t count, std::string_view singular, std::string_view pl
 // says how many more there are.
 constexpr size_t LISTED_AT_MOST = 100;
 
-// "a", "a and b", "a, b and c".
-std::string joined_list(const std::vector<std::string>& items);
-
 // "1040", "1040 and 2210", "1040, 2210 and 3000".
 std::string offsets_text(const std::vector<uint32_t>& offsets);
 
@@ -32,3 +29,6 @@ std::string error_reason(int error);
 
 // What to run for a damaged table: "run: trivia-db repair qvx".
 std::string repair_advice(const std::string& table);
+
+// "qvx", "qvx and advanced", "userfile, config and qvx" (none: "").
+std::string listed_in_words(const std::vector<std::string>& items);

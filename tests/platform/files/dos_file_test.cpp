@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "platform/files/host_io.h"
 
 // Each test gets a fresh host directory as drive C:.
 class DosFile : public ::testing::Test {
@@ -260,4 +263,37 @@ TEST_F(DosFile, ZeroByteWriteLeavesTheFileAlone) {
     EXPECT_EQ(dos_write(h, "", 0), 0);
     dos_close(h);
     EXPECT_EQ(host_contents("Z.DB"), "abcd");
+}
+
+// A directory that cannot be listed says nothing of the names in it: every
+// lookup through it fails with the host's error, and none takes a name for
+// missing (which would create a second file beside the one there, or let a
+// caller take an existing file for absent).
+TEST_F(DosFile, AFailedListingIsAnErrorNeverAMissingName) {
+    host_dir("SUB");
+    host_file("qvx.db", "records");
+    host_file("SUB/a.idx", "keys");
+    const struct {
+        const char* what;
+        int (*call)();
+    } lookups[] = {
+        {"open", [] { return dos_open("QVX.DB"); }},
+        {"open for reading", [] { return dos_open_read_only("QVX.DB"); }},
+        {"create", [] { return dos_create("QVX.DB"); }},
+        {"delete", [] { return dos_delete("QVX.DB"); }},
+        {"open through a directory", [] { return dos_open("SUB\\A.IDX"); }},
+        {"change directory", [] { return dos_set_current_directory("\\SUB"); }},
+    };
+    for (const auto& lookup : lookups) {
+        SCOPED_TRACE(lookup.what);
+        dos_error_clear();
+        host_fault_fail_listing_at(1, EIO);
+        EXPECT_EQ(lookup.call(), -1);
+        EXPECT_EQ(dos_error_code(), EIO);
+        host_fault_clear();
+        EXPECT_EQ(host_names(), (std::set<std::string>{"SUB", "qvx.db"}));
+    }
+    const int handle = dos_open("QVX.DB");
+    EXPECT_GE(handle, 0) << "and the next listing works";
+    dos_close(handle);
 }

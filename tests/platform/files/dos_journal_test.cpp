@@ -16,90 +16,10 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_lock.h"
 #include "platform/files/host_io.h"
+#include "tests/platform/files/disk_steps.h"
+#include "tests/platform/files/journal_fixture.h"
 
 namespace {
-
-const char* const PATHS[] = {"A.DB", "A.IDX"};
-
-std::string pattern(size_t size, char seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + static_cast<char>(i % 251));
-    return bytes;
-}
-
-struct FILES {
-    std::string db;
-    std::string idx;
-    bool operator==(const FILES&) const = default;
-};
-
-class DosJournal : public ::testing::Test {
-public:
-    std::filesystem::path root;
-    FILES before{pattern(10000, 'a'), pattern(9000, 'k')};
-    FILES after;  // what the workload leaves
-
-    void SetUp() override {
-        std::string name = (std::filesystem::temp_directory_path() / "dos_journal_XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        root = name;
-        ASSERT_EQ(dos_set_drive_root(root.c_str()), 0);
-        host_fault_clear();
-        dos_set_cache_bytes(16u << 20);
-        write_host("A.DB", before.db);
-        write_host("A.IDX", before.idx);
-        after = before;
-        after.db.replace(100, 5, "HELLO");
-        after.db.replace(8300, 3, "xyz");
-        after.db += pattern(20000, '0');
-        after.idx.resize(3000);
-        after.idx.resize(6000, '\0');
-        after.idx += pattern(5000, 'Q');
-    }
-    void TearDown() override {
-        host_fault_clear();
-        dos_set_cache_bytes(16u << 20);
-        std::filesystem::remove_all(root);
-    }
-
-    void write_host(const std::string& name, const std::string& bytes) {
-        std::ofstream(root / name, std::ios::binary) << bytes;
-    }
-    std::string read_host(const std::string& name) {
-        std::ifstream in(root / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    FILES on_disk() { return FILES{read_host("A.DB"), read_host("A.IDX")}; }
-    bool journal_exists() { return std::filesystem::exists(root / "A.JNL"); }
-
-    static bool write_at(int handle, int32_t at, const std::string& bytes) {
-        return dos_seek(handle, at, DOS_SEEK_SET) == at &&
-               dos_write(handle, bytes.data(), static_cast<uint16_t>(bytes.size())) ==
-                   static_cast<int32_t>(bytes.size());
-    }
-
-    // The changes that turn `before` into `after`, made inside a transaction
-    // that the caller begun. True when every call succeeded.
-    static bool workload() {
-        const int db = dos_open("A.DB"), idx = dos_open("A.IDX");
-        bool ok = db >= 0 && idx >= 0 && write_at(db, 100, "HELLO") && write_at(db, 8300, "xyz");
-        const std::string tail = pattern(20000, '0');
-        for (size_t at = 0; ok && at < tail.size(); at += 5000)
-            ok = write_at(db, static_cast<int32_t>(10000 + at), tail.substr(at, 5000));
-        ok = ok && dos_truncate(idx, 3000) == 0 && write_at(idx, 6000, pattern(5000, 'Q'));
-        if (db >= 0) dos_close(db);
-        if (idx >= 0) dos_close(idx);
-        return ok;
-    }
-
-    static bool lock_both() {
-        return dos_lock("A.DB", DOS_LOCK_EXCLUSIVE, false, 0) == 0 && dos_lock("A.IDX", DOS_LOCK_EXCLUSIVE, false, 0) == 0;
-    }
-    static void unlock_both() {
-        dos_unlock("A.DB");
-        dos_unlock("A.IDX");
-    }
-};
 
 TEST_F(DosJournal, CommitKeepsEveryChangeAndDeletesTheJournal) {
     for (uint64_t cache : {16u << 20, 0u}) {  // 0: the smallest pool, which spills
@@ -206,9 +126,16 @@ TEST_F(DosJournal, ACrashAtAnyWriteOrSyncLeavesBeforeOrAfter) {
             ++crashes;
             ASSERT_TRUE(lock_both());
             const DOS_RECOVERY recovery = dos_recover("A.JNL", PATHS, 2);
+            // A journal ended before its header was written whole: nothing
+            // of the transaction reached the files.
+            if (recovery == DOS_RECOVERY_NO_HEADER) {
+                EXPECT_EQ(on_disk(), before);
+                EXPECT_EQ(dos_discard_journal("A.JNL"), 0);
+            }
             unlock_both();
-            EXPECT_NE(recovery, DOS_RECOVERY_FAILED);
-            EXPECT_NE(recovery, DOS_RECOVERY_CHANGED_SINCE);
+            EXPECT_TRUE(recovery == DOS_RECOVERY_NONE || recovery == DOS_RECOVERY_DONE ||
+                        recovery == DOS_RECOVERY_NOTHING_TO_UNDO || recovery == DOS_RECOVERY_NO_HEADER)
+                << recovery;
             EXPECT_FALSE(journal_exists());
             const FILES now = on_disk();
             EXPECT_TRUE(now == before || now == after);
@@ -263,8 +190,9 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
              t->write_host("A.DB", db);
          }},
     };
-    // The commit's last disk change is the journal's deletion: end there,
-    // after every page has reached the files.
+    // The commit's last disk changes are the journal's deletion and the
+    // sync of its directory: end before the deletion, after every page has
+    // reached the files.
     auto run_commit = [](uint32_t crash_at) {
         if (!lock_both()) _exit(250);
         DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
@@ -287,7 +215,7 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
         write_host("A.IDX", before.idx);
         child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) run_commit(static_cast<uint32_t>(commit_changes));
+        if (child == 0) run_commit(static_cast<uint32_t>(commit_changes - 1));
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_EQ(WEXITSTATUS(status), HOST_CRASH_STATUS);
         ASSERT_EQ(on_disk(), after);
@@ -302,13 +230,21 @@ TEST_F(DosJournal, AJournalIsNotPlayedBackOverChangesMadeSince) {
     }
 }
 
-TEST_F(DosJournal, ATornJournalHeaderMeansNothingWasWritten) {
-    write_host("A.JNL", "TRVJ");
-    ASSERT_TRUE(lock_both());
-    EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_DONE);
-    unlock_both();
-    EXPECT_FALSE(journal_exists());
-    EXPECT_EQ(on_disk(), before);
+// A journal cut inside its header was never synced, but only the caller
+// can tell (by the files) whether it was cut later: it is left for it.
+TEST_F(DosJournal, AJournalWithoutAWholeHeaderIsLeftForTheCaller) {
+    for (const std::string& journal : {std::string(), std::string("TRVJ"), std::string("TRVJRNL2\0\x10", 10),
+                                       std::string(300, '\0')}) {
+        SCOPED_TRACE(journal.size());
+        write_host("A.JNL", journal);
+        ASSERT_TRUE(lock_both());
+        EXPECT_EQ(dos_recover("A.JNL", PATHS, 2), DOS_RECOVERY_NO_HEADER);
+        EXPECT_TRUE(journal_exists());
+        EXPECT_EQ(on_disk(), before);
+        EXPECT_EQ(dos_discard_journal("A.JNL"), 0);
+        unlock_both();
+        EXPECT_FALSE(journal_exists());
+    }
 }
 
 // Locks are per open file description, so they conflict between processes.
@@ -372,6 +308,187 @@ TEST_F(DosJournal, ALockWaitsForTheOtherProgram) {
     close(ready[1]);
 }
 
+// The program that held the lock changed the file meanwhile: what was read
+// of it before the lock was granted (its length, its pages) is read afresh.
+TEST_F(DosJournal, ALockGrantedAfterAWaitReadsTheFileAfresh) {
+    int locked[2], go[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte;
+        if (dos_lock("A.DB", DOS_LOCK_EXCLUSIVE, false, 0) != 0 || write(locked[1], "L", 1) != 1 ||
+            read(go[0], &byte, 1) != 1)
+            _exit(2);
+        usleep(200 * 1000);
+        const int db = dos_open("A.DB");
+        const bool changed = write_at(db, 100, "NEWER") && write_at(db, 10000, pattern(5000, 'n'));
+        _exit(changed ? 0 : 3);
+    }
+    char byte;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    const int db = dos_open_read_only("A.DB");
+    char first[5];
+    ASSERT_EQ(dos_seek(db, 100, DOS_SEEK_SET), 100);
+    ASSERT_EQ(dos_read(db, first, 5), 5);  // the page is cached now
+    ASSERT_EQ(dos_length(db), 10000);
+    ASSERT_EQ(write(go[1], "G", 1), 1);
+    ASSERT_EQ(dos_lock("A.DB", DOS_LOCK_SHARED, false, 10000), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dos_length(db), 15000);
+    ASSERT_EQ(dos_seek(db, 100, DOS_SEEK_SET), 100);
+    ASSERT_EQ(dos_read(db, first, 5), 5);
+    EXPECT_EQ(std::string(first, 5), "NEWER");
+    dos_close(db);
+    dos_unlock("A.DB");
+    for (int fd : {locked[0], locked[1], go[0], go[1]}) close(fd);
+}
+
+// The program that held the lock replaced the file (a rollback removes the
+// files it made, a restore makes them anew): the lock that was waiting on
+// the old file is taken on the file the name has now.
+TEST_F(DosJournal, ALockGrantedAfterAWaitIsOnTheFileTheNameHasNow) {
+    int locked[2];
+    ASSERT_EQ(pipe(locked), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (dos_lock("A.DB", DOS_LOCK_EXCLUSIVE, false, 0) != 0 || write(locked[1], "L", 1) != 1) _exit(2);
+        usleep(300 * 1000);
+        std::filesystem::remove(root / "A.DB");
+        write_host("A.DB", "a new file");
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(locked[0], &byte, 1), 1);
+    ASSERT_EQ(dos_lock("A.DB", DOS_LOCK_EXCLUSIVE, false, 10000), 0);
+    waitpid(child, nullptr, 0);
+    const int db = dos_open("A.DB");
+    char bytes[10];
+    EXPECT_EQ(dos_read(db, bytes, 10), 10);
+    EXPECT_EQ(std::string(bytes, 10), "a new file");
+    ASSERT_TRUE(write_at(db, 0, "A"));
+    dos_close(db);
+    EXPECT_EQ(read_host("A.DB"), "A new file") << "the lock and the writes are on the file there now";
+    dos_unlock("A.DB");
+    close(locked[0]);
+    close(locked[1]);
+}
+
+// On Linux a failed sync may drop what it was to write, so that a later
+// sync that succeeds proves nothing: the first failure ends the
+// transaction, however its caller goes on.
+TEST_F(DosJournal, AFailedSyncEndsTheTransaction) {
+    dos_set_cache_bytes(0);  // pages spill, and the journal is synced, during the writes
+    ASSERT_TRUE(lock_both());
+    DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+    ASSERT_NE(transaction, nullptr);
+    host_fault_fail_at(1, EIO, HOST_CHANGE_SYNC);
+    EXPECT_FALSE(workload(false));
+    host_fault_clear();
+    expect_commit_refused(transaction, EIO);
+}
+
+// Every sync in turn fails (of the journal, a file, the folder after the
+// journal's deletion): the commit fails and the files are as before.
+TEST_F(DosJournal, AnEioAtEverySyncFailsTheCommitAndChangesNothing) {
+    for (uint64_t cache : {16u << 20, 0u}) {
+        uint32_t nth = 1;
+        for (;; ++nth) {
+            SCOPED_TRACE("cache " + std::to_string(cache) + ", sync " + std::to_string(nth) + " fails");
+            restore_before();
+            dos_set_cache_bytes(cache);
+            ASSERT_TRUE(lock_both());
+            DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+            ASSERT_NE(transaction, nullptr);
+            host_fault_fail_at(nth, EIO, HOST_CHANGE_SYNC);
+            workload(false);
+            const int committed = dos_commit(transaction);
+            host_fault_clear();
+            unlock_both();
+            if (committed == 0) {
+                EXPECT_EQ(on_disk(), after);
+                break;
+            }
+            EXPECT_EQ(committed, -1);
+            EXPECT_EQ(dos_error_code(), EIO);
+            EXPECT_EQ(on_disk(), before);
+            EXPECT_FALSE(journal_exists());
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(nth, 6u);
+    }
+}
+
+// The order of the disk changes is what makes a reported commit durable
+// and a power cut harmless at every point: the journal is sealed and its
+// name in the folder synced before any page reaches a file, and the
+// journal's deletion reaches the folder before the commit is reported.
+TEST_F(DosJournal, DiskChangesComeInTheOrderThatKeepsACommitDurable) {
+    const auto compressed = [this](const std::vector<HOST_CHANGE>& changes) { return disk_steps(changes, root); };
+    ASSERT_TRUE(lock_both());
+    DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+    host_trace_start();
+    ASSERT_TRUE(workload());
+    ASSERT_EQ(dos_commit(transaction), 0);
+    EXPECT_EQ(compressed(host_trace_stop()),
+              (std::vector<std::string>{"write A.JNL", "sync A.JNL", "write A.JNL", "sync A.JNL", "sync folder",
+                                        "write A.DB", "truncate A.IDX", "write A.IDX", "sync A.DB", "sync A.IDX",
+                                        "delete A.JNL", "sync folder"}));
+    unlock_both();
+
+    // A rollback after pages reached the files, and a playback: the files
+    // restored and synced, then the journal deleted and the folder synced.
+    const std::vector<std::string> restored_then_deleted = {"truncate A.DB", "sync A.DB",    "truncate A.IDX",
+                                                            "sync A.IDX",    "delete A.JNL", "sync folder"};
+    const auto ending = [&](const std::vector<std::string>& steps) {
+        const size_t count = restored_then_deleted.size();
+        return steps.size() < count ? steps : std::vector<std::string>(steps.end() - count, steps.end());
+    };
+    restore_before();
+    dos_set_cache_bytes(0);
+    ASSERT_TRUE(lock_both());
+    transaction = dos_begin("A.JNL", PATHS, 2);
+    ASSERT_TRUE(workload());
+    host_trace_start();
+    ASSERT_EQ(dos_rollback(transaction), 0);
+    EXPECT_EQ(ending(compressed(host_trace_stop())), restored_then_deleted);
+    unlock_both();
+    EXPECT_EQ(on_disk(), before);
+
+    leave_a_hot_journal(0);
+    host_trace_start();
+    EXPECT_EQ(recover(), DOS_RECOVERY_DONE);
+    EXPECT_EQ(ending(compressed(host_trace_stop())), restored_then_deleted);
+    EXPECT_EQ(on_disk(), before);
+}
+
+TEST_F(DosJournal, TheJournalTakesTheDataFilesPermissionsWhateverTheUmask) {
+    const struct {
+        mode_t umask;
+        mode_t data_mode;
+    } cases[] = {{022, 0600}, {000, 0600}, {000, 0640}, {077, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask) + ", data file " + std::to_string(c.data_mode));
+        const mode_t saved = umask(c.umask);
+        ASSERT_EQ(chmod((root / "A.DB").c_str(), c.data_mode), 0);
+        ASSERT_TRUE(lock_both());
+        DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+        const int db = dos_open("A.DB");
+        ASSERT_TRUE(write_at(db, 0, "X"));
+        dos_close(db);
+        struct stat status{};
+        ASSERT_EQ(stat((root / "A.JNL").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.data_mode);
+        EXPECT_EQ(dos_rollback(transaction), 0);
+        unlock_both();
+        umask(saved);
+    }
+}
+
 TEST_F(DosJournal, ReadOnlyFilesAreReadUnderASharedLockAndNeverWritten) {
     ASSERT_EQ(chmod((root / "A.DB").c_str(), 0444), 0);
     struct stat status_before{};
@@ -400,16 +517,12 @@ TEST_F(DosJournal, AJournalThatCannotBeWrittenChangesNothing) {
     std::filesystem::remove(root / "A.JNL");
     DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
     ASSERT_NE(transaction, nullptr);
-    host_fault_fail_at(1, ENOSPC);  // the journal's first write
+    host_fault_fail_at(1, ENOSPC);  // the journal's header, at the first change
     const int db = dos_open("A.DB");
-    EXPECT_TRUE(write_at(db, 0, "X"));
+    EXPECT_FALSE(write_at(db, 0, "X"));
+    EXPECT_FALSE(write_at(db, 0, "Y")) << "the failure ended the transaction";
     dos_close(db);
-    EXPECT_EQ(dos_commit(transaction), -1);
-    EXPECT_EQ(dos_error_code(), ENOSPC);
-    EXPECT_STREQ(dos_error_file(), "A.JNL");
-    unlock_both();
-    EXPECT_EQ(on_disk(), before);
-    EXPECT_FALSE(journal_exists());
+    expect_commit_refused(transaction, ENOSPC);
 }
 
 TEST_F(DosJournal, WithoutSafeWritesACommitWritesThePagesAndNothingElse) {

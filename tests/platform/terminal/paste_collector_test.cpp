@@ -51,7 +51,7 @@ TEST_F(PasteCollectorTest, PasteKeepsOnlyItsPrintableCharacters) {
     };
     const std::vector<Case> cases = {
         {"plain", "\x1b[200~What is two plus two?\x1b[201~", "[What is two plus two?]"},
-        {"line ends", "\x1b[200~one\r\ntwo\rthree\nfour\x1b[201~", "[onetwothreefour]"},
+        {"line ends", "\x1b[200~one\r\ntwo\rthree\nfour\x1b[201~", "[one\r\ntwo\rthree\nfour]"},
         {"controls", "\x1b[200~a\tb\x01" "c\x7f" "d\x08" "e\x1b[201~", "[abcde]"},
         {"cursor and function keys", "\x1b[200~a\x1b[Ab\x1bOPc\x1b[21~d\x1b[201~", "[abcd]"},
         {"code page 437 from UTF-8", "\x1b[200~caf\xC3\xA9 \xC3\xB1\x1b[201~", "[caf\x82 \xA4]"},

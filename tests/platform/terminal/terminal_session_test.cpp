@@ -59,7 +59,8 @@ bool cooked(const termios& t) { return (t.c_lflag & ICANON) && (t.c_lflag & ECHO
     put_char(0, 0, 'H');
     if (bios_key_read() != 0x3062) _exit(11);
     put_char(1, 0, 'K');
-    if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "pasted") _exit(12);
+    // Its line end stays, for the field to make a space of.
+    if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "pas\r\nted") _exit(12);
     // A paste whose end never comes ends after a silence, as it stands.
     if (bios_key_read() != KEY_WORD_PASTE || bios_paste_text() != "no end") _exit(13);
     terminal_stop();

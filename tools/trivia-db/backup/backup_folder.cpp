@@ -18,15 +18,6 @@ namespace {
 
 constexpr mode_t PERMISSION_BITS = 0777;
 
-std::string date_and_time_now() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return stamp;
-}
-
 std::string fault_of(const fs::path& path, int error) { return shown_path(path.string()) + ": " + error_reason(error); }
 
 // Makes the folder, 1 when it was made, 0 when it exists already, -1 (errno
@@ -54,16 +45,28 @@ std::string make_folders(const fs::path& folder) {
 
 }  // namespace
 
+std::string backup_stamp_now() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
 std::string default_backup_parent(const std::string& data_folder) {
     return (fs::path(data_folder) / "backup").string();
 }
 
 std::string make_backup_folder(const std::string& parent, std::string& made) {
+    return make_named_backup_folder(parent, backup_stamp_now(), made);
+}
+
+std::string make_named_backup_folder(const std::string& parent, const std::string& name, std::string& made) {
     const std::string fault = make_folders(fs::path(parent).lexically_normal());
     if (!fault.empty()) return fault;
-    const std::string stamp = date_and_time_now();
     for (int attempt = 1;; attempt++) {
-        const fs::path folder = fs::path(parent) / (attempt == 1 ? stamp : stamp + "-" + std::to_string(attempt));
+        const fs::path folder = fs::path(parent) / (attempt == 1 ? name : name + "-" + std::to_string(attempt));
         const int result = make_folder(folder);
         if (result < 0) return fault_of(folder, errno);
         if (result == 1) {
@@ -73,19 +76,15 @@ std::string make_backup_folder(const std::string& parent, std::string& made) {
     }
 }
 
-// The copy is made no wider than `mode` (the umask may narrow it), then
-// given `mode`, before a byte is written.
+// The copy has `mode` before a byte is written (whatever the umask).
 std::string write_backup_copy(const std::string& folder, const std::string& name, const uint8_t* bytes,
                               size_t size, mode_t mode) {
     const std::string path = (fs::path(folder) / name).string();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & PERMISSION_BITS);
-    if (fd < 0) return shown_path(name) + ": " + error_reason(errno);
-    int error = fchmod(fd, mode & PERMISSION_BITS) == 0 ? 0 : errno;
-    if (error == 0 && (host_pwrite(fd, bytes, size, 0) != static_cast<int64_t>(size) || host_sync(fd) != 0))
-        error = host_last_error();
-    close(fd);
-    if (error == 0 && host_sync_directory_of(path.c_str()) != 0)
-        return shown_path(name) + ": " + error_reason(host_last_error());
+    const int fd = host_create_with_mode(path.c_str(), O_WRONLY, mode & PERMISSION_BITS);
+    if (fd < 0) return shown_path(name) + ": " + error_reason(host_last_error());
+    int error = host_pwrite(fd, bytes, size, 0) == static_cast<int64_t>(size) && host_sync(fd) == 0 ? 0 : host_last_error();
+    host_close(fd);
+    if (error == 0 && host_sync_directory_of(path.c_str()) != 0) error = host_last_error();
     if (error == 0) return "";
     unlink(path.c_str());
     return shown_path(name) + ": " + error_reason(error);

@@ -16,6 +16,13 @@
 // "" with the folder's path in `made`, or why it cannot be made.
 std::string make_backup_folder(const std::string& parent, std::string& made);
 
+// The local date and time as backup folders are named: "20261218-153012".
+std::string backup_stamp_now();
+
+// As make_backup_folder, with the name `name` ("-2", "-3" ... added when it
+// is taken).
+std::string make_named_backup_folder(const std::string& parent, const std::string& name, std::string& made);
+
 // Writes `size` bytes into a new file `name` in `folder` with the permission
 // bits `mode`, and syncs it and the folder's entry for it. "" or why not
 // ("QVX.DB: no space left on device"); a copy that cannot be written whole

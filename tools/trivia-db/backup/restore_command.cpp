@@ -9,6 +9,8 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/termination.h"
 #include "tablestore/db_salvage.h"
+#include "tools/trivia-db/backup/restore_plan.h"
+#include "tools/trivia-db/backup/restore_steps.h"
 #include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/one_change.h"
@@ -61,10 +63,11 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     return "";
 }
 
-// Reads and checks every table of the backup folder, which is drive C:
-// meanwhile. EXIT_OK when every copy it holds is sound.
-int read_backup(const std::string& backup, const std::string& data_folder, std::vector<TABLE_COPY>& copies,
-                std::ostream& err) {
+// Reads and checks the tables of the backup folder to put back (`only`;
+// empty: all it holds), which is drive C: meanwhile. EXIT_OK when every copy
+// to put back is sound.
+int read_backup(const std::string& backup, const std::string& data_folder, const std::vector<std::string>& only,
+                std::vector<TABLE_COPY>& copies, std::ostream& err) {
     if (!use_as_drive_c(backup)) {
         err << "trivia-db: restore: cannot use the folder " << shown_path(backup) << "\n";
         use_as_drive_c(data_folder);
@@ -72,6 +75,7 @@ int read_backup(const std::string& backup, const std::string& data_folder, std::
     }
     int status = EXIT_OK;
     for (const TABLE_SCHEMA* schema : all_tables) {
+        if (!restores_table(only, schema->name)) continue;
         TABLE_COPY copy;
         const std::string fault = read_backup_copy(*schema, copy);
         if (!fault.empty()) {
@@ -86,6 +90,7 @@ int read_backup(const std::string& backup, const std::string& data_folder, std::
         err << "trivia-db: cannot use the data folder " << shown_path(data_folder) << "\n";
         return EXIT_FAILED;
     }
+    if (status == EXIT_OK && !only.empty()) return check_wanted_copies(only, copies, backup, err);
     if (status == EXIT_OK && copies.empty()) {
         err << "trivia-db: " << shown_path(backup) << " holds no table\n";
         status = EXIT_FAILED;
@@ -108,7 +113,7 @@ bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
         const bool taken = db_hold_table_files(copy.table.c_str(), DB_HOLD_EXCLUSIVE_CREATING, &files) == 1;
         if (taken) held.push_back(files);
         if (!taken || files.journal_kept) {
-            err << "trivia-db: " << open_failure_text(copy.table, taken ? DBE_NEEDS_REPAIR : db_errno)
+            err << "trivia-db: " << open_failure_text(copy.table, taken ? files.journal_problem : db_errno)
                 << "; nothing was restored\n";
             release_all(held);
             return false;
@@ -150,8 +155,8 @@ bool live_files_may_be_replaced(const std::vector<TABLE_COPY>& copies, const std
     return replaceable;
 }
 
-int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, std::vector<std::string>& restored,
-             std::ostream& out, std::ostream& err) {
+int put_back(const std::string& command, const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
+             std::vector<std::string>& restored, std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < copies.size(); i++) {
         const TABLE_COPY& copy = copies[i];
         dos_error_clear();
@@ -161,7 +166,7 @@ int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, 
                 << "); it is as it was\n";
             return EXIT_FAILED;
         }
-        note_change_made(copy.table, "restore");
+        note_change_made(copy.table, command);
         out << copy.table << ": restored " << copy_sizes_text(copy) << "\n";
         restored.push_back(copy.table);
         if (const int signal_number = termination_pending(); signal_number != 0) {
@@ -174,24 +179,32 @@ int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, 
 
 }  // namespace
 
-int restore_command(const std::string& backup_folder, const std::string& data_folder, bool force, std::ostream& out,
-                    std::ostream& err) {
+int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& err) {
     std::vector<TABLE_COPY> copies;
-    const std::string backup = std::filesystem::absolute(backup_folder).string();
-    if (read_backup(backup, data_folder, copies, err) != EXIT_OK) {
+    const std::string backup = std::filesystem::absolute(plan.backup_folder).string();
+    if (read_backup(backup, plan.data_folder, plan.tables, copies, err) != EXIT_OK) {
         err << "trivia-db: nothing was restored\n";
         return EXIT_FAILED;
     }
     std::vector<DBFILES> held;
     if (!hold_all(copies, held, err)) return EXIT_FAILED;
-    if (!live_files_may_be_replaced(copies, held, force, data_folder, err)) {
+    if (!live_files_may_be_replaced(copies, held, plan.force, plan.data_folder, err)) {
         release_all(held);
         err << "trivia-db: nothing was restored\n";
         return EXIT_FAILED;
     }
+    if (plan.before_put_back) {
+        if (const int refused = plan.before_put_back(held); refused != EXIT_OK) {
+            release_all(held);
+            return refused;
+        }
+    }
+    AUTO_COPY kept = keep_held_tables(plan.command, copies, held, err);
     std::vector<std::string> restored;
-    int status = put_back(copies, held, restored, out, err);
+    int status = put_back(plan.command, copies, held, restored, out, err);
+    note_restored_tables(kept, restored, held, err);
     release_all(held);
+    auto_copy_finish(kept, err);
     for (const std::string& name : restored) {
         DBTABLE* table = open_table_for(name, false, err);
         if (table == nullptr) {
@@ -204,4 +217,9 @@ int restore_command(const std::string& backup_folder, const std::string& data_fo
         if (health.state != HEALTH::SOUND && status == EXIT_OK) status = EXIT_FAILED;
     }
     return status;
+}
+
+int restore_command(const std::string& backup_folder, const std::string& data_folder,
+                    const std::vector<std::string>& tables, bool force, std::ostream& out, std::ostream& err) {
+    return restore_tables({backup_folder, data_folder, tables, "restore", {}, force}, out, err);
 }

@@ -23,13 +23,10 @@ struct TABLE_COPY {
 // The name of a held file as the disk has it: "QVX.DB".
 std::string held_file_name(const DBFILES& files, DB_TABLE_FILE file);
 
-// The host path of a held file (its name as the disk has it); empty when it
-// cannot be told.
-std::string held_host_path(const DBFILES& files, DB_TABLE_FILE file);
-
-// The permission bits of a held file; 0600 when they cannot be read, so that
-// a copy is then kept from everyone else.
-mode_t held_file_mode(const DBFILES& files, DB_TABLE_FILE file);
+// The permission bits of the file at a DOS path (a held file, a file of a
+// table open here); 0600 when they cannot be read, so that a copy is then
+// kept from everyone else.
+mode_t dos_file_mode(const std::string& dos_path);
 
 // "QVX.DB is a symbolic link to /home/op/notes.txt, outside the data folder"
 // for a held file that is a symbolic link leading out of `data_folder`,

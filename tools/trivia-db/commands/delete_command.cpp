@@ -3,6 +3,7 @@
 
 #include "platform/files/dos_file.h"
 #include "schema/schemas.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/number_ranges.h"
@@ -122,7 +123,7 @@ int delete_from(DBTABLE* table, const std::string& name, const std::vector<NUMBE
     for (FOUND_QUESTION& question : deletion.found)
         if (seen.insert(question.stored).second) unique.push_back(std::move(question));
     deletion.found = std::move(unique);
-    const int status = run_as_one_change(table, name, "deletion", [&] {
+    const int status = run_as_kept_change(table, name, "delete", "deletion", !deletion.found.empty(), [&] {
         const int deleted = delete_found(deletion);
         if (deleted != EXIT_OK) {
             err << "trivia-db: " << name << ": a question cannot be deleted (" << failure_text(db_errno) << ")\n";

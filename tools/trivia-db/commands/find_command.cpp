@@ -2,7 +2,6 @@
 // rule of the editor's question list (schema/question_search.h).
 #include <optional>
 
-#include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
 #include "schema/question_search.h"
 #include "tools/trivia-db/commands.h"
@@ -29,12 +28,6 @@ struct MATCHER {
     }
 };
 
-int position_of(const std::vector<std::string>& fields, std::string_view name) {
-    for (size_t i = 0; i < fields.size(); i++)
-        if (ascii_same_ignoring_case(fields[i], name)) return static_cast<int>(i);
-    return -1;
-}
-
 // The matcher of an open table; empty with `fault` set when the field asked
 // for is not one of its text fields.
 std::optional<MATCHER> matcher_of(DBTABLE* table, const TABLE_SCHEMA& schema, const FIND_REQUEST& request,
@@ -42,9 +35,9 @@ std::optional<MATCHER> matcher_of(DBTABLE* table, const TABLE_SCHEMA& schema, co
     const std::vector<std::string> fields = table_field_names(table);
     MATCHER matcher{&schema, wanted, -1, {}, std::vector<const char*>(static_cast<size_t>(schema.field_count) + 1)};
     for (int f = 0; f < schema.field_count; f++)
-        matcher.schema_to_table.push_back(position_of(fields, schema.fields[f]));
+        matcher.schema_to_table.push_back(field_position(fields, schema.fields[f]));
     if (request.field.empty()) return matcher;
-    matcher.field = position_of(fields, request.field);
+    matcher.field = field_position(fields, request.field);
     const FIELD_RULE* rule = question_field_rule(request.field);
     if (matcher.field < 0 || rule == nullptr || !field_holds_text(*rule)) {
         fault = schema.name + std::string(" has no text field ") + quoted_for_message(request.field);
@@ -57,13 +50,11 @@ std::optional<MATCHER> matcher_of(DBTABLE* table, const TABLE_SCHEMA& schema, co
 int list_found(DBTABLE* table, const std::string& name, MATCHER& matcher, size_t& found, std::ostream& out) {
     const std::vector<std::string> fields = table_field_names(table);
     const int number = number_field_of(fields);
-    const int first_line = position_of(fields, "Question1");
+    const int first_line = field_position(fields, "Question1");
     return scan_table(table, [&](uint32_t, const char* const* values) {
         if (!matcher(values)) return true;
         found++;
-        const std::string stored = number >= 0 ? values[number] : "";
-        int32_t shown = 0;
-        out << name << " " << (shown_number_of(stored, &shown) ? std::to_string(shown) : cp437_to_utf8(stored)) << ": "
+        out << name << " " << shown_number_text(number >= 0 ? values[number] : "") << ": "
             << (first_line >= 0 ? cp437_to_utf8(values[first_line]) : "") << "\n";
         return true;
     });
@@ -98,11 +89,14 @@ int find_command(const FIND_REQUEST& request, std::ostream& out, std::ostream& e
                 status = EXIT_FAILED;
             }
         } else {
-            status = write_records(table, schema->name, request.format, out, err, [&](const char* const* values) {
-                const bool match = (*matcher)(values);
-                if (match) found++;
-                return match;
-            });
+            std::vector<OUTPUT_COLUMN> columns;
+            output_columns(schema->name, table_field_names(table), false, {}, columns);
+            status = write_records(table, schema->name, request.format, columns, nullptr, out, err,
+                                   [&](const char* const* values) {
+                                       const bool match = (*matcher)(values);
+                                       if (match) found++;
+                                       return match;
+                                   });
         }
         db_close_table(table);
         if (status != EXIT_OK) return status;

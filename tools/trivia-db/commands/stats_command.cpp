@@ -1,108 +1,63 @@
-#include <iomanip>
-#include <string_view>
+// trivia-db stats: figures of each table from one read of its records
+// through the table store: per question table its questions by difficulty
+// and retry limit, those without hints or key words, the most frequent key
+// words, duplicates, shared numbers and the highest number; the players and
+// the best of them; and for every table its records and file sizes. It
+// does not check the tables (that is check's job): it fails, naming check,
+// only when what it reads is damaged.
+#include <sstream>
 
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/curate/figures_report.h"
+#include "tools/trivia-db/curate/table_figures.h"
 #include "tools/trivia-db/table_access.h"
-#include "tools/trivia-db/table_health.h"
 
 namespace {
 
-struct TABLE_STATS {
-    uint32_t records;
-    int64_t record_bytes;  // slots with their length words
-    int32_t data_bytes;
-    int32_t index_bytes;   // -1 when the table has no index file
-};
+std::string check_advice(const std::string& name) { return "run: trivia-db check " + name; }
 
-// Free blocks with their length words: whatever the records leave of the
-// entries area.
-int64_t free_bytes(const TABLE_STATS& stats, uint32_t data_start) {
-    return stats.data_bytes - static_cast<int64_t>(data_start) - stats.record_bytes;
-}
-
-int32_t file_size(const std::string& path) {
-    if (path.empty()) return -1;
-    const int fd = dos_open_read_only(path.c_str());
-    if (fd < 0) return -1;
-    const int32_t size = dos_length(fd);
-    dos_close(fd);
-    return size;
-}
-
-// The index file beside the data file: a table opened without its index
-// (missing or unusable) has no index path of its own, yet the file may be
-// there and take room.
-std::string index_path_of(const std::string& data_path) {
-    constexpr std::string_view DATA_EXTENSION = ".DB";
-    if (!data_path.ends_with(DATA_EXTENSION)) return "";
-    return data_path.substr(0, data_path.size() - DATA_EXTENSION.size()) + ".IDX";
-}
-
-// Walks the data file in file order. Returns an empty string, or why the
-// figures cannot be given.
-std::string gather_stats(DBTABLE* table, TABLE_STATS& stats) {
-    stats = {0, 0, file_size(table->data_path), file_size(index_path_of(table->data_path))};
-    DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
-    int rc = db_first_record(table, physical);
-    while (rc == DB_ON_RECORD) {
-        int16_t length = 0;
-        if (db_record_length(table, physical, &length) != 1) return failure_text(db_errno);
-        stats.records++;
-        stats.record_bytes += 2 + length;
-        rc = db_next_record(table, physical);
+// The figures of one table; `error` says why there are none.
+TABLE_REPORT table_report(const std::string& name, int64_t today, int& status, std::ostream& err) {
+    TABLE_REPORT report{TABLE_FIGURES{name, {}, false, {}, false, {}}, ""};
+    std::ostringstream why;
+    DBTABLE* table = open_table_for(name, false, why);
+    if (table == nullptr) {
+        const std::string said = why.str();
+        err << said;
+        const std::string prefix = "trivia-db: ";
+        report.error = said.substr(said.starts_with(prefix) ? prefix.size() : 0);
+        if (report.error.ends_with('\n')) report.error.pop_back();
+        status = EXIT_FAILED;
+        return report;
     }
-    if (rc != DB_PAST_END) return failure_text(db_errno);
-    // The last record of a cut data file reaches beyond the file's end.
-    if (free_bytes(stats, table->data_start) < 0) {
-        return "the data file is damaged: its records run past its end (see trivia-db check)";
+    dos_error_clear();
+    report.error = gather_figures(table, name, today, report.figures);
+    if (!report.error.empty()) {
+        err << "trivia-db: " << name << ": " << report.error << "; " << check_advice(name) << "\n";
+        status = EXIT_FAILED;
+    } else if (table->index_path == nullptr) {
+        // Opening refused the index file: the table store found it damaged.
+        err << "trivia-db: " << name << ": its index file cannot be used; " << check_advice(name) << "\n";
+        status = EXIT_FAILED;
     }
-    return "";
-}
-
-void print_row(std::ostream& out, const std::string& name, const TABLE_STATS& stats,
-               uint32_t data_start) {
-    out << std::left << std::setw(10) << name << std::right << std::setw(10) << stats.records
-        << std::setw(12) << stats.data_bytes;
-    if (stats.index_bytes < 0) {
-        out << std::setw(12) << "-";
-    } else {
-        out << std::setw(12) << stats.index_bytes;
+    if (db_close_table(table) != 1 && report.error.empty()) {
+        err << "trivia-db: " << name << ": the table cannot be closed cleanly (" << failure_text(db_errno) << ")\n";
+        status = EXIT_FAILED;
     }
-    out << std::setw(12) << free_bytes(stats, data_start) << "\n";
+    return report;
 }
 
 }  // namespace
 
-int stats_command(std::ostream& out, std::ostream& err) {
-    out << std::left << std::setw(10) << "table" << std::right << std::setw(10) << "records"
-        << std::setw(12) << "data bytes" << std::setw(12) << "index bytes" << std::setw(12)
-        << "free bytes" << "\n";
+int stats_command(bool json, std::ostream& out, std::ostream& err) {
+    const int64_t today = today_number();
     int status = EXIT_OK;
+    std::vector<TABLE_REPORT> reports;
     for (const TABLE_SCHEMA* schema : all_tables) {
-        DBTABLE* table = open_table_for(schema->name, false, err);
-        if (table == nullptr) {
-            status = EXIT_FAILED;
-            continue;
-        }
-        TABLE_STATS stats;
-        const std::string fault = gather_stats(table, stats);
-        if (fault.empty()) {
-            print_row(out, schema->name, stats, table->data_start);
-            const TABLE_HEALTH health = check_table_health(table, schema->name);
-            if (health.state != HEALTH::SOUND) {
-                err << "trivia-db: " << schema->name << ": " << health_text(health, schema->name) << "\n";
-                status = EXIT_FAILED;
-            }
-        } else {
-            err << "trivia-db: " << schema->name << ": " << fault << "\n";
-            status = EXIT_FAILED;
-        }
-        if (db_close_table(table) != 1 && fault.empty()) {
-            err << "trivia-db: " << schema->name << ": the table cannot be closed cleanly ("
-                << failure_text(db_errno) << ")\n";
-            status = EXIT_FAILED;
-        }
+        reports.push_back(table_report(schema->name, today, status, err));
+        if (!json && reports.back().error.empty()) write_figures_text(reports.back().figures, out);
     }
+    if (json) write_figures_json(reports, out);
     return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/cp437_fold.h"
 
 namespace {
 
@@ -45,6 +46,39 @@ bool next_code_point(std::string_view text, size_t& at, uint32_t& cp) {
     return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
+// `folded` null: no folding.
+CP437_RESULT convert(std::string_view text, std::string& out, CP437_FOLDED* folded) {
+    out.clear();
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        // Printable ASCII stands for itself in both.
+        const auto lead = static_cast<uint8_t>(text[at]);
+        if (lead >= 0x20 && lead < 0x7F) {
+            out += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        uint32_t cp = 0;
+        const size_t start = at;
+        if (!next_code_point(text, at, cp)) return {CP437_FAULT::BAD_UTF8, 0};
+        if (cp < 0x20 || cp == 0x7F || is_control_glyph(cp)) return {CP437_FAULT::CONTROL, cp};
+        const std::string_view folding = folded != nullptr ? cp437_folding(cp) : std::string_view();
+        if (!folding.empty()) {
+            if (folded->count++ == 0) {
+                folded->first = cp;
+                folded->first_utf8.assign(text.substr(start, at - start));
+            }
+            out += folding;
+            continue;
+        }
+        const int byte = cp < 0x80 ? static_cast<int>(cp) : cp437_from_unicode(cp);
+        if (byte < 0) return {CP437_FAULT::NOT_IN_CODE_PAGE, cp};
+        out += static_cast<char>(byte);
+    }
+    return {CP437_FAULT::NONE, 0};
+}
+
 }  // namespace
 
 // Printable ASCII is its own glyph: runs of it are copied whole, and only
@@ -64,26 +98,10 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
-CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        // Printable ASCII stands for itself in both.
-        const auto lead = static_cast<uint8_t>(text[at]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            out += static_cast<char>(lead);
-            ++at;
-            continue;
-        }
-        uint32_t cp = 0;
-        if (!next_code_point(text, at, cp)) return {CP437_FAULT::BAD_UTF8, 0};
-        if (cp < 0x20 || cp == 0x7F || is_control_glyph(cp)) return {CP437_FAULT::CONTROL, cp};
-        const int byte = cp < 0x80 ? static_cast<int>(cp) : cp437_from_unicode(cp);
-        if (byte < 0) return {CP437_FAULT::NOT_IN_CODE_PAGE, cp};
-        out += static_cast<char>(byte);
-    }
-    return {CP437_FAULT::NONE, 0};
+CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out) { return convert(text, out, nullptr); }
+
+CP437_RESULT utf8_to_cp437_folding(std::string_view text, std::string& out, CP437_FOLDED& folded) {
+    return convert(text, out, &folded);
 }
 
 std::string cp437_fault_text(const CP437_RESULT& result) {

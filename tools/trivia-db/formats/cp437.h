@@ -24,6 +24,18 @@ struct CP437_RESULT {
 // character.
 CP437_RESULT utf8_to_cp437(std::string_view text, std::string& out);
 
+// Characters that a folding conversion folded: how many, and the first.
+struct CP437_FOLDED {
+    uint32_t count;
+    uint32_t first;                // its code point; 0 while count is 0
+    std::string first_utf8 = {};  // and the character itself
+};
+
+// As utf8_to_cp437, but a character that folds (platform/cp437_fold.h: curly
+// quotes, dashes, spaces, the ellipsis, letters with marks the code page
+// lacks) is written as its folding and counted in `folded`.
+CP437_RESULT utf8_to_cp437_folding(std::string_view text, std::string& out, CP437_FOLDED& folded);
+
 // "not valid UTF-8", "control character U+001B", "character U+20AC is not in
 // code page 437"; empty for NONE.
 std::string cp437_fault_text(const CP437_RESULT& result);

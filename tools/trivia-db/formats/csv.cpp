@@ -6,6 +6,7 @@ namespace {
 // being read began.
 struct CSV_READER {
     std::string_view text;
+    char delimiter;
     size_t at;
     uint32_t line;
     size_t record_start;
@@ -46,7 +47,7 @@ std::string read_quoted(CSV_READER& r, std::string& field) {
         } else if (!at_end(r) && r.text[r.at] == '"') {
             field += '"';
             r.at++;
-        } else if (at_end(r) || r.text[r.at] == ',' || at_line_end(r)) {
+        } else if (at_end(r) || r.text[r.at] == r.delimiter || at_line_end(r)) {
             return "";
         } else {
             return "unexpected text after a closing quote";
@@ -54,10 +55,11 @@ std::string read_quoted(CSV_READER& r, std::string& field) {
     }
 }
 
-// Reads an unquoted field up to a comma, a line end or the end of the text.
+// Reads an unquoted field up to the delimiter, a line end or the end of the
+// text.
 std::string read_plain(CSV_READER& r, std::string& field) {
     const size_t start = r.at;
-    while (!at_end(r) && r.text[r.at] != ',' && !at_line_end(r)) {
+    while (!at_end(r) && r.text[r.at] != r.delimiter && !at_line_end(r)) {
         if (r.text[r.at] == '"') return "a quote inside an unquoted field";
         if (too_long(r)) return TOO_LONG;
         ++r.at;
@@ -76,6 +78,9 @@ CSV_RECORD read_record(CSV_READER& r) {
         record.fault = quoted ? read_quoted(r, field) : read_plain(r, field);
         if (!record.fault.empty()) {
             skip_to_next_line(r);
+            record.source.assign(r.text.substr(r.record_start, r.at - r.record_start));
+            while (!record.source.empty() && (record.source.back() == '\n' || record.source.back() == '\r'))
+                record.source.pop_back();
             return record;
         }
         record.fields.push_back(std::move(field));
@@ -84,7 +89,7 @@ CSV_RECORD read_record(CSV_READER& r) {
             skip_line_end(r);
             return record;
         }
-        r.at++;  // the comma
+        r.at++;  // the delimiter
         if (at_end(r) || at_line_end(r)) {
             record.fields.emplace_back();
             if (!at_end(r)) skip_line_end(r);
@@ -93,17 +98,17 @@ CSV_RECORD read_record(CSV_READER& r) {
     }
 }
 
-bool needs_quotes(const std::string& field) {
+bool needs_quotes(const std::string& field, char delimiter) {
     for (char c : field)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+        if (c == delimiter || c == '"' || c == '\r' || c == '\n') return true;
     return false;
 }
 
 }  // namespace
 
-std::vector<CSV_RECORD> csv_parse(std::string_view text) {
+std::vector<CSV_RECORD> csv_parse(std::string_view text, char delimiter) {
     std::vector<CSV_RECORD> records;
-    CSV_READER r{text, 0, 1, 0};
+    CSV_READER r{text, delimiter, 0, 1, 0};
     while (!at_end(r)) {
         if (at_line_end(r)) {
             skip_line_end(r);
@@ -115,11 +120,11 @@ std::vector<CSV_RECORD> csv_parse(std::string_view text) {
 }
 
 // The record is built whole and written with one call.
-void csv_write_record(std::ostream& out, const std::vector<std::string>& fields) {
+void csv_write_record(std::ostream& out, const std::vector<std::string>& fields, char delimiter) {
     std::string line;
     for (size_t i = 0; i < fields.size(); i++) {
-        if (i > 0) line += ',';
-        if (!needs_quotes(fields[i])) {
+        if (i > 0) line += delimiter;
+        if (!needs_quotes(fields[i], delimiter)) {
             line += fields[i];
             continue;
         }
@@ -135,4 +140,23 @@ void csv_write_record(std::ostream& out, const std::vector<std::string>& fields)
     }
     line += "\r\n";
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+char csv_delimiter_of(std::string_view text) {
+    // csv_parse skips empty lines before the first record too.
+    const size_t first = text.find_first_not_of("\r\n");
+    if (first != std::string_view::npos) text.remove_prefix(first);
+    size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
 }

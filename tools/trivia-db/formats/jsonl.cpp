@@ -74,7 +74,10 @@ INPUT_ROW parse_line(std::string_view line, uint32_t number) {
     INPUT_ROW row{number, {}, ""};
     ROW_READER reader(row);
     if (!JSON::sax_parse(line, &reader) && row.fault.empty()) row.fault = "not valid JSON";
-    if (!row.fault.empty()) row.cells.clear();
+    if (!row.fault.empty()) {
+        row.cells.clear();
+        row.source.assign(line);
+    }
     return row;
 }
 

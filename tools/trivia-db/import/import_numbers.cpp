@@ -54,22 +54,32 @@ int check_import_numbers(DBTABLE* table, DBINDEX* number_index, bool replace, PR
         if (shared_numbers(table, shared) != 1) return -1;
         check.shared.insert(shared.begin(), shared.end());
     }
-    PREPARED_ROWS kept{{}, {}, {}, std::move(prepared.refusals)};
+    PREPARED_ROWS kept;
+    kept.refusals = std::move(prepared.refusals);
+    kept.refused_for_lack = std::move(prepared.refused_for_lack);
     for (size_t r = 0; r < prepared.records.size(); r++) {
+        RECORD_FACTS& facts = prepared.facts[r];
         bool replaces = false;
         std::string refusal;
-        if (check.verdict(prepared.records[r][static_cast<size_t>(number)], prepared.lines[r], replaces, refusal) != 1)
+        if (check.verdict(prepared.records[r][static_cast<size_t>(number)], facts.line, replaces, refusal) != 1)
             return -1;
         if (!refusal.empty()) {
-            kept.refusals.push_back({prepared.lines[r], refusal});
+            kept.refusals.push_back({facts.line, refusal, facts.row});
             continue;
         }
+        if (!replaces && !facts.faults_if_added.empty()) {
+            kept.refusals.push_back(refusal_for_lack(facts, kept.refused_for_lack));
+            continue;
+        }
+        facts.replaces = replaces;
         kept.records.push_back(std::move(prepared.records[r]));
-        kept.lines.push_back(prepared.lines[r]);
-        kept.replaces.push_back(replaces);
+        kept.facts.push_back(std::move(facts));
     }
     std::stable_sort(kept.refusals.begin(), kept.refusals.end(),
                      [](const REFUSAL& a, const REFUSAL& b) { return a.line < b.line; });
-    prepared = std::move(kept);
+    prepared.records = std::move(kept.records);
+    prepared.facts = std::move(kept.facts);
+    prepared.refusals = std::move(kept.refusals);
+    prepared.refused_for_lack = std::move(kept.refused_for_lack);
     return 1;
 }

@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
-std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
+std::string read_csv_file(std::string_view text, INPUT_FILE& file, char delimiter) {
     if (format_of_text(text) == FILE_FORMAT::JSON_LINES) return "it holds JSON Lines, not CSV: give --format json";
-    std::vector<CSV_RECORD> records = csv_parse(text);
+    file.delimiter = delimiter != 0 ? delimiter : csv_delimiter_of(text);
+    std::vector<CSV_RECORD> records = csv_parse(text, file.delimiter);
     if (records.empty()) return "the file has no header row";
     CSV_RECORD& header = records.front();
     if (!header.fault.empty()) return "line " + std::to_string(header.line) + ": " + header.fault;
@@ -21,9 +22,11 @@ std::string read_csv_file(std::string_view text, INPUT_FILE& file) {
     for (size_t i = 1; i < records.size(); i++) {
         CSV_RECORD& record = records[i];
         INPUT_ROW row{record.line, {}, std::move(record.fault)};
+        row.source = std::move(record.source);
         if (row.fault.empty() && record.fields.size() != file.header.size()) {
             row.fault = "has " + counted(record.fields.size(), "field", "fields") + ", the header has " +
                         std::to_string(file.header.size());
+            row.fields_as_read = std::move(record.fields);
         }
         if (row.fault.empty()) {
             for (size_t c = 0; c < record.fields.size(); c++) {
@@ -43,10 +46,10 @@ FILE_FORMAT format_of_text(std::string_view text) {
     return first != std::string_view::npos && text[first] == '{' ? FILE_FORMAT::JSON_LINES : FILE_FORMAT::CSV;
 }
 
-std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file) {
+std::string read_input_file(std::string_view text, FILE_FORMAT format, INPUT_FILE& file, char delimiter) {
     file = INPUT_FILE{{}, 0, {}};
     if (text.starts_with(UTF8_BOM)) text.remove_prefix(UTF8_BOM.size());
-    if (format == FILE_FORMAT::CSV) return read_csv_file(text, file);
+    if (format == FILE_FORMAT::CSV) return read_csv_file(text, file, delimiter);
     file.rows = jsonl_parse(text);
     return "";
 }

@@ -50,5 +50,5 @@ std::vector<std::string> lost_question_lines(const DBFILES& files, bool index_ex
         lost.push_back(counted(count - LISTED_AT_MOST, "more", "more"));
     }
     return {"lost " + counted(count, "question", "questions") + ", as " + index_name + " lists them: " +
-            joined_list(lost)};
+            listed_in_words(lost)};
 }

@@ -7,6 +7,7 @@
 
 #include "platform/files/dos_file.h"
 #include "tablestore/db_salvage.h"
+#include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/backup/backup_folder.h"
 #include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/commands.h"
@@ -30,6 +31,7 @@ struct REPAIR_RUN {
     std::string backup;
     std::ostream& out;
     std::ostream& err;
+    AUTO_COPY kept = auto_copy_begin("repair");  // for undo, besides `backup`
 };
 
 // A held table's files as they were when the repair began.
@@ -73,7 +75,7 @@ std::string keep_originals(const DBFILES& files, REPAIR_RUN& run, const ORIGINAL
     for (const auto& [copy_name, bytes] : backup_copies(files, originals)) {
         const mode_t mode = copy_name == originals.files.data_name    ? originals.files.data_mode
                             : copy_name == originals.files.index_name ? originals.files.index_mode
-                                                                      : held_file_mode(files, DB_JOURNAL_FILE);
+                                                                      : dos_file_mode(files.paths[DB_JOURNAL_FILE]);
         const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size(), mode);
         if (fault.empty()) continue;
         if (made_now && remove_empty_backup_folder(run.backup)) run.backup.clear();
@@ -153,7 +155,7 @@ int fill_table(DBTABLE* table, const std::string& name, std::string_view data, c
 std::string joined_names(const std::vector<std::string>& names) {
     std::vector<std::string> shown;
     for (const std::string& name : names) shown.push_back(cp437_to_utf8(name));
-    return joined_list(shown);
+    return listed_in_words(shown);
 }
 
 void report(const std::string& name, const DBFILES& files, const ORIGINALS& originals, const SALVAGE& salvage,
@@ -228,6 +230,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     if (!note.empty()) rebuilt.notes.push_back(note);
     fault = keep_originals(files, run, originals);
     if (!fault.empty()) return refuse(files, name, fault, run);
+    auto_copy_keep(run.kept, originals.files, run.err);
     dos_error_clear();
     if (files.journal_kept && db_remove_kept_journal(&files) != 1)
         return refuse(files, name, failure_text(db_errno), run);
@@ -241,6 +244,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     }
     int status = fill_table(table, name, data, layout, salvage, definitions, rebuilt, run.err);
     status = finish_change(table, name, "repair", status, run.err);
+    if (status == EXIT_OK) auto_copy_changed(run.kept, name, table->data_path, run.err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
         run.err << "trivia-db: " << name << ": the table cannot be closed cleanly (" << failure_text(db_errno)
                 << ")\n";
@@ -263,7 +267,10 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
     // that is damaged or not theirs; it goes into the backup folder.
     if (files.journal_kept) {
         run.out << name << ": the interrupted change (" << held_file_name(files, DB_JOURNAL_FILE)
-                << ") was not undone: it cannot be played back over these files\n";
+                << ") was not undone, because "
+                << (files.journal_problem == DBE_JOURNAL_DAMAGED ? "its journal cannot be trusted"
+                                                                 : "the files were changed since")
+                << "\n";
     }
     const int status = rebuild(files, name, run);
     if (status != EXIT_OK) return status;
@@ -281,7 +288,7 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
 bool needs_repair(const std::string& name, std::ostream& out, int& status) {
     dos_error_clear();
     DBTABLE* table = db_open_table_for_reading(name.c_str());
-    if (table == nullptr && db_errno == DBE_NEEDS_REPAIR) return true;
+    if (table == nullptr && (db_errno == DBE_NEEDS_REPAIR || db_errno == DBE_JOURNAL_DAMAGED)) return true;
     const TABLE_HEALTH health = table != nullptr ? check_table_health(table, name) : unopened_table_health(name);
     if (table != nullptr) db_close_table(table);
     if (health.state == HEALTH::DAMAGED) return true;
@@ -305,8 +312,12 @@ int repair_command(const std::vector<std::string>& tables, const std::string& da
     for (const std::string& name : names) {
         if (tables.empty() && !needs_repair(name, out, status)) continue;
         const int repaired = repair_table(name, run);
-        if (repaired > EXIT_USAGE) return repaired;  // a termination signal
+        if (repaired > EXIT_USAGE) {  // a termination signal
+            auto_copy_finish(run.kept, err);
+            return repaired;
+        }
         if (repaired != EXIT_OK) status = EXIT_FAILED;
     }
+    auto_copy_finish(run.kept, err);
     return status;
 }

@@ -1,0 +1,195 @@
+#include "tools/trivia-db/backup/auto_copy.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/files/dos_file.h"
+#include "platform/files/host_io.h"
+#include "tools/trivia-db/backup/backup_folder.h"
+#include "tools/trivia-db/backup/change_record.h"
+#include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/one_change.h"
+#include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/wording.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Set by trivia_db_main for the run.
+struct AUTO_COPY_SETTINGS {
+    std::string data_folder;  // "": no copies
+    bool wanted;
+};
+AUTO_COPY_SETTINGS settings{"", false};
+
+int64_t nanoseconds_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void give_up(AUTO_COPY& copy, const std::string& why, std::ostream& err) {
+    err << "trivia-db: warning: no copy for undo is kept (" << why << "); the " << copy.command
+        << " goes on without one\n";
+    copy.abandoned = true;
+    if (!copy.folder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(copy.folder, ignored);
+    }
+}
+
+// Why the disk cannot take the copy of `bytes` more; "" when it can.
+std::string room_problem(const AUTO_COPY& copy, const std::string& table, uint64_t bytes) {
+    const std::string parent = default_backup_parent(settings.data_folder);
+    std::error_code ignored;
+    const std::string where = fs::exists(parent, ignored) ? parent : settings.data_folder;
+    uint64_t free = 0;
+    if (host_free_space(where.c_str(), &free) != 0) return shown_path(where) + ": " + error_reason(host_last_error());
+    const uint64_t tables = copy.kept_bytes + bytes;
+    if (free >= bytes + ROOM_BESIDE_COPY * tables) return "";
+    return "a copy of " + table + " would leave less than twice the tables' " + counted(tables, "byte", "bytes") +
+           " free on the disk, which has " + counted(free, "byte", "bytes") + " free";
+}
+
+std::string write_copy(AUTO_COPY& copy, const TABLE_COPY& before) {
+    if (copy.folder.empty()) {
+        const std::string name = AUTO_COPY_PREFIX + backup_stamp_now() + "-" + copy.command;
+        const std::string fault = make_named_backup_folder(default_backup_parent(settings.data_folder), name, copy.folder);
+        if (!fault.empty()) return fault;
+        copy.made = nanoseconds_now();
+    }
+    std::string fault =
+        write_backup_copy(copy.folder, before.data_name, before.data.data(), before.data.size(), before.data_mode);
+    if (fault.empty() && before.has_index)
+        fault = write_backup_copy(copy.folder, before.index_name, before.index.data(), before.index.size(),
+                                  before.index_mode);
+    return fault;
+}
+
+bool taking_copies(const AUTO_COPY& copy) { return copy.wanted && !copy.abandoned; }
+
+std::string tables_in_words(const std::vector<TABLE_FINGERPRINT>& tables) {
+    std::vector<std::string> names;
+    for (const TABLE_FINGERPRINT& table : tables) names.push_back(table.table);
+    return listed_in_words(names);
+}
+
+void remove_oldest_copies() {
+    std::vector<AUTO_COPY_FOLDER> folders = auto_copy_folders(settings.data_folder);
+    for (size_t i = 0; i + KEPT_AUTO_COPIES < folders.size(); i++) {
+        std::error_code ignored;
+        fs::remove_all(folders[i].path, ignored);
+    }
+}
+
+}  // namespace
+
+void auto_copies_configure(const std::string& data_folder, bool wanted) { settings = {data_folder, wanted}; }
+
+AUTO_COPY auto_copy_begin(const std::string& command) {
+    return {command, "", !settings.data_folder.empty() && settings.wanted, false, 0, 0, 0777, {}, {}};
+}
+
+void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err) {
+    if (!taking_copies(copy)) return;
+    const uint64_t bytes = before.data.size() + before.index.size();
+    std::string fault = room_problem(copy, before.table, bytes);
+    if (fault.empty()) fault = write_copy(copy, before);
+    if (!fault.empty()) {
+        give_up(copy, fault, err);
+        return;
+    }
+    copy.kept_bytes += bytes;
+    copy.shared_mode &= before.has_index ? before.data_mode & before.index_mode : before.data_mode;
+    copy.kept.push_back(before.table);
+}
+
+void auto_copy_keep_open(AUTO_COPY& copy, DBTABLE* table, const std::string& name, std::ostream& err) {
+    if (!taking_copies(copy)) return;
+    const std::string data_path = table->data_path, index_path = index_path_beside(data_path);
+    TABLE_COPY before{name, dos_file_name(data_path), dos_file_name(index_path), {}, {}, false,
+                      dos_file_mode(data_path), dos_file_mode(index_path)};
+    dos_error_clear();
+    const int index = read_whole_dos_file(index_path, before.index);
+    if (read_whole_dos_file(data_path, before.data) != 1 || index < 0) {
+        give_up(copy, name + " cannot be read: " + failure_text(DBE_DATA_IO), err);
+        return;
+    }
+    before.has_index = index == 1;
+    auto_copy_keep(copy, before, err);
+}
+
+void auto_copy_keep_held(AUTO_COPY& copy, const DBFILES& files, const std::string& name, std::ostream& err) {
+    if (!taking_copies(copy) || files.created[DB_DATA_FILE]) return;
+    TABLE_COPY before;
+    dos_error_clear();
+    if (read_table_copy(files, name, before) != 1) {
+        give_up(copy, name + " cannot be read: " + failure_text(db_errno), err);
+        return;
+    }
+    if (files.created[DB_INDEX_FILE]) before.has_index = false;
+    auto_copy_keep(copy, before, err);
+}
+
+void auto_copy_changed(AUTO_COPY& copy, const std::string& name, const std::string& data_path, std::ostream& err) {
+    if (!taking_copies(copy) || std::find(copy.kept.begin(), copy.kept.end(), name) == copy.kept.end()) return;
+    TABLE_FINGERPRINT after;
+    dos_error_clear();
+    if (table_fingerprint(name, data_path, after) != 1) {
+        give_up(copy, name + " cannot be read after the " + copy.command + ": " + failure_text(DBE_DATA_IO), err);
+        return;
+    }
+    copy.after.push_back(std::move(after));
+}
+
+void auto_copy_finish(AUTO_COPY& copy, std::ostream& err) {
+    if (!taking_copies(copy) || copy.folder.empty()) return;
+    if (copy.after.empty()) {
+        std::error_code ignored;
+        fs::remove_all(copy.folder, ignored);
+        return;
+    }
+    const std::string fault = write_change_record(copy.folder, {copy.command, copy.made, copy.after}, copy.shared_mode);
+    if (!fault.empty()) {
+        give_up(copy, fault, err);
+        return;
+    }
+    const bool one = copy.after.size() == 1;
+    err << "trivia-db: " << tables_in_words(copy.after) << (one ? " as it was" : " as they were") << " before the "
+        << copy.command << (one ? " is in " : " are in ") << shown_path(copy.folder) << "; trivia-db undo puts "
+        << (one ? "it" : "them") << " back\n";
+    remove_oldest_copies();
+}
+
+int run_as_kept_change(DBTABLE* table, const std::string& name, const std::string& command, const std::string& what,
+                       bool copy_first, const std::function<int()>& change, std::ostream& err) {
+    AUTO_COPY copy = auto_copy_begin(command);
+    if (copy_first) auto_copy_keep_open(copy, table, name, err);
+    const int status = run_as_one_change(table, name, what, change, err);
+    if (status == EXIT_OK) auto_copy_changed(copy, name, table->data_path, err);
+    auto_copy_finish(copy, err);
+    return status;
+}
+
+std::vector<AUTO_COPY_FOLDER> auto_copy_folders(const std::string& data_folder) {
+    std::vector<AUTO_COPY_FOLDER> folders;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(default_backup_parent(data_folder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(AUTO_COPY_PREFIX) || !entry.is_directory(error)) continue;
+        CHANGE_RECORD record;
+        const bool recorded = read_change_record(entry.path().string(), record);
+        folders.push_back({entry.path().string(), recorded, recorded ? record.made : 0});
+    }
+    // "auto-20261218-153012-import": the stamp orders folders to the second.
+    const size_t stamp = std::string_view(AUTO_COPY_PREFIX).size() + std::string_view("20261218-153012").size();
+    std::sort(folders.begin(), folders.end(), [&](const AUTO_COPY_FOLDER& a, const AUTO_COPY_FOLDER& b) {
+        const std::string a_stamp = fs::path(a.path).filename().string().substr(0, stamp);
+        const std::string b_stamp = fs::path(b.path).filename().string().substr(0, stamp);
+        if (a_stamp != b_stamp) return a_stamp < b_stamp;
+        if (a.made != b.made) return a.made < b.made;
+        return a.path < b.path;
+    });
+    return folders;
+}

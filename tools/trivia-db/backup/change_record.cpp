@@ -1,0 +1,77 @@
+#include "tools/trivia-db/backup/change_record.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/trivia-db/backup/backup_folder.h"
+
+namespace {
+
+constexpr const char* FIRST_LINE = "trivia-db change 1";
+
+std::string file_text(const std::string& name, const FILE_FINGERPRINT& file) {
+    if (!file.exists) return name + " - -";
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016" PRIx64, file.checksum);
+    return name + " " + std::to_string(file.size) + " " + checksum;
+}
+
+bool read_file_text(std::istringstream& words, std::string& name, FILE_FINGERPRINT& file) {
+    std::string size, checksum;
+    if (!(words >> name >> size >> checksum)) return false;
+    if (size == "-" && checksum == "-") {
+        file = {false, 0, 0};
+        return true;
+    }
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(size.c_str(), &end, 10);
+    if (*end != '\0' || bytes > UINT32_MAX) return false;
+    const unsigned long long sum = std::strtoull(checksum.c_str(), &end, 16);
+    if (*end != '\0' || checksum.size() != 16) return false;
+    file = {true, static_cast<uint32_t>(bytes), sum};
+    return true;
+}
+
+}  // namespace
+
+std::string write_change_record(const std::string& folder, const CHANGE_RECORD& record, mode_t mode) {
+    std::string text = std::string(FIRST_LINE) + "\ncommand " + record.command + "\nmade " +
+                       std::to_string(record.made) + "\n";
+    for (const TABLE_FINGERPRINT& table : record.after)
+        text += "table " + table.table + " " + file_text(table.data_name, table.data) + " " +
+                file_text(table.index_name, table.index) + "\n";
+    return write_backup_copy(folder, CHANGE_RECORD_NAME, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             mode);
+}
+
+bool read_change_record(const std::string& folder, CHANGE_RECORD& record) {
+    std::ifstream in(std::filesystem::path(folder) / CHANGE_RECORD_NAME, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != FIRST_LINE) return false;
+    record = CHANGE_RECORD{};
+    bool made = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "command") {
+            words >> record.command;
+        } else if (key == "made") {
+            made = static_cast<bool>(words >> record.made);
+        } else if (key == "table") {
+            TABLE_FINGERPRINT table;
+            if (!(words >> table.table) || !read_file_text(words, table.data_name, table.data) ||
+                !read_file_text(words, table.index_name, table.index))
+                return false;
+            record.after.push_back(std::move(table));
+        } else {
+            return false;
+        }
+    }
+    return made && !record.command.empty();
+}
