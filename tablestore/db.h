@@ -101,6 +101,9 @@ struct DBINDEX {
     int16_t* key_fields;     // table field number of each key field, in key order
     int16_t state;           // DB_ON_RECORD, DB_BEFORE_FIRST or DB_PAST_END
     uint32_t position;       // physical index: offset of the current record, 0 if none
+    // Physical index: the offset of the damage (a length word of 0) that its
+    // last move failed at, 0 if none; the index stays where it was.
+    uint32_t damage;
 };
 
 // Engine start and stop. The engine starts by itself (5 buffers of 512 bytes)
@@ -163,8 +166,9 @@ int db_add_record(DBTABLE* table, DBINDEX* index, const char* const* values);  /
 int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size);
 int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length);
 // The offset in the data file of the current record's length word, as a
-// message about a damaged record names it. 1, or the index's state when it
-// is not on a record, or -1.
+// message about a damaged record names it; after a move of the physical
+// index that failed at damage, the offset of that damage. 1, or the index's
+// state when it is not on a record, or -1.
 int db_record_position(DBTABLE* table, DBINDEX* index, uint32_t* position);
 int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values);
 int db_delete_record(DBTABLE* table, DBINDEX* index);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <random>
@@ -29,18 +30,18 @@ std::vector<RECORD> questions() {
     return records;
 }
 
-size_t names_size() {
-    size_t size = 0;
-    for (int i = 0; qvx_fields[i] != nullptr; i++) size += std::string(qvx_fields[i]).size() + 1;
-    return size;
+uint16_t word_at(const std::string& data, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1]) << 8);
 }
 
-// Offsets of the records' length words in a sound QVX.DB without free blocks.
+// Offsets of the records' length words in a sound data file without free
+// blocks (its header: the size of the field names, the field count, the
+// names).
 std::vector<size_t> record_offsets(const std::string& data) {
     std::vector<size_t> offsets;
-    for (size_t at = 4 + names_size(); at + 2 <= data.size();) {
+    for (size_t at = 4 + word_at(data, 0); at + 2 <= data.size();) {
         offsets.push_back(at);
-        at += 2 + (static_cast<uint8_t>(data[at]) | static_cast<uint8_t>(data[at + 1]) << 8);
+        at += 2 + word_at(data, at);
     }
     return offsets;
 }
@@ -457,6 +458,36 @@ TEST_F(RepairTest, ADamagedRecordIsNamedByItsOffset) {
         EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("cannot be read or written"), std::string::npos) << result.err;
     }
+}
+
+// A length word of 0 in the middle of a data file is damage, not its end: an
+// export read in file order stops there and fails, naming the offset,
+// instead of passing a part of the table off as all of it.
+TEST_F(RepairTest, AZeroLengthWordFailsAnExportInFileOrder) {
+    std::vector<RECORD> players;
+    for (int i = 1; i <= 5; i++)
+        players.push_back({"0000000" + std::to_string(i), "Player " + std::to_string(i), std::to_string(10 * i), "",
+                           "", "", "", "", "", "", "", "11/10/92"});
+    add_records("userfile", players);
+    db_shutdown();
+    const RUN_RESULT sound = run({"export", "userfile"});
+    EXPECT_EQ(sound.status, 0) << sound.err;
+    EXPECT_EQ(std::count(sound.out.begin(), sound.out.end(), '\n'), 1 + 5) << sound.out;
+    size_t damaged = 0;
+    change_file(folder / "USERFILE.DB", [&](std::string& bytes) {
+        damaged = record_offsets(bytes)[2];
+        bytes[damaged] = bytes[damaged + 1] = 0;
+    });
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const RUN_RESULT exported = run({"export", "userfile", "--format", format});
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(exported.err, "trivia-db: USERFILE.DB is damaged at offset " + std::to_string(damaged) +
+                                    "; run: trivia-db repair userfile\n");
+    }
+    const RUN_RESULT config = run({"export", "config"});
+    EXPECT_EQ(config.status, 0) << config.err;
+    EXPECT_EQ(std::count(config.out.begin(), config.out.end(), '\n'), 1 + 1) << config.out;
 }
 
 // A full disk or a failing disk at any disk change of a repair fails it: the
