@@ -101,6 +101,9 @@ struct DBINDEX {
     int16_t* key_fields;     // table field number of each key field, in key order
     int16_t state;           // DB_ON_RECORD, DB_BEFORE_FIRST or DB_PAST_END
     uint32_t position;       // physical index: offset of the current record, 0 if none
+    // Physical index: the offset of the damage (a length word of 0) that its
+    // last move failed at, 0 if none; the index stays where it was.
+    uint32_t damage;
 };
 
 // Engine start and stop. The engine starts by itself (5 buffers of 512 bytes)
@@ -119,8 +122,10 @@ int db_shutdown();
 // db_set_lock_wait says). Opening plays back the journal of a change that was
 // interrupted (the program was killed, the machine stopped), returning the
 // table to its state before that change; `recovered` then says so (a journal
-// whose change had written nothing yet is deleted without a word). A journal
-// that cannot be played back is left alone and the open refused:
+// whose change had written nothing yet is deleted without a word). The
+// journal of a creation cut off before the data file was made is played back
+// as well, and the open then fails as for any missing table. A journal that
+// cannot be played back is left alone and the open refused:
 // DBE_NEEDS_REPAIR when the files were changed since, DBE_JOURNAL_DAMAGED
 // when the journal cannot be trusted, DBE_CANNOT_UNDO without write access.
 // Opening for reading opens both files read-only and never writes them,
@@ -160,6 +165,11 @@ FIELDLIST db_field_names(DBTABLE* table);  // the table's own array, valid while
 int db_add_record(DBTABLE* table, DBINDEX* index, const char* const* values);  // index may be null
 int db_read_record(DBTABLE* table, DBINDEX* index, char** values, char* buffer, uint16_t size);
 int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length);
+// The offset in the data file of the current record's length word, as a
+// message about a damaged record names it; after a move of the physical
+// index that failed at damage, the offset of that damage. 1, or the index's
+// state when it is not on a record, or -1.
+int db_record_position(DBTABLE* table, DBINDEX* index, uint32_t* position);
 int db_update_record(DBTABLE* table, DBINDEX* index, const char* const* values);
 int db_delete_record(DBTABLE* table, DBINDEX* index);
 int db_first_record(DBTABLE* table, DBINDEX* index);
@@ -188,7 +198,7 @@ enum DB_TABLE_FILE { DB_DATA_FILE, DB_INDEX_FILE, DB_JOURNAL_FILE };
 enum DB_HOLD_MODE {
     DB_HOLD_SHARED,               // for reading; a journal is played back first
     DB_HOLD_EXCLUSIVE,            // for replacing; an existing data file is needed
-    DB_HOLD_EXCLUSIVE_CREATING,   // for replacing; missing files are created empty
+    DB_HOLD_EXCLUSIVE_CREATING,   // for replacing; missing files are made by the replacement
 };
 
 struct DBFILES {
@@ -204,8 +214,10 @@ struct DBFILES {
     // Why it was kept: DBE_NEEDS_REPAIR (files changed since) or
     // DBE_JOURNAL_DAMAGED (the journal cannot be trusted).
     int16_t journal_problem;
-    // The hold created the data or index file (DB_HOLD_EXCLUSIVE_CREATING);
-    // releasing deletes it again unless new contents were written.
+    // A creating hold found the data or index file missing: it is made
+    // inside the transaction of db_replace_held_files, which a rollback or
+    // a crash undoes by removing it, and it is locked from then on. A
+    // missing data file leaves nothing locked until then.
     bool created[2];
 };
 
@@ -214,8 +226,9 @@ struct DBFILES {
 // exclusive hold keeps a journal that cannot be played back (journal_kept).
 // The index file need not exist. 1, or -1 with DBE_ALREADY_OPEN (the table
 // is open here), DBE_BAD_NAME, DBE_BUSY, DBE_DATA_OPEN (the data file is
-// missing or cannot be locked), or (shared hold only) DBE_TRANSACTION,
-// DBE_CANNOT_UNDO, DBE_NEEDS_REPAIR or DBE_JOURNAL_DAMAGED, holding nothing.
+// missing, unless the hold is creating, or cannot be locked), or (shared
+// hold only) DBE_TRANSACTION, DBE_CANNOT_UNDO, DBE_NEEDS_REPAIR or
+// DBE_JOURNAL_DAMAGED, holding nothing.
 int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files);
 // The size of a held file: 1, 0 when the file does not exist, -1
 // (DBE_DATA_IO).
@@ -242,6 +255,7 @@ DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST f
 struct DBINDEXDEF {
     char* name;
     char** key_fields;  // NULL-terminated
+    int16_t number;     // the first byte of the index's keys
 };
 // The named indexes that the held index file's directory lists, in directory
 // order, into a new array that db_free_index_directory releases. 1, or -1

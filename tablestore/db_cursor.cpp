@@ -20,11 +20,14 @@ int physical_end(DBINDEX* index) {
 }
 
 // Positions the physical index on the first record at or after `position`.
-// A length word of 0 cannot start an entry (every field takes a byte), so it
-// ends the scan like the end of the file, where there is no whole length
-// word (DBE_DATA_IO is left behind). A read that fails before the end is a
-// failure, never the end: a scan that stopped there would look complete.
+// The end of the file, where there is no whole length word, ends the scan
+// (DBE_DATA_IO is left behind). Before it, a length word of 0 cannot start
+// an entry (every field takes a byte): it is damage, and the scan fails
+// there (DBE_DATA_IO, its offset in `damage`), as it fails at a read that
+// fails: a scan that stopped there would look complete. A failed scan
+// leaves the index where it was.
 int physical_scan(DBTABLE* table, DBINDEX* index, uint32_t position) {
+    index->damage = 0;
     for (;;) {
         const int32_t file_length = dos_length(table->data_fd);
         if (file_length < 0) return db_fail(DBE_DATA_IO);
@@ -34,7 +37,10 @@ int physical_scan(DBTABLE* table, DBINDEX* index, uint32_t position) {
         }
         int16_t length = 0;
         if (read_length_word(table->data_fd, position, &length) != 1) return -1;
-        if (length == 0) return physical_end(index);
+        if (length == 0) {
+            index->damage = position;
+            return db_fail(DBE_DATA_IO);
+        }
         if (length > 0) {
             index->position = position;
             return set_state(index, DB_ON_RECORD);

@@ -78,6 +78,9 @@ bool write_prologue(DBTABLE* table);
 
 // Locks and transactions (db_transaction.cpp).
 extern uint32_t lock_wait_ms;
+// Whether a file is there; a failure other than "no such file" counts as
+// there, so that it is reported by whatever uses the file next.
+bool file_exists(const char* path);
 // The journal path (".JNL") of a data path, into PATH_BUFFER_SIZE bytes.
 void journal_path_of(const char* data_path, char* out);
 // Takes `mode` on both files of a table, waiting as db_set_lock_wait says;
@@ -86,7 +89,8 @@ void journal_path_of(const char* data_path, char* out);
 // lock.
 int lock_files(const char* data_path, const char* index_path, DOS_LOCK_MODE mode, bool create);
 // Locks both files of a table (an index file that does not exist is not
-// locked unless `create` makes it) and plays back a journal left beside them.
+// locked unless `create` makes it) and plays back a journal left beside them
+// (also the journal of a creation cut off before its data file was made).
 // 1, or -1 with DBE_BUSY, DBE_DATA_OPEN, DBE_TRANSACTION, DBE_CANNOT_UNDO,
 // DBE_NEEDS_REPAIR or DBE_JOURNAL_DAMAGED, holding no lock.
 int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered);

@@ -2,6 +2,12 @@
 // for byte, replaced whole in one transaction, or created afresh through
 // db_begin_create_table, for repair, backup and restore.
 //
+// A creating hold of a table whose data file is missing takes no lock (there
+// is no file to lock): db_replace_held_files begins its transaction first,
+// whose journal says that the files did not exist and is synced before they
+// are made and locked, so that its rollback, or the playback after a crash,
+// removes them again.
+//
 // A hold goes through these states:
 //
 //   db_hold_table_files ──▶ held ──db_replace_held_files──▶ held (new contents)
@@ -18,10 +24,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_journal.h"
 #include "platform/files/dos_lock.h"
 #include "tablestore/db_internal.h"
+#include "tablestore/db_salvage.h"
 
 static_assert(DB_PATH_BYTES == PATH_BUFFER_SIZE, "a held path has the size of the table store's path buffers");
 
@@ -30,11 +38,22 @@ namespace {
 // Reads and writes of whole files go in pieces that the file services take.
 constexpr uint32_t PIECE_BYTES = 0x8000;
 
-bool file_exists(const char* path) {
-    const int handle = dos_open_read_only(path);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
+// A creating hold of a table without a data file: nothing to lock yet.
+int hold_missing_table(DBFILES* files) {
+    files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = true;
+    files->held = true;
+    db_errno = DBE_NONE;
+    return 1;
+}
+
+// Locks the files that a creating hold found missing, creating them inside
+// the transaction that covers them (see the top of the file).
+int lock_created_files(const DBFILES* files) {
+    if (files->created[DB_DATA_FILE])
+        return lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true);
+    if (files->created[DB_INDEX_FILE] && dos_lock(files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true, lock_wait_ms) != 0)
+        return db_fail(DBE_DATA_OPEN);
+    return 1;
 }
 
 // True when the files may be replaced; else db_errno says why.
@@ -112,7 +131,31 @@ int read_directory(IXHANDLE* walker, DBINDEXDEF* definitions, int16_t* count) {
         if (number == 0) continue;
         DBINDEXDEF* definition = &definitions[*count];
         ++*count;
+        definition->number = static_cast<int16_t>(number);
         if (!definition_of(key.data(), length, definition)) return db_fail(DBE_INDEX_FILE);
+    }
+    return db_fail(DBE_INDEX_FILE);
+}
+
+// Walks the entries of index `number` in key order into `entries`. A
+// damaged tree may return entries for ever, so no more are read than the
+// file has bytes.
+int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std::vector<HELD_INDEX_ENTRY>& entries) {
+    const int capacity = ix_block_size();
+    std::vector<uint8_t> key(static_cast<size_t>(capacity) + 1);
+    int32_t position = 0;
+    int rc = ix_find(walker, &number, 1, &position);
+    for (uint32_t walked = 0; walked < file_size; ++walked) {
+        if (rc == IX_PAST_END) return 1;
+        int16_t length = 0;
+        if ((rc != IX_FOUND && rc != IX_NOT_FOUND && rc != IX_ON_ENTRY) || ix_current(walker, &position) != IX_ON_ENTRY ||
+            ix_key_length(walker, &length) != 1 || length <= 0 || length > capacity ||
+            ix_read_key(walker, key.data(), capacity) != 1)
+            return db_fail(DBE_INDEX_FILE);
+        if (key[0] != number) return 1;
+        key[static_cast<size_t>(length)] = 0;
+        entries.push_back({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
+        rc = ix_next(walker, &position);
     }
     return db_fail(DBE_INDEX_FILE);
 }
@@ -129,12 +172,17 @@ int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
     journal_path_of(files->paths[DB_DATA_FILE], files->paths[DB_JOURNAL_FILE]);
     files->exclusive = mode != DB_HOLD_SHARED;
     const bool creating = mode == DB_HOLD_EXCLUSIVE_CREATING;
-    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
-        files->created[file] = creating && !file_exists(files->paths[file]);
     const int locked = lock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], files->exclusive,
-                                        creating, &files->recovered);
+                                        false, &files->recovered);
+    if (locked == 1 && creating && !file_exists(files->paths[DB_DATA_FILE])) {
+        // The playback removed the files of a creation that a crash cut off.
+        unlock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+        return hold_missing_table(files);
+    }
+    if (locked != 1 && creating && db_errno == DBE_DATA_OPEN && !file_exists(files->paths[DB_DATA_FILE]))
+        return hold_missing_table(files);
     const bool kept = db_errno == DBE_NEEDS_REPAIR || db_errno == DBE_JOURNAL_DAMAGED;
-    if (locked != 1 && !(kept && files->exclusive)) return -1;
+    if (locked != 1 && !(kept && files->exclusive && file_exists(files->paths[DB_DATA_FILE]))) return -1;
     if (locked != 1) {
         // The journal is kept for the caller, not played back.
         files->journal_problem = db_errno;
@@ -142,6 +190,7 @@ int db_hold_table_files(const char* name, DB_HOLD_MODE mode, DBFILES* files) {
             return -1;
         files->journal_kept = true;
     }
+    files->created[DB_INDEX_FILE] = creating && !file_exists(files->paths[DB_INDEX_FILE]);
     files->held = true;
     db_errno = DBE_NONE;
     return 1;
@@ -187,6 +236,11 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
     if (!held_exclusively(files)) return -1;
     DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
     if (transaction == nullptr) return -1;
+    if (lock_created_files(files) != 1) {
+        const int16_t code = db_errno;
+        const int undone = dos_rollback(transaction);
+        return undone != 0 ? file_transaction_failed(undone) : db_fail(code);
+    }
     if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
         write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1)
         return file_transaction_failed(dos_rollback(transaction));
@@ -225,11 +279,31 @@ void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
     std::free(definitions);
 }
 
+int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
+    entries.clear();
+    DBINDEXDEF* definitions = nullptr;
+    int16_t count = 0;
+    if (db_held_index_directory(files, &definitions, &count) != 1) return -1;
+    int16_t number = -1;
+    for (int16_t i = 0; i < count; ++i)
+        if (ascii_same_ignoring_case(definitions[i].name, index_name)) number = definitions[i].number;
+    db_free_index_directory(definitions, count);
+    if (number < 0) return db_fail(DBE_INDEX_NOT_FOUND);
+    uint32_t size = 0;
+    if (db_held_file_size(files, DB_INDEX_FILE, &size) != 1) return db_fail(DBE_INDEX_FILE);
+    IXHANDLE* walker = ix_open_read_only(files->paths[DB_INDEX_FILE], table_key_compare);
+    if (walker == nullptr) return db_fail(DBE_INDEX_FILE);
+    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, entries);
+    const int16_t code = db_errno;
+    ix_close(walker);
+    if (result == 1) return 1;
+    entries.clear();
+    return db_fail(code);
+}
+
 int db_release_table_files(DBFILES* files) {
     db_errno = DBE_NONE;
     if (!files->held) return db_fail(DBE_BAD_TABLE);
-    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
-        if (files->created[file]) dos_delete(files->paths[file]);
     unlock_table_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
     files->held = false;
     return 1;

@@ -32,6 +32,7 @@ int position_on_new_record(DBINDEX* index, const char* const* values, uint32_t p
     index->state = DB_ON_RECORD;
     if (index->number == 0) {
         index->position = position;
+        index->damage = 0;
         return 1;
     }
     const int length = build_record_key(index, values, key_buffer.bytes, key_buffer.capacity);
@@ -52,6 +53,7 @@ int rekey_indexes(DBTABLE* table, const char* const* old_values, uint32_t old_po
     for (DBINDEX* index = table->indexes; index != nullptr; index = index->next) {
         if (index->number == 0) {
             index->position = new_position;
+            index->damage = 0;
             index->state = DB_ON_RECORD;
             continue;
         }
@@ -116,6 +118,17 @@ int db_record_length(DBTABLE* table, DBINDEX* index, int16_t* length) {
     if (rc != 1) return rc;
     index->state = DB_ON_RECORD;
     return read_length_word(table->data_fd, position, length);
+}
+
+int db_record_position(DBTABLE* table, DBINDEX* index, uint32_t* position) {
+    *position = 0;
+    if (!index_prologue(table, index)) return -1;
+    if (index->number == 0 && index->damage != 0) {
+        *position = index->damage;
+        return 1;
+    }
+    if (index->state != DB_ON_RECORD) return index->state;
+    return current_position(index, position);
 }
 
 // The buffer ends up holding at most size - 1 bytes of the body and a NUL

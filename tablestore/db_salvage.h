@@ -2,7 +2,8 @@
 // Reading a damaged data file physically, for rebuilding its table: every
 // record that parses is kept, every stretch that does not is skipped and
 // described. The bytes are the whole file (as db_read_held_file gives it);
-// nothing in them is trusted.
+// nothing in them is trusted. And the entries of the old index file, which
+// tell what the skipped stretches held.
 //
 // The entries are walked from the first one as the table store walks them.
 // Where an entry does not fit (a length word of 0, an entry that runs past
@@ -60,3 +61,18 @@ SALVAGE db_salvage_records(std::string_view bytes, uint32_t data_start, uint16_t
 // lacks, then a null.
 std::vector<const char*> db_kept_record_values(std::string_view bytes, const KEPT_RECORD& record,
                                                uint16_t field_count);
+
+// What the old index file says the records were, to tell which of them a
+// skipped stretch held: an entry of a named index, with the text of its
+// first key field and the position of the record it names.
+struct HELD_INDEX_ENTRY {
+    std::string first_field;
+    uint32_t position;
+};
+
+// The entries of the named index `index_name` (case ignored) in the held
+// index file, in key order (db_rebuild.cpp). 1, or -1 with DBE_INDEX_FILE
+// (the file, its directory or its tree cannot be read; a walk that does not
+// end is cut off), DBE_INDEX_NOT_FOUND, DBE_NO_MEMORY or DBE_INDEX_ENGINE,
+// `entries` then empty.
+int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries);

@@ -239,6 +239,7 @@ int forget_rolled_back_changes(DBTABLE* table) {
         for (DBINDEX* index = table->indexes; index != nullptr; index = index->next) {
             index->state = DB_BEFORE_FIRST;
             index->position = 0;
+            index->damage = 0;
         }
         return 1;
     }

@@ -3,7 +3,11 @@
 // A table's lock lives on both of its files for as long as it is open. Its
 // journal (NAME.JNL beside NAME.DB) exists only while a transaction runs; one
 // found at open belongs to a change that never committed and is played back
-// under the exclusive lock before anything else reads the files.
+// under the exclusive lock before anything else reads the files. A journal
+// beside a data file that does not exist belongs to a creation cut off
+// before its files were made (db_replace_held_files makes missing files
+// only once the journal that says they did not exist is synced); it is
+// played back without a lock, as there is no file to lock.
 #include <cerrno>
 
 #include "platform/files/dos_file.h"
@@ -38,16 +42,19 @@ int held_table_sound(const char* data_path, const char* index_path) {
 // A journal without a whole header was never synced, so its change reached
 // no file, unless the journal was cut after its pages did: it is deleted
 // only when the table checks sound (files emptied by a change that reached
-// them are no table). 1, or -1 with DBE_JOURNAL_DAMAGED when it stays.
+// them are no table), or when there is no data file (a creation cut off
+// before it made its files, which come only after a whole header). 1, or
+// -1 with DBE_JOURNAL_DAMAGED when it stays.
 int discard_unwritten_journal(const char* data_path, const char* index_path, const char* journal) {
-    const int untouched = held_table_sound(data_path, index_path);
+    const int untouched = file_exists(data_path) ? held_table_sound(data_path, index_path) : 1;
     if (untouched < 0) return -1;
     if (untouched == 0) return db_fail(DBE_JOURNAL_DAMAGED);
     return dos_discard_journal(journal) == 0 ? 1 : db_fail(recovery_failure_code());
 }
 
 // Plays back (or deletes) a journal found beside the table, under the
-// exclusive locks. 1, or -1 with the db_errno that says why it stays.
+// exclusive locks (none when there is no data file to lock: see the top of
+// the file). 1, or -1 with the db_errno that says why it stays.
 int settle_journal(const char* data_path, const char* index_path, const char* journal, bool* recovered) {
     const char* const paths[] = {data_path, index_path};
     switch (dos_recover(journal, paths, 2)) {
@@ -77,6 +84,15 @@ int play_back_journal(const char* data_path, const char* index_path, bool writin
     return 1;
 }
 
+// Settles the journal of a creation cut off before its data file was made
+// (see the top of the file): 1 when there is none, or as settle_journal.
+int undo_cut_creation(const char* data_path, const char* index_path, bool* recovered) {
+    char journal[PATH_BUFFER_SIZE];
+    journal_path_of(data_path, journal);
+    if (dos_journal_exists(journal) != 1 || file_exists(data_path)) return 1;
+    return settle_journal(data_path, index_path, journal, recovered);
+}
+
 // When a failed transaction of the table could not be undone, the table
 // takes no more changes.
 int transaction_failed(DBTABLE* table, int result) {
@@ -85,6 +101,13 @@ int transaction_failed(DBTABLE* table, int result) {
 }
 
 }  // namespace
+
+bool file_exists(const char* path) {
+    const int handle = dos_open_read_only(path);
+    if (handle < 0) return dos_error_code() != ENOENT;
+    dos_close(handle);
+    return true;
+}
 
 int file_transaction_failed(int result) { return db_fail(result == DOS_NOT_UNDONE ? DBE_UNDO_FAILED : DBE_TRANSACTION); }
 
@@ -101,6 +124,7 @@ void journal_path_of(const char* data_path, char* out) { sibling_path(data_path,
 
 int lock_table_files(const char* data_path, const char* index_path, bool writing, bool create, bool* recovered) {
     *recovered = false;
+    if (undo_cut_creation(data_path, index_path, recovered) != 1) return -1;
     if (lock_files(data_path, index_path, writing ? DOS_LOCK_EXCLUSIVE : DOS_LOCK_SHARED, create) != 1) return -1;
     if (play_back_journal(data_path, index_path, writing, recovered) == 1) return 1;
     const int16_t code = db_errno;

@@ -17,7 +17,7 @@ CALL_COUNTS& operator+=(CALL_COUNTS& total, const CALL_COUNTS& more) {
 
 CALL_COUNTS our_call_counts() {
     const HOST_CALL_COUNTS host = host_call_counts();
-    return {host.reads, host.writes, host.syncs, host.truncates + host.stats + host.others};
+    return {host.reads, host.writes, host.syncs, host.truncates + host.stats + host.listings + host.others};
 }
 
 void put_call_counters(benchmark::State& state, const CALL_COUNTS& calls, double operations) {

@@ -190,11 +190,6 @@ int dos_sync(int handle) {
     return 0;
 }
 
-int dos_sync_directory(const char* host_directory) {
-    if (host_sync_directory(host_directory) != 0) return file_layer_fail(host_last_error(), host_directory);
-    return 0;
-}
-
 int32_t dos_length(int handle) {
     OPEN_FILE* file = open_file(handle);
     if (file == nullptr || file->file->length > INT32_MAX) return -1;

@@ -53,12 +53,6 @@ int dos_truncate(int handle, int32_t length);  // 0
 // one, its commit does that. 0.
 int dos_sync(int handle);
 int32_t dos_length(int handle);  // the file's length, known without a host call
-// The entries of the host directory `host_directory` (the names made or
-// removed in it) reach the disk, as a transaction makes sure of for its
-// journal's folder: for folders and copies that a program makes beside the
-// tables (backups). 0, or -1 with the error in dos_error_code() and
-// dos_error_file().
-int dos_sync_directory(const char* host_directory);
 
 // Reads and writes go through a page cache shared by every open file (see
 // file_state.h), sized in bytes. Transactions over a table's files are in

@@ -251,7 +251,7 @@ int host_stat(const char* path, struct stat* status) {
 }
 
 int host_list_directory(const char* directory, std::vector<std::string>* names) {
-    ++counts.others;
+    ++counts.listings;
     names->clear();
     if (listing_countdown > 0 && --listing_countdown == 0) {
         errno = listing_error;

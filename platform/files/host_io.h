@@ -89,7 +89,8 @@ struct HOST_CALL_COUNTS {
     uint64_t syncs;  // of files and of directories
     uint64_t truncates;
     uint64_t stats;
-    uint64_t others;  // opens, closes, deletes, locks, listings
+    uint64_t listings;  // of directories
+    uint64_t others;    // opens, closes, deletes, locks
 };
 HOST_CALL_COUNTS host_call_counts();
 // Disk-changing calls made since the program started.

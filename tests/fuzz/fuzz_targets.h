@@ -17,5 +17,7 @@ int fuzz_journal(const uint8_t* data, size_t size);
 // trivia-db import of a CSV or JSON Lines file into a demo table
 // (import_target.cpp).
 int fuzz_import(const uint8_t* data, size_t size);
+// trivia-db repair of a question table's two files (repair_target.cpp).
+int fuzz_repair(const uint8_t* data, size_t size);
 // Terminal input decoded at once and in pieces (key_decoder_target.cpp).
 int fuzz_key_decoder(const uint8_t* data, size_t size);

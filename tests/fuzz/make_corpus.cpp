@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "indexengine/ix.h"
+#include "schema/schemas.h"
 #include "tablestore/db.h"
+#include "tablestore/db_salvage.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tools/demo-data/demo_data.h"
 #include "tools/trivia-db/trivia_db.h"
@@ -161,6 +163,40 @@ void import_corpus() {
     write_input("import", "short.jsonl", text_bytes(short_json));
 }
 
+// A repair input: flags, the data file, the index file.
+BYTES repair_input(uint8_t flags, const BYTES& data, const BYTES& index) {
+    BYTES input{flags};
+    fuzz_put_part(&input, data);
+    input.insert(input.end(), index.begin(), index.end());
+    return input;
+}
+
+// The demo question tables, sound and with the damage repair is for.
+void repair_corpus() {
+    const BYTES data = folder_file("QVX.DB"), index = folder_file("QVX.IDX");
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    const uint32_t start = db_sound_header(bytes).data_start;
+    const std::vector<KEPT_RECORD> records = db_salvage_records(bytes, start, QVX_FIELD_COUNT).records;
+    fuzz_require(records.size() > 6, "the demo questions are too few");
+    BYTES torn = data, garbage = data, zero_length = data, header = data;
+    torn.resize(torn.size() - 7);
+    for (uint32_t at = records[3].position; at < records[5].position; at++)
+        garbage[at] = static_cast<uint8_t>(0x80 + at % 64);
+    zero_length[records[2].position] = zero_length[records[2].position + 1] = 0;
+    header[0] = header[1] = 0xFF;
+    const std::string text = "Remember: the new questions go in on Friday.\n";
+    write_input("repair", "demo-qvx", repair_input(0, data, index));
+    write_input("repair", "demo-advanced", repair_input(1, folder_file("ADVANCED.DB"), folder_file("ADVANCED.IDX")));
+    write_input("repair", "demo-qvx-smallest-cache", repair_input(4, data, index));
+    write_input("repair", "torn-last-record", repair_input(0, torn, index));
+    write_input("repair", "garbage-over-two-records", repair_input(4, garbage, index));
+    write_input("repair", "zero-length-word", repair_input(0, zero_length, index));
+    write_input("repair", "damaged-header", repair_input(0, header, index));
+    write_input("repair", "no-index-file", repair_input(0, garbage, {}));
+    write_input("repair", "text-file", repair_input(0, text_bytes(text), index));
+    write_input("repair", "text-file-forced", repair_input(2, text_bytes(text), {}));
+}
+
 // A journal input: flags, where the disk stops, and a script.
 BYTES journal_input(uint8_t flags, uint32_t stop, const BYTES& script) {
     BYTES input{flags};
@@ -228,6 +264,7 @@ int main(int argc, char** argv) {
     fuzz_require(write_demo_data().empty(), "the demo tables cannot be made");
     fuzz_require(db_shutdown() == 1, "the demo tables cannot be closed");
     import_corpus();
+    repair_corpus();
     fuzz_enter_folder();
     table_corpus();
     index_file_corpus();

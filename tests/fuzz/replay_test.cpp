@@ -80,6 +80,7 @@ TEST(FuzzReplay, Table) { replay_corpus(fuzz_table, "table"); }
 TEST(FuzzReplay, TableReadOnly) { replay_corpus(fuzz_table_read_only, "table"); }
 TEST(FuzzReplay, Journal) { replay_corpus(fuzz_journal, "journal"); }
 TEST(FuzzReplay, Import) { replay_corpus(fuzz_import, "import"); }
+TEST(FuzzReplay, Repair) { replay_corpus(fuzz_repair, "repair"); }
 TEST(FuzzReplay, KeyDecoder) { replay_corpus(fuzz_key_decoder, "key_decoder"); }
 
 TEST(FuzzReplay, DamagedIndexFiles) {

@@ -281,6 +281,47 @@ TEST_F(DamagedDataFileTest, LengthWordPastTheEndFailsTheRead) {
     EXPECT_EQ(db_errno, DBE_DATA_IO);
 }
 
+// A length word of 0 before the end of the file cannot start an entry:
+// walking onto it fails, says where, and leaves the index where it was, so
+// that a walk over damage never looks like one that reached the end.
+TEST_F(DamagedDataFileTest, AZeroLengthWordFailsTheWalkAndSaysWhere) {
+    table = db_open_table("t");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(db_add_record(table, nullptr, VALUES({"Bo", "20", "y"}).get()), 1);
+    ASSERT_EQ(db_close_table(table), 1);
+    Bytes bytes = file_bytes("T.DB");
+    put16(bytes, good.size(), 0);
+    write_file("T.DB", bytes);
+    table = db_open_table("t");
+    ASSERT_NE(table, nullptr);
+    physical = db_get_index(table, "Physical Index");
+    ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
+    uint32_t position = 0;
+    ASSERT_EQ(db_record_position(table, physical, &position), 1);
+    EXPECT_EQ(position, 21u);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(db_next_record(table, physical), -1) << attempt;
+        EXPECT_EQ(db_errno, DBE_DATA_IO);
+        EXPECT_EQ(physical->state, DB_ON_RECORD) << "still on the record before the damage";
+        ASSERT_EQ(db_record_position(table, physical, &position), 1);
+        EXPECT_EQ(position, good.size());
+    }
+    ASSERT_EQ(db_first_record(table, physical), DB_ON_RECORD);
+    ASSERT_EQ(db_record_position(table, physical, &position), 1);
+    EXPECT_EQ(position, 21u);
+    // At the very start of the records too.
+    ASSERT_EQ(db_close_table(table), 1);
+    put16(bytes, 21, 0);
+    write_file("T.DB", bytes);
+    table = db_open_table("t");
+    ASSERT_NE(table, nullptr);
+    physical = db_get_index(table, "Physical Index");
+    EXPECT_EQ(db_first_record(table, physical), -1);
+    EXPECT_EQ(db_errno, DBE_DATA_IO);
+    ASSERT_EQ(db_record_position(table, physical, &position), 1);
+    EXPECT_EQ(position, 21u);
+}
+
 // Found by fuzzing: a position of 2^32 - 1 (an index entry of -1, a
 // free-space key) cast to a DOS offset reads as the seek's own failure
 // value, and the read went on wherever the file stood.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/host_io.h"
+#include "tablestore/db_salvage.h"
 #include "tests/tablestore/table_fixture.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST_F(RebuildTest, ACreatingHoldLeavesNothingBehindUnlessItWrites) {
     DBFILES files;
     ASSERT_EQ(db_hold_table_files("fresh", DB_HOLD_EXCLUSIVE_CREATING, &files), 1);
     EXPECT_TRUE(files.created[DB_DATA_FILE]);
-    EXPECT_TRUE(file_exists("FRESH.DB"));
+    EXPECT_FALSE(file_exists("FRESH.DB")) << "the files are made inside the replacement's transaction";
     EXPECT_EQ(db_release_table_files(&files), 1);
     EXPECT_FALSE(file_exists("FRESH.DB"));
     EXPECT_FALSE(file_exists("FRESH.IDX"));
@@ -202,6 +203,55 @@ TEST_F(RebuildTest, ACreatingHoldLeavesNothingBehindUnlessItWrites) {
               1);
     EXPECT_EQ(db_release_table_files(&files), 1);
     EXPECT_EQ(file_bytes("FRESH.DB"), data);
+    expect_sound("fresh");
+}
+
+// The files a creating hold found missing are made inside the replacement's
+// transaction, after its journal: a crash before any disk change leaves, once
+// the table is next opened, no file of it at all or the new contents.
+TEST_F(RebuildTest, ACrashedCreatingReplacementLeavesNoFileOrTheWholeTable) {
+    const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+    const auto replace_crashed_at = [&](uint32_t nth) {
+        const pid_t child = fork();
+        if (child == 0) {
+            DBFILES files;
+            if (db_hold_table_files("fresh", DB_HOLD_EXCLUSIVE_CREATING, &files) != 1) _exit(2);
+            if (nth > 0) host_fault_crash_at(nth);
+            _exit(db_replace_held_files(&files, data.data(), static_cast<uint32_t>(data.size()), index.data(),
+                                        static_cast<uint32_t>(index.size())) == 1
+                      ? 0
+                      : 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    int crashes = 0;
+    for (uint32_t nth = 1;; ++nth) {
+        SCOPED_TRACE("crash before disk change " + std::to_string(nth));
+        const int status = replace_crashed_at(nth);
+        if (status == 0) break;
+        ASSERT_EQ(status, HOST_CRASH_STATUS);
+        ++crashes;
+        table = db_open_table("fresh");
+        if (table != nullptr) {
+            ASSERT_EQ(db_close_table(table), 1);
+            table = nullptr;
+            EXPECT_EQ(file_bytes("FRESH.DB"), data);
+            EXPECT_EQ(file_bytes("FRESH.IDX"), index);
+        } else {
+            EXPECT_EQ(db_errno, DBE_DATA_OPEN);
+            EXPECT_FALSE(file_exists("FRESH.DB"));
+            EXPECT_FALSE(file_exists("FRESH.IDX"));
+        }
+        EXPECT_FALSE(file_exists("FRESH.JNL"));
+        if (HasFailure()) return;
+        std::filesystem::remove(root / "FRESH.DB");
+        std::filesystem::remove(root / "FRESH.IDX");
+    }
+    EXPECT_GT(crashes, 3);
+    EXPECT_EQ(file_bytes("FRESH.DB"), data);
+    EXPECT_EQ(file_bytes("FRESH.IDX"), index);
     expect_sound("fresh");
 }
 
@@ -278,6 +328,8 @@ TEST_F(RebuildTest, TheDirectoryListsTheNamedIndexes) {
     ASSERT_EQ(count, 2);
     // Directory order is name order, case ignored.
     EXPECT_STREQ(definitions[0].name, "Level");
+    EXPECT_EQ(definitions[0].number, 2);
+    EXPECT_EQ(definitions[1].number, 1);
     EXPECT_STREQ(definitions[0].key_fields[0], "level");
     EXPECT_STREQ(definitions[0].key_fields[1], "num");
     EXPECT_EQ(definitions[0].key_fields[2], nullptr);
@@ -285,6 +337,44 @@ TEST_F(RebuildTest, TheDirectoryListsTheNamedIndexes) {
     EXPECT_STREQ(definitions[1].key_fields[0], "num");
     EXPECT_EQ(definitions[1].key_fields[1], nullptr);
     db_free_index_directory(definitions, count);
+    EXPECT_EQ(db_release_table_files(&files), 1);
+}
+
+TEST_F(RebuildTest, TheEntriesOfANamedIndexNameTheirRecords) {
+    std::vector<std::pair<std::string, uint32_t>> expected;
+    table = db_open_table("q");
+    ASSERT_NE(table, nullptr);
+    DBINDEX* number = db_get_index(table, "Number");
+    for (int rc = db_first_record(table, number); rc == DB_ON_RECORD; rc = db_next_record(table, number)) {
+        uint32_t position = 0;
+        ASSERT_EQ(db_record_position(table, number, &position), 1);
+        expected.emplace_back(read_current(table, number)[0], position);
+    }
+    ASSERT_EQ(db_close_table(table), 1);
+    table = nullptr;
+    ASSERT_EQ(expected.size(), 40u);
+
+    DBFILES files;
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
+    std::vector<HELD_INDEX_ENTRY> entries;
+    ASSERT_EQ(db_held_index_entries(&files, "NUMBER", entries), 1);
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].first_field, expected[i].first) << i;
+        EXPECT_EQ(entries[i].position, expected[i].second) << i;
+    }
+    ASSERT_EQ(db_held_index_entries(&files, "Level", entries), 1);
+    EXPECT_EQ(entries.size(), 40u);
+    EXPECT_EQ(entries.front().first_field, "0") << "the first key field of Level";
+    EXPECT_EQ(db_held_index_entries(&files, "Colour", entries), -1);
+    EXPECT_EQ(db_errno, DBE_INDEX_NOT_FOUND);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(db_release_table_files(&files), 1);
+
+    std::filesystem::remove(root / "Q.IDX");
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
+    EXPECT_EQ(db_held_index_entries(&files, "Number", entries), -1);
+    EXPECT_EQ(db_errno, DBE_INDEX_FILE);
     EXPECT_EQ(db_release_table_files(&files), 1);
 }
 
@@ -317,6 +407,10 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
             EXPECT_EQ(count, 0);
         }
         db_free_index_directory(definitions, count);
+        std::vector<HELD_INDEX_ENTRY> entries;
+        if (db_held_index_entries(&files, "Number", entries) == -1) {
+            EXPECT_TRUE(entries.empty());
+        }
         EXPECT_EQ(db_release_table_files(&files), 1);
     }
 }

@@ -144,6 +144,27 @@ TEST_F(RecordsTest, AddGivenAnIndexPutsItOnTheNewRecord) {
     EXPECT_EQ(read_current(table, physical)[0], "3");
 }
 
+TEST_F(RecordsTest, EveryIndexTellsTheDataFileOffsetOfItsRecord) {
+    for (const Record& record : {Record{"1", "b", "5"}, Record{"2", "a", "60"}, Record{"3", "c", "7"}}) add(record);
+    reopen();
+    uint32_t position = 9;
+    EXPECT_EQ(db_record_position(table, by_name, &position), DB_BEFORE_FIRST);
+    EXPECT_EQ(position, 0u);
+    std::vector<uint32_t> offsets;
+    for (int rc = db_first_record(table, physical); rc == DB_ON_RECORD; rc = db_next_record(table, physical)) {
+        ASSERT_EQ(db_record_position(table, physical, &position), 1);
+        EXPECT_EQ(position, physical->position);
+        offsets.push_back(position);
+    }
+    ASSERT_EQ(offsets.size(), 3u);
+    ASSERT_EQ(find(by_name, {"a"}), DB_FOUND);
+    ASSERT_EQ(db_record_position(table, by_name, &position), 1);
+    EXPECT_EQ(position, offsets[1]);
+    ASSERT_EQ(db_first_record(table, by_points), DB_ON_RECORD);
+    ASSERT_EQ(db_record_position(table, by_points, &position), 1);
+    EXPECT_EQ(position, offsets[0]) << "\"5\" is the lowest points text";
+}
+
 TEST_F(RecordsTest, UpdateKeepsShrinksOrMovesTheSlot) {
     // The old record takes 2 + 11 + 2 = 15 bytes.
     const struct {

@@ -51,4 +51,30 @@ TEST(DataLayout, TheHeaderOfATableOfTheFour) {
     EXPECT_NE(data_layout("\x05\x00\x01\x00" "ab", nullptr).refusal, "") << "another table needs its header";
 }
 
+// What repair and restore leave alone unless forced: a file without a
+// table header and without a single record.
+TEST(DataLayout, AFileWithoutAHeaderOrARecordHoldsNoTable) {
+    std::vector<std::string> qvx(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
+    const std::string one_record = record(std::vector<std::string>(QVX_FIELD_COUNT, "x"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool holds;
+    } cases[] = {
+        {"a sound table", header(qvx) + one_record, true},
+        {"a sound header alone", header(qvx), true},
+        {"a damaged header before a record", "\xFF\xFF" + header(qvx).substr(2) + one_record, true},
+        {"an empty file", "", false},
+        {"a text file", "Remember: buy milk.\nCall the sysop on Friday about the new questions.\n", false},
+        {"zeros", std::string(300, '\0'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DATA_LAYOUT layout = data_layout(c.bytes, &qvx_schema);
+        EXPECT_EQ(holds_a_table(layout, db_salvage_records(c.bytes, layout.data_start, layout.field_count)), c.holds);
+    }
+    EXPECT_EQ(not_a_table_text("QVX.DB", 57), "QVX.DB is not a table file (neither a table header nor a record in its "
+                                              "57 bytes)");
+}
+
 }  // namespace

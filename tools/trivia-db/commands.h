@@ -84,9 +84,11 @@ int duplicates_command(const std::string& table, std::ostream& out, std::ostream
 // of its schema (or, for a table that is none of the four, those its old
 // index directory lists), after copying its files into a dated folder under
 // backup/ in `data_folder`. Without tables: each of the four that check finds
-// damaged. Each table is one transaction under its exclusive locks.
-int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, std::ostream& out,
-                   std::ostream& err);
+// damaged. Each table is one transaction under its exclusive locks. A data
+// file that holds neither a table header nor a record is left alone unless
+// `force`.
+int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, bool force,
+                   std::ostream& out, std::ostream& err);
 
 // Removes the questions of the given numbers and ranges ("12", "5-9") from
 // `qvx` or `advanced`, as one transaction, listing each. A number or range
@@ -116,9 +118,11 @@ int backup_command(const std::string& parent, const std::string& data_folder, st
 
 // Puts back the tables of a backup folder (or only `tables`), after checking
 // that every copy to put back is sound; each table's files get the copies'
-// bytes as one transaction under their exclusive locks.
+// bytes as one transaction under their exclusive locks. A live data file
+// that holds neither a table header nor a record is not replaced unless
+// `force`.
 int restore_command(const std::string& backup_folder, const std::string& data_folder,
-                    const std::vector<std::string>& tables, std::ostream& out, std::ostream& err);
+                    const std::vector<std::string>& tables, bool force, std::ostream& out, std::ostream& err);
 
 struct UNDO_REQUEST {
     std::string data_folder;

@@ -1,11 +1,30 @@
 #include "tools/trivia-db/one_change.h"
 
 #include <csignal>
+#include <vector>
 
 #include "platform/files/dos_file.h"
 #include "platform/files/termination.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/wording.h"
+
+namespace {
+
+std::vector<std::string> changes_made;
+
+}  // namespace
+
+void note_change_made(const std::string& table_name, const std::string& what) {
+    changes_made.push_back("the " + what + " of " + table_name);
+}
+
+void forget_changes_made() { changes_made.clear(); }
+
+std::string changes_made_text() {
+    if (changes_made.empty()) return "";
+    return ", but " + listed_in_words(changes_made) + (changes_made.size() == 1 ? " was" : " were") + " made";
+}
 
 int interruption_status(std::ostream& err, const std::string& what) {
     const int signal_number = termination_pending();
@@ -28,6 +47,7 @@ int finish_change(DBTABLE* table, const std::string& table_name, const std::stri
             << "); nothing was written\n";
         return EXIT_FAILED;
     }
+    note_change_made(table_name, what);
     return EXIT_OK;
 }
 

@@ -23,3 +23,12 @@ int finish_change(DBTABLE* table, const std::string& table_name, const std::stri
 // exit status) and ends it with finish_change.
 int run_as_one_change(DBTABLE* table, const std::string& table_name, const std::string& what,
                       const std::function<int()>& change, std::ostream& err);
+
+// The changes that reached the files in this run ("the import of qvx"),
+// noted by finish_change and by restore, so that a report that cannot be
+// written does not hide them.
+void note_change_made(const std::string& table_name, const std::string& what);
+void forget_changes_made();
+// ", but the import of qvx was made" (every change noted, joined); empty
+// when none was made.
+std::string changes_made_text();

@@ -51,7 +51,7 @@ std::string db_error_text(int16_t code) {
 std::string file_error_text() {
     if (dos_error_code() == 0) return "";
     const std::string reason = error_reason(dos_error_code());
-    const std::string file = dos_error_file();
+    const std::string file = shown_path(dos_error_file());
     return file.empty() ? reason : file + ": " + reason;
 }
 
@@ -65,6 +65,17 @@ namespace {
 std::string journal_name(const std::string& table_name) { return ascii_upper_copy(table_name) + ".JNL"; }
 
 }  // namespace
+
+std::string read_failure_text(DBTABLE* table, DBINDEX* index, const std::string& name, const std::string& record) {
+    const int16_t code = db_errno;
+    const std::string why = failure_text(code);
+    uint32_t position = 0;
+    if (code != DBE_DATA_IO || dos_error_code() != 0 || db_record_position(table, index, &position) != 1)
+        return name + ": " + record + " cannot be read (" + why + ")";
+    const std::string path = table->data_path;
+    return path.substr(path.find_last_of('\\') + 1) + " is damaged at offset " + std::to_string(position) + "; " +
+           repair_advice(name);
+}
 
 std::string open_failure_text(const std::string& name, int16_t code) {
     switch (code) {

@@ -28,6 +28,12 @@ std::string file_error_text();
 // services say, else db_error_text.
 std::string failure_text(int16_t code);
 
+// Why a read of `record` ("record 12") of the table `name` through `index`
+// failed: "QVX.DB is damaged at offset 1040; run: trivia-db repair qvx" when
+// the data file's bytes at the index's record make no record, else "qvx:
+// record 12 cannot be read (WHY)". Call it before any other table store call.
+std::string read_failure_text(DBTABLE* table, DBINDEX* index, const std::string& name, const std::string& record);
+
 // Why the table `name` could not be opened, after a failed open that left
 // `code` in db_errno.
 std::string open_failure_text(const std::string& name, int16_t code = db_errno);
@@ -53,7 +59,8 @@ int read_current_record(DBTABLE* table, DBINDEX* index, std::vector<std::string>
 // the values are valid during the call only. `visit` returns false to stop.
 // With `order`, a named index of the table, the records come in its order
 // and their position is given as 0. 1, or -1 when a record cannot be read
-// (db_errno says why).
+// (db_errno says why; the index read through, physical or `order`, stays on
+// that record, for read_failure_text).
 using RECORD_VISIT = std::function<bool(uint32_t position, const char* const* values)>;
 int scan_table(DBTABLE* table, const RECORD_VISIT& visit, DBINDEX* order = nullptr);
 
@@ -77,7 +84,13 @@ int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order) {
     int rc = db_first_record(table, index);
     for (; rc == DB_ON_RECORD; rc = db_next_record(table, index)) {
         int16_t length = 0;
-        if (db_record_length(table, index, &length) != 1 || length < 0) return -1;
+        if (db_record_length(table, index, &length) != 1) return -1;
+        // A record slot holds at least one byte: a length word of 0 or below
+        // under a record is damage.
+        if (length <= 0) {
+            db_errno = DBE_DATA_IO;
+            return -1;
+        }
         // One byte more than the slot, so that every byte of it is read.
         if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
         if (db_read_record(table, index, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)

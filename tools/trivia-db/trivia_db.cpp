@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/help_text.h"
+#include "tools/trivia-db/one_change.h"
 #include "tools/trivia-db/table_access.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ struct COMMAND_LINE {
     bool strict = false;
     bool joined = false;
     bool ignore_missing = false;
+    bool force = false;
     bool skip_duplicates = false;
     bool no_backup = false;
     bool yes = false;
@@ -131,7 +135,7 @@ std::string use_data_folder(const std::string& dir, std::ostream& err) {
     std::error_code ignored;
     const std::string folder = std::filesystem::absolute(dir.empty() ? "." : dir, ignored).lexically_normal().string();
     if (!use_as_drive_c(folder)) {
-        err << "trivia-db: cannot use the data folder " << folder << "\n";
+        err << "trivia-db: cannot use the data folder " << shown_path(folder) << "\n";
         return "";
     }
     return folder;
@@ -233,6 +237,7 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.repair_cmd
         ->add_option("TABLE", line.tables, "tables to rebuild (default: each of the four that check finds damaged)")
         ->transform(table_name);
+    c.repair_cmd->add_flag("--force", line.force, "rebuild even a data file with neither a table header nor a record");
 
     c.delete_cmd = app.add_subcommand("delete", "Delete questions by number, as one change.");
     c.delete_cmd->add_option("TABLE", line.table, "qvx or advanced")->required()->transform(question_table);
@@ -256,6 +261,8 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.restore_cmd->add_option("DIR", line.folder, "a folder made by backup or repair, or an automatic copy")
         ->required()
         ->check(CLI::ExistingDirectory);
+    c.restore_cmd->add_flag("--force", line.force,
+                            "replace even a data file with neither a table header nor a record");
     c.restore_cmd->add_option("--table", line.tables, "put back only this table (may be given again)")
         ->transform(every_table)
         ->allow_extra_args(false)
@@ -293,7 +300,7 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
     if (c.stats_cmd->parsed()) return stats_command(line.format == "json", out, err);
     if (c.duplicates_cmd->parsed()) return duplicates_command(line.table, out, err);
     if (c.undo_cmd->parsed()) return undo_command({folder, line.yes, questions_allowed}, in, out, err);
-    if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, out, err);
+    if (c.repair_cmd->parsed()) return repair_command(line.tables, folder, line.force, out, err);
     if (c.delete_cmd->parsed()) return delete_command(line.table, line.numbers, line.ignore_missing, out, err);
     if (c.find_cmd->parsed()) {
         const bool lines = c.find_format->count() == 0;
@@ -304,7 +311,7 @@ int run_command(const COMMANDS& c, const COMMAND_LINE& line, const std::string& 
         return find_command({line.text, line.table, line.field, lines, format_of(line)}, out, err);
     }
     if (c.backup_cmd->parsed()) return backup_command(line.folder, folder, out, err);
-    return restore_command(line.folder, folder, line.tables, out, err);
+    return restore_command(line.folder, folder, line.tables, line.force, out, err);
 }
 
 }  // namespace
@@ -336,10 +343,15 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
         out << fitted_help(app.help());
         return EXIT_OK;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e, out, err) == 0 ? EXIT_OK : EXIT_USAGE;
+        // A usage error quotes the command line, paths and all.
+        std::ostringstream said;
+        const int code = app.exit(e, out, said);
+        err << shown_lines(said.str());
+        return code == 0 ? EXIT_OK : EXIT_USAGE;
     }
     const std::string folder = use_data_folder(line.dir, err);
     if (folder.empty()) return EXIT_FAILED;
+    forget_changes_made();
     db_set_lock_wait(line.wait_seconds * 1000u);
     auto_copies_configure(folder, !line.no_backup);
     if (line.cache_mb != 0) dos_set_cache_bytes(uint64_t{line.cache_mb} << 20);
@@ -354,10 +366,11 @@ int trivia_db_main(int argc, char** argv, std::ostream& out, std::ostream& err, 
         err << "trivia-db: out of memory; nothing was written\n";
         status = EXIT_FAILED;
     }
-    // A full disk or a closed pipe must not pass for a finished export.
-    if (!out.flush() && status == EXIT_OK) {
-        err << "trivia-db: the output cannot be written\n";
-        status = EXIT_FAILED;
+    // A full disk or a closed pipe must not pass for a finished export, nor
+    // hide that a change reached the files.
+    if (!out.flush()) {
+        err << "trivia-db: the output cannot be written" << changes_made_text() << "\n";
+        if (status == EXIT_OK) status = EXIT_FAILED;
     }
     if (db_shutdown() != 1 && status == EXIT_OK) {
         err << "trivia-db: the data files were not closed cleanly (" << db_error_text(db_errno) << ")\n";

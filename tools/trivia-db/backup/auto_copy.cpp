@@ -45,7 +45,7 @@ std::string room_problem(const AUTO_COPY& copy, const std::string& table, uint64
     std::error_code ignored;
     const std::string where = fs::exists(parent, ignored) ? parent : settings.data_folder;
     uint64_t free = 0;
-    if (host_free_space(where.c_str(), &free) != 0) return where + ": " + error_reason(host_last_error());
+    if (host_free_space(where.c_str(), &free) != 0) return shown_path(where) + ": " + error_reason(host_last_error());
     const uint64_t tables = copy.kept_bytes + bytes;
     if (free >= bytes + ROOM_BESIDE_COPY * tables) return "";
     return "a copy of " + table + " would leave less than twice the tables' " + counted(tables, "byte", "bytes") +
@@ -59,9 +59,11 @@ std::string write_copy(AUTO_COPY& copy, const TABLE_COPY& before) {
         if (!fault.empty()) return fault;
         copy.made = nanoseconds_now();
     }
-    std::string fault = write_backup_copy(copy.folder, before.data_name, before.data.data(), before.data.size());
+    std::string fault =
+        write_backup_copy(copy.folder, before.data_name, before.data.data(), before.data.size(), before.data_mode);
     if (fault.empty() && before.has_index)
-        fault = write_backup_copy(copy.folder, before.index_name, before.index.data(), before.index.size());
+        fault = write_backup_copy(copy.folder, before.index_name, before.index.data(), before.index.size(),
+                                  before.index_mode);
     return fault;
 }
 
@@ -86,7 +88,7 @@ void remove_oldest_copies() {
 void auto_copies_configure(const std::string& data_folder, bool wanted) { settings = {data_folder, wanted}; }
 
 AUTO_COPY auto_copy_begin(const std::string& command) {
-    return {command, "", !settings.data_folder.empty() && settings.wanted, false, 0, 0, {}, {}};
+    return {command, "", !settings.data_folder.empty() && settings.wanted, false, 0, 0, 0777, {}, {}};
 }
 
 void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err) {
@@ -99,13 +101,15 @@ void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err
         return;
     }
     copy.kept_bytes += bytes;
+    copy.shared_mode &= before.has_index ? before.data_mode & before.index_mode : before.data_mode;
     copy.kept.push_back(before.table);
 }
 
 void auto_copy_keep_open(AUTO_COPY& copy, DBTABLE* table, const std::string& name, std::ostream& err) {
     if (!taking_copies(copy)) return;
     const std::string data_path = table->data_path, index_path = index_path_beside(data_path);
-    TABLE_COPY before{name, dos_file_name(data_path), dos_file_name(index_path), {}, {}, false};
+    TABLE_COPY before{name, dos_file_name(data_path), dos_file_name(index_path), {}, {}, false,
+                      dos_file_mode(data_path), dos_file_mode(index_path)};
     dos_error_clear();
     const int index = read_whole_dos_file(index_path, before.index);
     if (read_whole_dos_file(data_path, before.data) != 1 || index < 0) {
@@ -146,14 +150,14 @@ void auto_copy_finish(AUTO_COPY& copy, std::ostream& err) {
         fs::remove_all(copy.folder, ignored);
         return;
     }
-    const std::string fault = write_change_record(copy.folder, {copy.command, copy.made, copy.after});
+    const std::string fault = write_change_record(copy.folder, {copy.command, copy.made, copy.after}, copy.shared_mode);
     if (!fault.empty()) {
         give_up(copy, fault, err);
         return;
     }
     const bool one = copy.after.size() == 1;
     err << "trivia-db: " << tables_in_words(copy.after) << (one ? " as it was" : " as they were") << " before the "
-        << copy.command << (one ? " is in " : " are in ") << copy.folder << "; trivia-db undo puts "
+        << copy.command << (one ? " is in " : " are in ") << shown_path(copy.folder) << "; trivia-db undo puts "
         << (one ? "it" : "them") << " back\n";
     remove_oldest_copies();
 }

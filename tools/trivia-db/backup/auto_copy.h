@@ -9,6 +9,8 @@
 // A copy never makes its command fail: one that cannot be kept (too little
 // room left on the disk, a write that fails) is said as a warning, and the
 // command goes on without one.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +42,9 @@ struct AUTO_COPY {
     bool abandoned;         // a table could not be kept: the command has no copy
     int64_t made;           // when the first table was kept, nanoseconds since 1970
     uint64_t kept_bytes;    // of the files kept so far
+    // The permission bits that every file kept so far has: the record of the
+    // change gets them, so that it tells no one of a table kept from them.
+    mode_t shared_mode;
     std::vector<std::string> kept;          // the tables kept, in order
     std::vector<TABLE_FINGERPRINT> after;   // the tables changed, as the command left them
 };

@@ -3,9 +3,10 @@
 // named after the date and time.
 #include "platform/files/dos_file.h"
 #include "tools/trivia-db/backup/backup_folder.h"
+#include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/table_access.h"
-#include "tools/trivia-db/backup/table_copies.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
@@ -49,16 +50,18 @@ int backup_command(const std::string& to, const std::string& data_folder, std::o
     std::string folder;
     std::string fault = make_backup_folder(to.empty() ? default_backup_parent(data_folder) : to, folder);
     for (const TABLE_COPY& copy : copies) {
-        if (fault.empty()) fault = write_backup_copy(folder, copy.data_name, copy.data.data(), copy.data.size());
+        if (fault.empty())
+            fault = write_backup_copy(folder, copy.data_name, copy.data.data(), copy.data.size(), copy.data_mode);
         if (fault.empty() && copy.has_index)
-            fault = write_backup_copy(folder, copy.index_name, copy.index.data(), copy.index.size());
+            fault = write_backup_copy(folder, copy.index_name, copy.index.data(), copy.index.size(), copy.index_mode);
         if (!fault.empty()) break;
         out << copy.table << ": copied " << copy_sizes_text(copy) << "\n";
     }
     if (!fault.empty()) {
+        if (!folder.empty()) remove_empty_backup_folder(folder);
         err << "trivia-db: the backup cannot be written: " << fault << "\n";
         return EXIT_FAILED;
     }
-    out << "the backup is in " << folder << "\n";
+    out << "the backup is in " << shown_path(folder) << "\n";
     return status;
 }

@@ -1,7 +1,10 @@
 #include "tools/trivia-db/backup/backup_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +13,37 @@
 #include "tools/trivia-db/wording.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr mode_t PERMISSION_BITS = 0777;
+
+std::string fault_of(const fs::path& path, int error) { return shown_path(path.string()) + ": " + error_reason(error); }
+
+// Makes the folder, 1 when it was made, 0 when it exists already, -1 (errno
+// set) when it cannot be made. A folder made is synced into its parent, so
+// that it outlasts a power cut as the copies in it must.
+int make_folder(const fs::path& folder) {
+    if (mkdir(folder.c_str(), PERMISSION_BITS) != 0) return errno == EEXIST ? 0 : -1;
+    if (host_sync_directory_of(folder.c_str()) != 0) {
+        errno = host_last_error();
+        return -1;
+    }
+    return 1;
+}
+
+// Makes `folder` and every missing folder above it. "" or why not.
+std::string make_folders(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return "";
+    if (folder.has_parent_path() && folder.parent_path() != folder) {
+        const std::string fault = make_folders(folder.parent_path());
+        if (!fault.empty()) return fault;
+    }
+    return make_folder(folder) < 0 ? fault_of(folder, errno) : "";
+}
+
+}  // namespace
 
 std::string backup_stamp_now() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -29,29 +63,31 @@ std::string make_backup_folder(const std::string& parent, std::string& made) {
 }
 
 std::string make_named_backup_folder(const std::string& parent, const std::string& name, std::string& made) {
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (error) return parent + ": " + error.message();
+    const std::string fault = make_folders(fs::path(parent).lexically_normal());
+    if (!fault.empty()) return fault;
     for (int attempt = 1;; attempt++) {
         const fs::path folder = fs::path(parent) / (attempt == 1 ? name : name + "-" + std::to_string(attempt));
-        if (fs::create_directory(folder, error)) {
+        const int result = make_folder(folder);
+        if (result < 0) return fault_of(folder, errno);
+        if (result == 1) {
             made = folder.string();
-            if (host_sync_directory_of(made.c_str()) != 0) return made + ": " + error_reason(host_last_error());
             return "";
         }
-        if (error) return folder.string() + ": " + error.message();
     }
 }
 
+// The copy has `mode` before a byte is written (whatever the umask).
 std::string write_backup_copy(const std::string& folder, const std::string& name, const uint8_t* bytes,
-                              size_t size) {
+                              size_t size, mode_t mode) {
     const std::string path = (fs::path(folder) / name).string();
-    const int fd = host_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL);
-    if (fd < 0) return name + ": " + error_reason(host_last_error());
-    const bool written = host_pwrite(fd, bytes, size, 0) == static_cast<int64_t>(size) && host_sync(fd) == 0;
-    const int error = host_last_error();
+    const int fd = host_create_with_mode(path.c_str(), O_WRONLY, mode & PERMISSION_BITS);
+    if (fd < 0) return shown_path(name) + ": " + error_reason(host_last_error());
+    int error = host_pwrite(fd, bytes, size, 0) == static_cast<int64_t>(size) && host_sync(fd) == 0 ? 0 : host_last_error();
     host_close(fd);
-    if (!written) return name + ": " + error_reason(error);
-    if (host_sync_directory_of(path.c_str()) != 0) return name + ": " + error_reason(host_last_error());
-    return "";
+    if (error == 0 && host_sync_directory_of(path.c_str()) != 0) error = host_last_error();
+    if (error == 0) return "";
+    unlink(path.c_str());
+    return shown_path(name) + ": " + error_reason(error);
 }
+
+bool remove_empty_backup_folder(const std::string& folder) { return rmdir(folder.c_str()) == 0; }

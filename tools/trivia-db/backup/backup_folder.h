@@ -1,8 +1,12 @@
 #pragma once
 // Folders of copies of the tables' files, named after the date and time they
 // were made ("20261218-153012"), and the copies in them, written through the
-// platform's host calls and synced, so that a copy is on the disk before the
-// files it keeps are changed.
+// platform's host calls and synced with the folders that name them, so that
+// a copy is on the disk before the files it keeps are changed. Folders get
+// the user's umask; a copy gets the permissions of its original, so that a
+// backup lets no one read or write what the tables kept from them.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,10 +23,16 @@ std::string backup_stamp_now();
 // is taken).
 std::string make_named_backup_folder(const std::string& parent, const std::string& name, std::string& made);
 
-// Writes `size` bytes into a new file `name` in `folder` and syncs it, and the
-// folder's entry for it. "" or why not ("QVX.DB: no space left on device").
+// Writes `size` bytes into a new file `name` in `folder` with the permission
+// bits `mode`, and syncs it and the folder's entry for it. "" or why not
+// ("QVX.DB: no space left on device"); a copy that cannot be written whole
+// is removed again.
 std::string write_backup_copy(const std::string& folder, const std::string& name, const uint8_t* bytes,
-                              size_t size);
+                              size_t size, mode_t mode);
+
+// Removes the folder if nothing is in it (a backup none of whose copies
+// could be written): true when it is gone.
+bool remove_empty_backup_folder(const std::string& folder);
 
 // The folder under the data folder where repair and backup put their copies.
 std::string default_backup_parent(const std::string& data_folder);

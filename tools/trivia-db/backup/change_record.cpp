@@ -39,13 +39,14 @@ bool read_file_text(std::istringstream& words, std::string& name, FILE_FINGERPRI
 
 }  // namespace
 
-std::string write_change_record(const std::string& folder, const CHANGE_RECORD& record) {
+std::string write_change_record(const std::string& folder, const CHANGE_RECORD& record, mode_t mode) {
     std::string text = std::string(FIRST_LINE) + "\ncommand " + record.command + "\nmade " +
                        std::to_string(record.made) + "\n";
     for (const TABLE_FINGERPRINT& table : record.after)
         text += "table " + table.table + " " + file_text(table.data_name, table.data) + " " +
                 file_text(table.index_name, table.index) + "\n";
-    return write_backup_copy(folder, CHANGE_RECORD_NAME, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return write_backup_copy(folder, CHANGE_RECORD_NAME, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             mode);
 }
 
 bool read_change_record(const std::string& folder, CHANGE_RECORD& record) {

@@ -10,6 +10,8 @@
 //
 // a file that does not exist written as "QVX.IDX - -". A folder without it
 // holds the copy of a command that never finished; undo passes it by.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +26,9 @@ struct CHANGE_RECORD {
     std::vector<TABLE_FINGERPRINT> after;
 };
 
-// Writes the record into `folder` through the host calls, synced. "" or why
-// not.
-std::string write_change_record(const std::string& folder, const CHANGE_RECORD& record);
+// Writes the record into `folder` through the host calls, synced, with the
+// permission bits `mode`. "" or why not.
+std::string write_change_record(const std::string& folder, const CHANGE_RECORD& record, mode_t mode);
 
 // Reads the record of `folder`: true, or false when there is none or it
 // cannot be read.

@@ -2,37 +2,49 @@
 // checked first, and nothing is written unless all of them are sound; then
 // each table's files get the copies' bytes under their exclusive locks, as
 // one transaction per table.
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/ascii_case.h"
 #include "platform/files/dos_file.h"
 #include "platform/files/termination.h"
-#include "tools/trivia-db/commands.h"
-#include "tools/trivia-db/table_access.h"
+#include "tablestore/db_salvage.h"
 #include "tools/trivia-db/backup/restore_plan.h"
 #include "tools/trivia-db/backup/restore_steps.h"
 #include "tools/trivia-db/backup/table_copies.h"
+#include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/one_change.h"
+#include "tools/trivia-db/repair/data_layout.h"
+#include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/table_health.h"
+#include "tools/trivia-db/wording.h"
 
 namespace {
 
-bool dos_file_exists(const std::string& path) {
+// 1 when the file is there, 0 when it is not, -1 when that cannot be told
+// (the file error says why): a failing disk is not an absent file.
+int file_presence(const std::string& path) {
     const int handle = dos_open_read_only(path.c_str());
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
+    if (handle >= 0) {
+        dos_close(handle);
+        return 1;
+    }
+    return dos_error_code() == ENOENT ? 0 : -1;
 }
 
 // Why the backup's copy of the table cannot be restored; "" when it can, with
 // its bytes in `copy` (none when the backup does not hold the table).
 std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     const std::string base = ascii_upper_copy(schema.name);
-    const bool data = dos_file_exists(base + ".DB"), index = dos_file_exists(base + ".IDX");
-    if (!data && !index) return "";
+    dos_error_clear();
+    const int data = file_presence(base + ".DB"), index = file_presence(base + ".IDX"),
+              journal = file_presence(base + ".JNL");
+    if (data < 0 || index < 0 || journal < 0) return file_error_text();
+    if (data == 0 && index == 0) return "";
     // Opening a copy with a journal would play it back, changing the backup.
-    if (dos_file_exists(base + ".JNL")) return "its copy comes with " + base + ".JNL, an interrupted change";
-    if (!data || !index) return "the backup holds " + base + (data ? ".DB but not " : ".IDX but not ") + base +
-                                (data ? ".IDX" : ".DB");
+    if (journal == 1) return "its copy comes with " + base + ".JNL, an interrupted change";
+    if (data == 0 || index == 0) return "the backup holds " + base + (data == 1 ? ".DB but not " : ".IDX but not ") +
+                                       base + (data == 1 ? ".IDX" : ".DB");
     dos_error_clear();
     DBTABLE* table = db_open_table_for_reading(schema.name);
     const TABLE_HEALTH health =
@@ -45,7 +57,10 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     if (db_hold_table_files(schema.name, DB_HOLD_SHARED, &files) != 1) return open_failure_text(schema.name);
     const int read = read_table_copy(files, schema.name, copy);
     db_release_table_files(&files);
-    return read == 1 ? "" : failure_text(db_errno);
+    if (read != 1) return failure_text(db_errno);
+    // Both files were there when the copy was checked.
+    if (!copy.has_index) return "its copy " + copy.index_name + " cannot be read any more";
+    return "";
 }
 
 // Reads and checks the tables of the backup folder to put back (`only`;
@@ -54,7 +69,7 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
 int read_backup(const std::string& backup, const std::string& data_folder, const std::vector<std::string>& only,
                 std::vector<TABLE_COPY>& copies, std::ostream& err) {
     if (!use_as_drive_c(backup)) {
-        err << "trivia-db: restore: cannot use the folder " << backup << "\n";
+        err << "trivia-db: restore: cannot use the folder " << shown_path(backup) << "\n";
         use_as_drive_c(data_folder);
         return EXIT_FAILED;
     }
@@ -72,12 +87,12 @@ int read_backup(const std::string& backup, const std::string& data_folder, const
     }
     db_shutdown();
     if (!use_as_drive_c(data_folder)) {
-        err << "trivia-db: cannot use the data folder " << data_folder << "\n";
+        err << "trivia-db: cannot use the data folder " << shown_path(data_folder) << "\n";
         return EXIT_FAILED;
     }
     if (status == EXIT_OK && !only.empty()) return check_wanted_copies(only, copies, backup, err);
     if (status == EXIT_OK && copies.empty()) {
-        err << "trivia-db: " << backup << " holds no table\n";
+        err << "trivia-db: " << shown_path(backup) << " holds no table\n";
         status = EXIT_FAILED;
     }
     return status;
@@ -108,8 +123,40 @@ bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
     return true;
 }
 
-int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, std::vector<std::string>& restored,
-             std::ostream& out, std::ostream& err) {
+// Whether each live table that a restore would replace holds a table, and
+// where a table file that is a symbolic link leads. False, said on `err`,
+// when one holds none and `force` does not let it be replaced all the same.
+bool live_files_may_be_replaced(const std::vector<TABLE_COPY>& copies, const std::vector<DBFILES>& held, bool force,
+                                const std::string& data_folder, std::ostream& err) {
+    bool replaceable = true;
+    for (size_t i = 0; i < copies.size(); i++) {
+        for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE}) {
+            const std::string link = link_out_of_folder_text(held[i], file, data_folder);
+            if (!link.empty()) err << "trivia-db: " << copies[i].table << ": warning: " << link << "\n";
+        }
+        std::vector<uint8_t> bytes;
+        dos_error_clear();
+        const int exists = read_held_bytes(held[i], DB_DATA_FILE, bytes);
+        if (exists < 0) {
+            err << "trivia-db: " << copies[i].table << ": " << failure_text(db_errno) << "\n";
+            replaceable = false;
+            continue;
+        }
+        const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const DATA_LAYOUT layout = data_layout(data, schema_named(copies[i].table));
+        if (exists == 0 || force ||
+            holds_a_table(layout, db_salvage_records(data, layout.data_start, layout.field_count)))
+            continue;
+        err << "trivia-db: " << copies[i].table << ": "
+            << not_a_table_text(held_file_name(held[i], DB_DATA_FILE), bytes.size())
+            << "; --force restores over it all the same\n";
+        replaceable = false;
+    }
+    return replaceable;
+}
+
+int put_back(const std::string& command, const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
+             std::vector<std::string>& restored, std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < copies.size(); i++) {
         const TABLE_COPY& copy = copies[i];
         dos_error_clear();
@@ -119,6 +166,7 @@ int put_back(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, 
                 << "); it is as it was\n";
             return EXIT_FAILED;
         }
+        note_change_made(copy.table, command);
         out << copy.table << ": restored " << copy_sizes_text(copy) << "\n";
         restored.push_back(copy.table);
         if (const int signal_number = termination_pending(); signal_number != 0) {
@@ -140,6 +188,11 @@ int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& er
     }
     std::vector<DBFILES> held;
     if (!hold_all(copies, held, err)) return EXIT_FAILED;
+    if (!live_files_may_be_replaced(copies, held, plan.force, plan.data_folder, err)) {
+        release_all(held);
+        err << "trivia-db: nothing was restored\n";
+        return EXIT_FAILED;
+    }
     if (plan.before_put_back) {
         if (const int refused = plan.before_put_back(held); refused != EXIT_OK) {
             release_all(held);
@@ -148,7 +201,7 @@ int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& er
     }
     AUTO_COPY kept = keep_held_tables(plan.command, copies, held, err);
     std::vector<std::string> restored;
-    int status = put_back(copies, held, restored, out, err);
+    int status = put_back(plan.command, copies, held, restored, out, err);
     note_restored_tables(kept, restored, held, err);
     release_all(held);
     auto_copy_finish(kept, err);
@@ -167,6 +220,6 @@ int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& er
 }
 
 int restore_command(const std::string& backup_folder, const std::string& data_folder,
-                    const std::vector<std::string>& tables, std::ostream& out, std::ostream& err) {
-    return restore_tables({backup_folder, data_folder, tables, "restore"}, out, err);
+                    const std::vector<std::string>& tables, bool force, std::ostream& out, std::ostream& err) {
+    return restore_tables({backup_folder, data_folder, tables, "restore", {}, force}, out, err);
 }

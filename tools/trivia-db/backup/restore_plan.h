@@ -17,9 +17,13 @@ struct RESTORE_PLAN {
     // order of `tables` or of the four tables), before anything is put back:
     // an exit status, EXIT_OK to go on. May be empty.
     std::function<int(const std::vector<DBFILES>& held)> before_put_back = {};
+    // Puts a table back over a live data file that holds no table (one that
+    // is no table file is refused otherwise).
+    bool force = false;
 };
 
-// Checks every copy to put back, holds their tables, keeps the automatic
-// copy (auto_copy.h) and puts each table back as one transaction, then
-// checks the tables. The exit status.
+// Checks every copy to put back, holds their tables, makes sure that each
+// live data file holds a table (unless `force`), keeps the automatic copy
+// (auto_copy.h) and puts each table back as one transaction, then checks
+// the tables. The exit status.
 int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 
 #include "platform/ascii_case.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/wording.h"
 
 bool restores_table(const std::vector<std::string>& only, const std::string& name) {
     if (only.empty()) return true;
@@ -17,7 +18,7 @@ int check_wanted_copies(const std::vector<std::string>& only, const std::vector<
         bool held = false;
         for (const TABLE_COPY& copy : copies) held = held || ascii_same_ignoring_case(copy.table, wanted);
         if (held) continue;
-        err << "trivia-db: " << backup << " holds no copy of " << wanted << "\n";
+        err << "trivia-db: " << shown_path(backup) << " holds no copy of " << wanted << "\n";
         status = EXIT_FAILED;
     }
     return status;

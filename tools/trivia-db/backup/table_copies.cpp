@@ -1,9 +1,46 @@
 #include "tools/trivia-db/backup/table_copies.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/files/dos_path.h"
 #include "tools/trivia-db/backup/table_fingerprint.h"
 #include "tools/trivia-db/wording.h"
 
+namespace {
+
+constexpr mode_t OWNER_ONLY = 0600;
+
+// The host path of an existing DOS file; empty when it cannot be told.
+std::string host_path_of(const std::string& dos_path) {
+    std::string host_path;
+    return dos_path_resolve_file(dos_path.c_str(), DOS_PATH_EXISTING, &host_path) == 0 ? host_path : "";
+}
+
+}  // namespace
+
 std::string held_file_name(const DBFILES& files, DB_TABLE_FILE file) { return dos_file_name(files.paths[file]); }
+
+mode_t dos_file_mode(const std::string& dos_path) {
+    struct stat status{};
+    const std::string path = host_path_of(dos_path);
+    if (path.empty() || stat(path.c_str(), &status) != 0) return OWNER_ONLY;
+    return status.st_mode & 0777;
+}
+
+std::string link_out_of_folder_text(const DBFILES& files, DB_TABLE_FILE file, const std::string& data_folder) {
+    const std::string path = host_path_of(files.paths[file]);
+    struct stat status{};
+    if (path.empty() || lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return "";
+    std::error_code target_error, folder_error;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, target_error);
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(data_folder, folder_error);
+    const std::filesystem::path inside = target.lexically_relative(folder);
+    if (!target_error && !folder_error && !inside.empty() && *inside.begin() != "..") return "";
+    return held_file_name(files, file) + " is a symbolic link to " + shown_path(target.string()) +
+           ", outside the data folder";
+}
 
 int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_t>& bytes) {
     uint32_t size = 0;
@@ -14,7 +51,8 @@ int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_
 }
 
 int read_table_copy(const DBFILES& files, const std::string& table, TABLE_COPY& copy) {
-    copy = TABLE_COPY{table, held_file_name(files, DB_DATA_FILE), held_file_name(files, DB_INDEX_FILE), {}, {}, false};
+    copy = TABLE_COPY{table, held_file_name(files, DB_DATA_FILE), held_file_name(files, DB_INDEX_FILE), {}, {}, false,
+                      dos_file_mode(files.paths[DB_DATA_FILE]), dos_file_mode(files.paths[DB_INDEX_FILE])};
     if (read_held_bytes(files, DB_DATA_FILE, copy.data) != 1) {
         if (db_errno == DBE_NONE) db_errno = DBE_DATA_OPEN;
         return -1;

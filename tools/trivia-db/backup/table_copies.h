@@ -1,6 +1,8 @@
 #pragma once
 // The bytes of a table's two files, read under its lock, as backup takes them
 // and restore puts them back.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,10 +16,23 @@ struct TABLE_COPY {
     std::vector<uint8_t> data;
     std::vector<uint8_t> index;
     bool has_index;          // the index file exists
+    mode_t data_mode;        // the files' permission bits, which their copies get
+    mode_t index_mode;
 };
 
 // The name of a held file as the disk has it: "QVX.DB".
 std::string held_file_name(const DBFILES& files, DB_TABLE_FILE file);
+
+// The permission bits of the file at a DOS path (a held file, a file of a
+// table open here); 0600 when they cannot be read, so that a copy is then
+// kept from everyone else.
+mode_t dos_file_mode(const std::string& dos_path);
+
+// "QVX.DB is a symbolic link to /home/op/notes.txt, outside the data folder"
+// for a held file that is a symbolic link leading out of `data_folder`,
+// where repair and restore would change a file that is not the table's;
+// empty otherwise.
+std::string link_out_of_folder_text(const DBFILES& files, DB_TABLE_FILE file, const std::string& data_folder);
 
 // Reads the held file into `bytes`: 1, 0 when it does not exist, -1 (db_errno
 // says why).

@@ -27,12 +27,12 @@ std::string change_in_words(const CHANGE_RECORD& record) {
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return "the " + record.command + " of " + stamp;
+    return "the " + shown_path(record.command) + " of " + stamp;
 }
 
 std::string tables_in_words(const CHANGE_RECORD& record) {
     std::vector<std::string> names;
-    for (const TABLE_FINGERPRINT& table : record.after) names.push_back(table.table);
+    for (const TABLE_FINGERPRINT& table : record.after) names.push_back(shown_path(table.table));
     return listed_in_words(names);
 }
 
@@ -90,11 +90,11 @@ int undo_command(const UNDO_REQUEST& request, std::istream& in, std::ostream& ou
     CHANGE_RECORD record;
     if (!newest_change(request.data_folder, folder, record)) {
         err << "trivia-db: undo: there is no automatic copy to undo from in "
-            << default_backup_parent(request.data_folder) << "\n";
+            << shown_path(default_backup_parent(request.data_folder)) << "\n";
         return EXIT_FAILED;
     }
     const std::string what = "trivia-db: undo puts back " + tables_in_words(record) + " as before " +
-                             change_in_words(record) + ", from " + folder;
+                             change_in_words(record) + ", from " + shown_path(folder);
     if (!request.yes) {
         if (!request.asking_allowed) {
             err << what << "\ntrivia-db: undo: give --yes to undo without being asked\n";

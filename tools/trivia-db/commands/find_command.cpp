@@ -82,10 +82,10 @@ int find_command(const FIND_REQUEST& request, std::ostream& out, std::ostream& e
             err << "trivia-db: find: --field: " << fault << "\n";
             status = EXIT_USAGE;
         } else if (request.lines) {
+            DBINDEX* physical = db_get_index(table, PHYSICAL_INDEX);
             dos_error_clear();
             if (list_found(table, schema->name, *matcher, found, out) != 1) {
-                err << "trivia-db: " << schema->name << ": a record cannot be read (" << failure_text(db_errno)
-                    << ")\n";
+                err << "trivia-db: " << read_failure_text(table, physical, schema->name, "a record") << "\n";
                 status = EXIT_FAILED;
             }
         } else {

@@ -106,6 +106,9 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format,
     }
     uint32_t record = 0;
     std::vector<std::string> values(columns.size());
+    // The index the records come through: a failed scan leaves it on the
+    // record that cannot be read.
+    DBINDEX* reading = order != nullptr ? order : db_get_index(table, PHYSICAL_INDEX);
     dos_error_clear();
     const int rc = scan_table(
         table,
@@ -123,7 +126,6 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format,
         order);
     csv_output_flush(csv);
     if (rc == 1) return EXIT_OK;
-    err << "trivia-db: " << name << ": record " << record + 1 << " cannot be read (" << failure_text(db_errno)
-        << ")\n";
+    err << "trivia-db: " << read_failure_text(table, reading, name, "record " + std::to_string(record + 1)) << "\n";
     return EXIT_FAILED;
 }

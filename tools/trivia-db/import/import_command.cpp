@@ -21,7 +21,7 @@
 namespace {
 
 // The import file as messages name it.
-std::string source_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string source_name(const std::string& path) { return path == "-" ? "standard input" : shown_path(path); }
 
 // The highest visible question number of the table, as the editor's add mode
 // finds it: the last record in "Number" order. 0 for an empty table. Returns
@@ -194,7 +194,7 @@ int import_into(DBTABLE* table, const INPUT_FILE& file, const IMPORT_REQUEST& re
     const int status = run_as_kept_change(
         table, name, "import", "import", !prepared.records.empty(),
         [&] { return write_rows(table, number_index, prepared, request, counts, err); }, err);
-    if (status == EXIT_OK) out << summary_line(name, counts, prepared, request.rejects_path) << "\n";
+    if (status == EXIT_OK) out << summary_line(name, counts, prepared, shown_path(request.rejects_path)) << "\n";
     return status;
 }
 
@@ -217,7 +217,7 @@ int import_command(const IMPORT_REQUEST& given, std::istream& in, std::ostream& 
     IMPORT_REQUEST request = given;
     const std::string source = source_name(request.path);
     if (rejects_overwrite_input(request)) {
-        err << "trivia-db: import: --rejects " << request.rejects_path << " is the file being imported\n";
+        err << "trivia-db: import: --rejects " << shown_path(request.rejects_path) << " is the file being imported\n";
         return EXIT_USAGE;
     }
     std::string text;

@@ -53,7 +53,7 @@ std::string write_rejects_file(const std::string& path, const INPUT_FILE& file, 
                                const std::vector<REFUSAL>& refusals) {
     errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return path + ": " + error_reason(errno != 0 ? errno : EIO);
+    if (!out) return shown_path(path) + ": " + error_reason(errno != 0 ? errno : EIO);
     if (format == FILE_FORMAT::CSV) {
         std::vector<std::string> header;
         for (const std::string& name : file.header)
@@ -68,6 +68,6 @@ std::string write_rejects_file(const std::string& path, const INPUT_FILE& file, 
             if (refusal.row != NO_ROW) write_json_row(out, file.rows[refusal.row], refusal);
     }
     out.flush();
-    if (!out) return path + ": " + error_reason(errno != 0 ? errno : EIO);
+    if (!out) return shown_path(path) + ": " + error_reason(errno != 0 ? errno : EIO);
     return "";
 }

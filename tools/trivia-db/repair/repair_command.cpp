@@ -9,12 +9,13 @@
 #include "tablestore/db_salvage.h"
 #include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/backup/backup_folder.h"
+#include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/commands.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/one_change.h"
 #include "tools/trivia-db/repair/data_layout.h"
+#include "tools/trivia-db/repair/lost_questions.h"
 #include "tools/trivia-db/table_access.h"
-#include "tools/trivia-db/backup/table_copies.h"
 #include "tools/trivia-db/table_health.h"
 #include "tools/trivia-db/wording.h"
 
@@ -26,6 +27,7 @@ using INDEX_DEFINITION = std::pair<std::string, std::vector<std::string>>;
 // The backup folder of this run, made when the first table needs it.
 struct REPAIR_RUN {
     std::string data_folder;
+    bool force;  // rebuild a data file that holds no table too
     std::string backup;
     std::ostream& out;
     std::ostream& err;
@@ -52,20 +54,32 @@ std::vector<std::pair<std::string, const std::vector<uint8_t>*>> backup_copies(c
     return copies;
 }
 
-// Reads the held files and copies them into the run's backup folder. "" or
-// why not.
-std::string keep_originals(const DBFILES& files, const std::string& name, REPAIR_RUN& run, ORIGINALS& originals) {
+// Reads the held files, as they are before anything changes. "" or why not.
+std::string read_originals(const DBFILES& files, const std::string& name, ORIGINALS& originals) {
     dos_error_clear();
     if (read_table_copy(files, name, originals.files) != 1 ||
         (files.journal_kept && read_held_bytes(files, DB_JOURNAL_FILE, originals.journal) != 1))
         return failure_text(db_errno);
-    if (run.backup.empty()) {
+    return "";
+}
+
+// Copies the originals into the run's backup folder, each with the
+// permissions of its file. "" or why not; a folder this call made stays only
+// when a copy is in it.
+std::string keep_originals(const DBFILES& files, REPAIR_RUN& run, const ORIGINALS& originals) {
+    const bool made_now = run.backup.empty();
+    if (made_now) {
         const std::string fault = make_backup_folder(default_backup_parent(run.data_folder), run.backup);
         if (!fault.empty()) return fault;
     }
     for (const auto& [copy_name, bytes] : backup_copies(files, originals)) {
-        const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size());
-        if (!fault.empty()) return fault;
+        const mode_t mode = copy_name == originals.files.data_name    ? originals.files.data_mode
+                            : copy_name == originals.files.index_name ? originals.files.index_mode
+                                                                      : dos_file_mode(files.paths[DB_JOURNAL_FILE]);
+        const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size(), mode);
+        if (fault.empty()) continue;
+        if (made_now && remove_empty_backup_folder(run.backup)) run.backup.clear();
+        return fault;
     }
     return "";
 }
@@ -139,12 +153,9 @@ int fill_table(DBTABLE* table, const std::string& name, std::string_view data, c
 }
 
 std::string joined_names(const std::vector<std::string>& names) {
-    std::string text;
-    for (size_t i = 0; i < names.size(); i++) {
-        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-        text += cp437_to_utf8(names[i]);
-    }
-    return text;
+    std::vector<std::string> shown;
+    for (const std::string& name : names) shown.push_back(cp437_to_utf8(name));
+    return listed_in_words(shown);
 }
 
 void report(const std::string& name, const DBFILES& files, const ORIGINALS& originals, const SALVAGE& salvage,
@@ -152,7 +163,8 @@ void report(const std::string& name, const DBFILES& files, const ORIGINALS& orig
     std::ostream& out = run.out;
     std::vector<std::string> copied;
     for (const auto& copy : backup_copies(files, originals)) copied.push_back(copy.first);
-    out << name << ": the files as they were are in " << run.backup << " (" << joined_names(copied) << ")\n";
+    out << name << ": the files as they were are in " << shown_path(run.backup) << " (" << joined_names(copied)
+        << ")\n";
     if (!layout.header_note.empty())
         out << name << ": " << originals.files.data_name << ": " << layout.header_note << "\n";
     out << name << ": kept " << counted(salvage.records.size(), "record", "records");
@@ -178,35 +190,50 @@ void report(const std::string& name, const DBFILES& files, const ORIGINALS& orig
         << "\n";
 }
 
+// Says why the held table cannot be repaired and releases it.
+int refuse(DBFILES& files, const std::string& name, const std::string& why, const REPAIR_RUN& run) {
+    db_release_table_files(&files);
+    run.err << "trivia-db: cannot repair " << name << ": " << why << "; nothing was changed\n";
+    return EXIT_FAILED;
+}
+
+// Everything that decides whether and how the held table is rebuilt, read
+// before anything is written: "" or why it is not rebuilt.
+std::string plan_rebuild(const DBFILES& files, const std::string& name, const ORIGINALS& originals,
+                         const REPAIR_RUN& run, DATA_LAYOUT& layout, SALVAGE& salvage) {
+    const std::string_view data = as_text(originals.files.data);
+    for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE}) {
+        const std::string link = link_out_of_folder_text(files, file, run.data_folder);
+        if (!link.empty()) run.err << "trivia-db: " << name << ": warning: " << link << "\n";
+    }
+    layout = data_layout(data, schema_named(name));
+    if (!layout.refusal.empty()) return originals.files.data_name + ": " + layout.refusal;
+    salvage = db_salvage_records(data, layout.data_start, layout.field_count);
+    if (!holds_a_table(layout, salvage) && !run.force)
+        return not_a_table_text(originals.files.data_name, data.size()) + "; --force repairs it all the same";
+    return "";
+}
+
 // Rebuilds the held table. The files are released whatever happens.
 int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     ORIGINALS originals;
-    std::string fault = keep_originals(files, name, run, originals);
-    if (!fault.empty()) {
-        db_release_table_files(&files);
-        run.err << "trivia-db: cannot repair " << name << ": " << fault << "; nothing was changed\n";
-        return EXIT_FAILED;
-    }
-    auto_copy_keep(run.kept, originals.files, run.err);
+    DATA_LAYOUT layout;
+    SALVAGE salvage;
+    std::string fault = read_originals(files, name, originals);
+    if (fault.empty()) fault = plan_rebuild(files, name, originals, run, layout, salvage);
+    if (!fault.empty()) return refuse(files, name, fault, run);
     const std::string_view data = as_text(originals.files.data);
-    const DATA_LAYOUT layout = data_layout(data, schema_named(name));
-    if (!layout.refusal.empty()) {
-        db_release_table_files(&files);
-        run.err << "trivia-db: cannot repair " << name << ": " << originals.files.data_name << ": "
-                << layout.refusal << "; nothing was changed\n";
-        return EXIT_FAILED;
-    }
-    const SALVAGE salvage = db_salvage_records(data, layout.data_start, layout.field_count);
-    REBUILT rebuilt;
+    // The old index file names the questions lost; the rebuild replaces it.
+    REBUILT rebuilt{{}, lost_question_lines(files, originals.files.has_index, layout, salvage)};
     std::string note;
     const std::vector<INDEX_DEFINITION> definitions = index_definitions(files, name, originals.files.has_index, note);
     if (!note.empty()) rebuilt.notes.push_back(note);
+    fault = keep_originals(files, run, originals);
+    if (!fault.empty()) return refuse(files, name, fault, run);
+    auto_copy_keep(run.kept, originals.files, run.err);
     dos_error_clear();
-    if (files.journal_kept && db_remove_kept_journal(&files) != 1) {
-        db_release_table_files(&files);
-        run.err << "trivia-db: cannot repair " << name << ": " << failure_text(db_errno) << "; nothing was changed\n";
-        return EXIT_FAILED;
-    }
+    if (files.journal_kept && db_remove_kept_journal(&files) != 1)
+        return refuse(files, name, failure_text(db_errno), run);
     std::vector<const char*> field_names;
     for (const std::string& field : layout.field_names) field_names.push_back(field.c_str());
     field_names.push_back(nullptr);
@@ -236,6 +263,8 @@ int repair_table(const std::string& name, REPAIR_RUN& run) {
         return EXIT_FAILED;
     }
     if (files.recovered) run.err << recovery_note(name);
+    // The table store keeps a journal that its files were changed since, or
+    // that is damaged or not theirs; it goes into the backup folder.
     if (files.journal_kept) {
         run.out << name << ": the interrupted change (" << held_file_name(files, DB_JOURNAL_FILE)
                 << ") was not undone, because "
@@ -271,10 +300,10 @@ bool needs_repair(const std::string& name, std::ostream& out, int& status) {
 
 }  // namespace
 
-int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, std::ostream& out,
-                   std::ostream& err) {
+int repair_command(const std::vector<std::string>& tables, const std::string& data_folder, bool force,
+                   std::ostream& out, std::ostream& err) {
     if (!start_bulk_engine(err)) return EXIT_FAILED;
-    REPAIR_RUN run{data_folder, "", out, err};
+    REPAIR_RUN run{data_folder, force, "", out, err};
     std::vector<std::string> names = tables;
     if (names.empty()) {
         for (const TABLE_SCHEMA* schema : all_tables) names.emplace_back(schema->name);
