@@ -22,10 +22,17 @@ std::string written_whole(const std::vector<std::string>& stored, char delimiter
     return out.str();
 }
 
+// A stored value as records are read: its NUL, then the bytes a word-at-a-
+// time read may look at, here not zero so that they must not be taken in.
+std::string padded(const std::string& value) { return value + '\0' + std::string(CSV_OUTPUT_OVERREAD, 'x'); }
+
 std::string written_by_buffer(const std::vector<std::string>& stored, char delimiter) {
     std::ostringstream out;
     CSV_OUTPUT output{out, delimiter};
-    for (const std::string& value : stored) csv_output_cp437(output, value.c_str());
+    size_t bytes = 0;
+    for (const std::string& value : stored) bytes += value.size() + 1;
+    csv_output_begin_record(output, bytes, stored.size());
+    for (const std::string& value : stored) csv_output_cp437(output, padded(value).c_str());
     csv_output_end_record(output);
     csv_output_flush(output);
     return out.str();
@@ -76,8 +83,10 @@ TEST(CsvOutput, NumbersAndUtf8FieldsAndLargeOutputsGoOutWhole) {
     csv_output_end_record(output);
     // Far more than one piece of the buffer, so that it goes out part way.
     const std::string long_text(70000, 'x');
+    const std::string stored = padded(long_text);
     for (int i = 0; i < 40; i++) {
-        csv_output_cp437(output, long_text.c_str());
+        csv_output_begin_record(output, long_text.size() + 1, 1);
+        csv_output_cp437(output, stored.c_str());
         csv_output_end_record(output);
     }
     csv_output_flush(output);

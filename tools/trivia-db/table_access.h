@@ -74,9 +74,14 @@ int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order = nullptr);
 // a usable index file.
 DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::ostream& err);
 
+// The record buffer and the empty value that stands for a missing field both
+// have READ_PADDING readable bytes after their last NUL, so that a reader may
+// look at stored text a word at a time (csv_output.h).
+constexpr size_t READ_PADDING = 8;
+
 template <typename VISIT>
 int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order) {
-    static const char* const EMPTY = "";
+    static const char EMPTY[READ_PADDING] = {};
     DBINDEX* index = order != nullptr ? order : db_get_index(table, PHYSICAL_INDEX);
     std::vector<char> buffer;
     std::vector<char*> fields(static_cast<size_t>(table->field_count) + 1);
@@ -92,7 +97,8 @@ int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order) {
             return -1;
         }
         // One byte more than the slot, so that every byte of it is read.
-        if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
+        if (buffer.size() < static_cast<size_t>(length) + 1 + READ_PADDING)
+            buffer.resize(static_cast<size_t>(length) + 1 + READ_PADDING);
         if (db_read_record(table, index, fields.data(), buffer.data(), static_cast<uint16_t>(length + 1)) != 1)
             return -1;
         for (size_t i = 0; i + 1 < values.size(); i++) values[i] = fields[i] != nullptr ? fields[i] : EMPTY;

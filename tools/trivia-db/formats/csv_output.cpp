@@ -1,6 +1,5 @@
 #include "tools/trivia-db/formats/csv_output.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -37,28 +36,25 @@ void finish(CSV_OUTPUT& output, const char* write) {
     output.used = static_cast<size_t>(write - output.buffer.data());
 }
 
-// Bytes of stored text that are not copied as they stand: control codes,
-// the quote, DEL and everything above ASCII. The delimiter is told apart
-// where it is met, as it is the caller's.
-constexpr std::array<bool, 256> NOT_PLAIN = [] {
-    std::array<bool, 256> table{};
-    for (size_t byte = 0; byte < table.size(); byte++) table[byte] = byte < 0x20 || byte >= 0x7F || byte == '"';
-    return table;
-}();
-
 constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
 constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+// A field's copy runs on by up to a word beyond its end (stored words are
+// written whole before they are looked at); the next field writes over it.
+constexpr size_t WORD = sizeof(uint64_t);
 
-// Whether any byte of `word` is zero.
-constexpr bool has_zero_byte(uint64_t word) { return ((word - EVERY_BYTE) & ~word & HIGH_BITS) != 0; }
+// The high bit of each byte of `word` that is zero, and perhaps of bytes
+// above such a byte (a borrow): exact for the lowest one, which is all that
+// is asked.
+constexpr uint64_t zero_bytes(uint64_t word) { return (word - EVERY_BYTE) & ~word & HIGH_BITS; }
 
-// Whether all eight bytes of `word` are copied as they stand: printable
-// ASCII other than the quote and the delimiter.
-constexpr bool all_plain(uint64_t word, uint64_t delimiters) {
-    if ((word & HIGH_BITS) != 0) return false;                        // above ASCII
-    if (((word - 0x20 * EVERY_BYTE) & HIGH_BITS) != 0) return false;  // a control code
-    return !has_zero_byte(word ^ (0x7F * EVERY_BYTE)) && !has_zero_byte(word ^ ('"' * EVERY_BYTE)) &&
-           !has_zero_byte(word ^ delimiters);
+// The high bit of each byte of `word` (stored text, read little-endian)
+// that is not copied as it stands: a control code or the NUL that ends the
+// text, DEL, anything above ASCII, the quote and the delimiter. Exact for
+// the lowest such byte.
+constexpr uint64_t not_plain(uint64_t word, uint64_t delimiters) {
+    return (word & HIGH_BITS) | ((word - 0x20 * EVERY_BYTE) & ~word & HIGH_BITS) |
+           zero_bytes(word ^ (0x7F * EVERY_BYTE)) | zero_bytes(word ^ ('"' * EVERY_BYTE)) |
+           zero_bytes(word ^ delimiters);
 }
 
 // The field's bytes from `field` on become quoted: a quote goes before them.
@@ -68,42 +64,32 @@ char* open_quotes(char* field, char* write) {
     return write + 1;
 }
 
-
-// How many bytes from the start of the stored text are plain, at least:
-// eight at a time, the last few as one word filled out with spaces.
-size_t plain_prefix(const char* stored, size_t length, uint64_t delimiters) {
-    size_t at = 0;
-    uint64_t word = 0;
-    for (; at + sizeof word <= length; at += sizeof word) {
-        std::memcpy(&word, stored + at, sizeof word);
-        if (!all_plain(word, delimiters)) return at;
-    }
-    word = ' ' * EVERY_BYTE;
-    std::memcpy(&word, stored + at, length - at);
-    return all_plain(word, delimiters) ? length : at;
-}
-
 }  // namespace
 
+void csv_output_begin_record(CSV_OUTPUT& output, size_t stored_bytes, size_t columns) {
+    room(output, MOST_BYTES_PER_BYTE * stored_bytes + FIELD_FRAME * columns + 2 + WORD);
+}
+
 void csv_output_cp437(CSV_OUTPUT& output, const char* stored) {
-    const size_t length = std::strlen(stored);
-    char* write = begin_field(output, room(output, MOST_BYTES_PER_BYTE * length + FIELD_FRAME));
+    char* write = begin_field(output, output.buffer.data() + output.used);
     char* const field = write;
     const uint64_t delimiters = static_cast<uint8_t>(output.delimiter) * EVERY_BYTE;
-    size_t at = plain_prefix(stored, length, delimiters);
-    std::memcpy(write, stored, at);
-    write += at;
     bool quoted = false;
-    size_t run = at;  // the plain bytes from here on are not copied yet
-    while (at < length) {
-        const auto byte = static_cast<uint8_t>(stored[at]);
-        if (!NOT_PLAIN[byte] && stored[at] != output.delimiter) {
-            at++;
+    for (const char* read = stored;;) {
+        uint64_t word = 0;
+        std::memcpy(&word, read, WORD);
+        std::memcpy(write, &word, WORD);
+        const uint64_t special = not_plain(word, delimiters);
+        if (special == 0) {
+            read += WORD;
+            write += WORD;
             continue;
         }
-        std::memcpy(write, stored + run, at - run);
-        write += at - run;
-        run = ++at;
+        const size_t plain = static_cast<size_t>(__builtin_ctzll(special)) / 8;
+        read += plain;
+        write += plain;
+        const auto byte = static_cast<uint8_t>(*read++);
+        if (byte == 0) break;
         // A stored control code is a glyph, even where the delimiter is
         // that code (a tab).
         if (byte == '"' || (byte >= 0x20 && static_cast<char>(byte) == output.delimiter)) {
@@ -117,8 +103,6 @@ void csv_output_cp437(CSV_OUTPUT& output, const char* stored) {
         std::memcpy(write, glyph.data(), glyph.size());
         write += glyph.size();
     }
-    std::memcpy(write, stored + run, length - run);
-    write += length - run;
     if (quoted) *write++ = '"';
     finish(output, write);
 }

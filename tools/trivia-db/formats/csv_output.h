@@ -21,10 +21,17 @@ struct CSV_OUTPUT {
     bool field_written = false;  // a field of the record being written came before
 };
 
+// Makes room for a record of stored text of at most `stored_bytes` bytes in
+// `columns` fields, so that csv_output_cp437 writes its fields unchecked.
+void csv_output_begin_record(CSV_OUTPUT& output, size_t stored_bytes, size_t columns);
 // Appends a field of stored text (the code page 437 bytes of a C string,
 // as a record's values are read) as its glyphs in UTF-8. Control codes come
 // out as their screen glyphs, so the only bytes that need quotes are the
-// delimiter and the quote.
+// delimiter and the quote. The text is read eight bytes at a time: at least
+// seven readable bytes must follow its NUL (table_access.h pads the record
+// buffers so), and its record's room must have been made by
+// csv_output_begin_record.
+constexpr size_t CSV_OUTPUT_OVERREAD = 7;
 void csv_output_cp437(CSV_OUTPUT& output, const char* stored);
 // Appends a field of UTF-8 text as it stands.
 void csv_output_utf8(CSV_OUTPUT& output, std::string_view text);

@@ -12,6 +12,8 @@
 
 namespace {
 
+static_assert(READ_PADDING > CSV_OUTPUT_OVERREAD, "stored values are read a word at a time");
+
 // The question number as the editor shows it, into `shown`. A stored value
 // that is not a biased number (written by some other program) is written as
 // it stands, with a warning, so that nothing is lost or made up: false then.
@@ -63,7 +65,10 @@ void write_csv_record(CSV_OUTPUT& csv, const std::vector<OUTPUT_COLUMN>& columns
                       uint32_t record, std::ostream& err) {
     for (const OUTPUT_COLUMN& column : columns) {
         if (column.fields.size() != 1) {
-            csv_output_cp437(csv, joined_text(column, stored).c_str());
+            // Padded as a record's values are, for the word-at-a-time read.
+            std::string joined = joined_text(column, stored);
+            joined.append(CSV_OUTPUT_OVERREAD, '\0');
+            csv_output_cp437(csv, joined.c_str());
             continue;
         }
         const char* value = stored[column.fields[0]];
@@ -110,12 +115,13 @@ int write_records(DBTABLE* table, const std::string& name, FILE_FORMAT format,
     // record that cannot be read.
     DBINDEX* reading = order != nullptr ? order : db_get_index(table, PHYSICAL_INDEX);
     dos_error_clear();
-    const int rc = scan_table(
+    const int rc = scan_records(
         table,
-        [&](uint32_t, const char* const* stored) {
+        [&](uint32_t, int16_t length, const char* const* stored) {
             record++;
             if (wanted && !wanted(stored)) return true;
             if (format == FILE_FORMAT::CSV) {
+                csv_output_begin_record(csv, static_cast<size_t>(length), columns.size());
                 write_csv_record(csv, columns, stored, record, err);
                 return true;
             }
