@@ -22,8 +22,8 @@ std::string written_whole(const std::vector<std::string>& stored, char delimiter
     return out.str();
 }
 
-// A stored value as records are read: its NUL, then the bytes a word-at-a-
-// time read may look at, here not zero so that they must not be taken in.
+// A stored value as records are read: its NUL, then the bytes a chunked
+// read may look at, here not zero so that they must not be taken in.
 std::string padded(const std::string& value) { return value + '\0' + std::string(CSV_OUTPUT_OVERREAD, 'x'); }
 
 std::string written_by_buffer(const std::vector<std::string>& stored, char delimiter) {

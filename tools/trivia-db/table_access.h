@@ -76,8 +76,8 @@ DBINDEX* number_index_to_change(DBTABLE* table, const std::string& name, std::os
 
 // The record buffer and the empty value that stands for a missing field both
 // have READ_PADDING readable bytes after their last NUL, so that a reader may
-// look at stored text a word at a time (csv_output.h).
-constexpr size_t READ_PADDING = 8;
+// look at stored text sixteen bytes at a time (csv_output.h).
+constexpr size_t READ_PADDING = 16;
 
 template <typename VISIT>
 int scan_records(DBTABLE* table, VISIT&& visit, DBINDEX* order) {

@@ -36,25 +36,34 @@ void finish(CSV_OUTPUT& output, const char* write) {
     output.used = static_cast<size_t>(write - output.buffer.data());
 }
 
-constexpr uint64_t EVERY_BYTE = 0x0101010101010101;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080;
-// A field's copy runs on by up to a word beyond its end (stored words are
+// Stored text is looked at sixteen bytes at a time, with the compiler's
+// vector types (one compare instruction per rule on x86-64 and ARM). A
+// field's copy runs on by up to a chunk beyond its end (stored chunks are
 // written whole before they are looked at); the next field writes over it.
-constexpr size_t WORD = sizeof(uint64_t);
+using BYTES16 = int8_t __attribute__((vector_size(16)));
+constexpr size_t CHUNK = sizeof(BYTES16);
+static_assert(CSV_OUTPUT_OVERREAD + 1 == CHUNK);
 
-// The high bit of each byte of `word` that is zero, and perhaps of bytes
-// above such a byte (a borrow): exact for the lowest one, which is all that
-// is asked.
-constexpr uint64_t zero_bytes(uint64_t word) { return (word - EVERY_BYTE) & ~word & HIGH_BITS; }
+constexpr BYTES16 every(int8_t byte) {
+    return BYTES16{byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte, byte};
+}
 
-// The high bit of each byte of `word` (stored text, read little-endian)
-// that is not copied as it stands: a control code or the NUL that ends the
-// text, DEL, anything above ASCII, the quote and the delimiter. Exact for
-// the lowest such byte.
-constexpr uint64_t not_plain(uint64_t word, uint64_t delimiters) {
-    return (word & HIGH_BITS) | ((word - 0x20 * EVERY_BYTE) & ~word & HIGH_BITS) |
-           zero_bytes(word ^ (0x7F * EVERY_BYTE)) | zero_bytes(word ^ ('"' * EVERY_BYTE)) |
-           zero_bytes(word ^ delimiters);
+// The bytes of the chunk that are not copied as they stand, as 0xFF (0 for
+// the others): a control code or the NUL that ends the text, DEL, anything
+// above ASCII (negative as signed bytes), the quote and the delimiter.
+inline BYTES16 not_plain(BYTES16 bytes, BYTES16 delimiters) {
+    return (bytes < every(0x20)) | (bytes == every(0x7F)) | (bytes == every('"')) | (bytes == delimiters);
+}
+
+// The index of the first 0xFF byte of a mask from not_plain, or CHUNK.
+inline size_t first_marked(BYTES16 mask) {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, &mask, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&mask) + sizeof low, sizeof high);
+    if (low != 0) return static_cast<size_t>(__builtin_ctzll(low)) / 8;
+    if (high != 0) return sizeof low + static_cast<size_t>(__builtin_ctzll(high)) / 8;
+    return CHUNK;
 }
 
 // The field's bytes from `field` on become quoted: a quote goes before them.
@@ -67,27 +76,22 @@ char* open_quotes(char* field, char* write) {
 }  // namespace
 
 void csv_output_begin_record(CSV_OUTPUT& output, size_t stored_bytes, size_t columns) {
-    room(output, MOST_BYTES_PER_BYTE * stored_bytes + FIELD_FRAME * columns + 2 + WORD);
+    room(output, MOST_BYTES_PER_BYTE * stored_bytes + FIELD_FRAME * columns + 2 + CHUNK);
 }
 
 void csv_output_cp437(CSV_OUTPUT& output, const char* stored) {
     char* write = begin_field(output, output.buffer.data() + output.used);
     char* const field = write;
-    const uint64_t delimiters = static_cast<uint8_t>(output.delimiter) * EVERY_BYTE;
+    const BYTES16 delimiters = every(static_cast<int8_t>(output.delimiter));
     bool quoted = false;
     for (const char* read = stored;;) {
-        uint64_t word = 0;
-        std::memcpy(&word, read, WORD);
-        std::memcpy(write, &word, WORD);
-        const uint64_t special = not_plain(word, delimiters);
-        if (special == 0) {
-            read += WORD;
-            write += WORD;
-            continue;
-        }
-        const size_t plain = static_cast<size_t>(__builtin_ctzll(special)) / 8;
+        BYTES16 chunk;
+        std::memcpy(&chunk, read, CHUNK);
+        std::memcpy(write, &chunk, CHUNK);
+        const size_t plain = first_marked(not_plain(chunk, delimiters));
         read += plain;
         write += plain;
+        if (plain == CHUNK) continue;
         const auto byte = static_cast<uint8_t>(*read++);
         if (byte == 0) break;
         // A stored control code is a glyph, even where the delimiter is

@@ -27,11 +27,11 @@ void csv_output_begin_record(CSV_OUTPUT& output, size_t stored_bytes, size_t col
 // Appends a field of stored text (the code page 437 bytes of a C string,
 // as a record's values are read) as its glyphs in UTF-8. Control codes come
 // out as their screen glyphs, so the only bytes that need quotes are the
-// delimiter and the quote. The text is read eight bytes at a time: at least
-// seven readable bytes must follow its NUL (table_access.h pads the record
+// delimiter and the quote. The text is read sixteen bytes at a time: at
+// least fifteen readable bytes must follow its NUL (table_access.h pads the record
 // buffers so), and its record's room must have been made by
 // csv_output_begin_record.
-constexpr size_t CSV_OUTPUT_OVERREAD = 7;
+constexpr size_t CSV_OUTPUT_OVERREAD = 15;
 void csv_output_cp437(CSV_OUTPUT& output, const char* stored);
 // Appends a field of UTF-8 text as it stands.
 void csv_output_utf8(CSV_OUTPUT& output, std::string_view text);

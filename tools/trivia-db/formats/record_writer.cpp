@@ -12,7 +12,7 @@
 
 namespace {
 
-static_assert(READ_PADDING > CSV_OUTPUT_OVERREAD, "stored values are read a word at a time");
+static_assert(READ_PADDING > CSV_OUTPUT_OVERREAD, "stored values are read sixteen bytes at a time");
 
 // The question number as the editor shows it, into `shown`. A stored value
 // that is not a biased number (written by some other program) is written as
@@ -65,7 +65,7 @@ void write_csv_record(CSV_OUTPUT& csv, const std::vector<OUTPUT_COLUMN>& columns
                       uint32_t record, std::ostream& err) {
     for (const OUTPUT_COLUMN& column : columns) {
         if (column.fields.size() != 1) {
-            // Padded as a record's values are, for the word-at-a-time read.
+            // Padded as a record's values are, for the chunked read.
             std::string joined = joined_text(column, stored);
             joined.append(CSV_OUTPUT_OVERREAD, '\0');
             csv_output_cp437(csv, joined.c_str());
