@@ -249,6 +249,26 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
     return 1;
 }
 
+int db_undo_held_change(DBFILES* files, const char* kept_host_path, const char* keep_host_path, bool* kept,
+                        std::string* difference) {
+    db_errno = DBE_NONE;
+    if (kept != nullptr) *kept = false;
+    difference->clear();
+    if (!held_exclusively(files)) return -1;
+    DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+    if (transaction == nullptr) return -1;
+    if (keep_host_path != nullptr) dos_keep_journal(transaction, keep_host_path, kept);
+    const DOS_KEPT_JOURNAL verdict = dos_apply_kept_journal(transaction, kept_host_path, difference);
+    if (verdict != DOS_KEPT_APPLIED) {
+        const int undone = dos_rollback(transaction);
+        if (undone != 0) return file_transaction_failed(undone);
+        if (verdict == DOS_KEPT_FAILED) return db_fail(DBE_DATA_IO);
+        return db_fail(verdict == DOS_KEPT_CHANGED ? DBE_NOT_AS_LEFT : DBE_CANNOT_PUT_BACK);
+    }
+    if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
+    return 1;
+}
+
 DBTABLE* db_begin_rebuild_table(DBFILES* files, uint16_t block_size, FIELDLIST fields) {
     db_errno = DBE_NONE;
     if (!held_exclusively(files)) return nullptr;
