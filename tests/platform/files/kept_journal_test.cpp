@@ -2,9 +2,6 @@
 // committed change from it (dos_apply_kept_journal), on real files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -131,43 +128,26 @@ TEST_F(KeptJournal, ACrashAtEveryDiskChangeLeavesBeforeOrTheKeptAfter) {
             SCOPED_TRACE("cache " + std::to_string(cache) + ", crash before change " + std::to_string(nth));
             restore_before();
             fs::remove(kept_path);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                dos_set_cache_bytes(cache);
-                if (!lock_both()) _exit(2);
-                DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
-                if (transaction == nullptr) _exit(3);
-                bool kept = false;
-                dos_keep_journal(transaction, kept_path.c_str(), &kept);
-                host_fault_crash_at(nth);
-                _exit(workload() && dos_commit(transaction) == 0 && kept ? 0 : 4);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
+            const int status = commit_in_child(cache, [nth] { host_fault_crash_at(nth); }, kept_path.c_str());
             const bool beside = journal_exists(), in_copy = fs::exists(kept_path);
             EXPECT_FALSE(beside && in_copy);
-            if (WEXITSTATUS(status) == 0) {
-                completed = true;
-                EXPECT_TRUE(in_copy);
-                EXPECT_EQ(on_disk(), after);
-                continue;
+            completed = status == 0;
+            if (!completed) {
+                ASSERT_EQ(status, HOST_CRASH_STATUS);
             }
-            ASSERT_EQ(WEXITSTATUS(status), HOST_CRASH_STATUS);
             if (in_copy) {
-                ++kept_after_crash;
                 EXPECT_EQ(on_disk(), after);
+                if (!completed) ++kept_after_crash;
                 continue;
             }
+            EXPECT_FALSE(completed);
             const DOS_RECOVERY recovery = recover();
+            // A journal without a whole header: nothing reached the files.
             if (recovery == DOS_RECOVERY_NO_HEADER) {
                 EXPECT_EQ(dos_discard_journal("A.JNL"), 0);
-                EXPECT_EQ(on_disk(), before);
             }
-            EXPECT_TRUE(recovery == DOS_RECOVERY_NONE || recovery == DOS_RECOVERY_DONE ||
-                        recovery == DOS_RECOVERY_NOTHING_TO_UNDO || recovery == DOS_RECOVERY_NO_HEADER)
-                << recovery;
+            EXPECT_NE(recovery, DOS_RECOVERY_DAMAGED);
+            EXPECT_NE(recovery, DOS_RECOVERY_CHANGED_SINCE);
             EXPECT_EQ(on_disk(), before);
         }
         EXPECT_TRUE(completed);
