@@ -1,6 +1,7 @@
 // A table's files held under its locks without opening the table: read byte
-// for byte, replaced whole in one transaction, or created afresh through
-// db_begin_create_table, for repair, backup and restore.
+// for byte, replaced whole in one transaction, created afresh through
+// db_begin_create_table, for repair, backup and restore, or put back as
+// they were before a change from the journal its commit kept, for undo.
 //
 // A creating hold of a table whose data file is missing takes no lock (there
 // is no file to lock): db_replace_held_files begins its transaction first,

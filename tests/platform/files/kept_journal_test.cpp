@@ -116,6 +116,45 @@ TEST_F(KeptJournal, ACommitThatWroteNothingKeepsNothing) {
     EXPECT_FALSE(fs::exists(kept_path));
 }
 
+// An I/O error at every disk change of a kept commit, at both cache sizes:
+// a commit that fails leaves the files as before and keeps nothing; one
+// that stands (the rename or the copy folder's sync failed) says that it
+// kept nothing unless its journal is there.
+TEST_F(KeptJournal, AnIoErrorAtEveryStepOfAKeptCommitNeverClaimsACopy) {
+    for (uint64_t cache : {16u << 20, 0u}) {
+        bool completed = false;
+        int stood_without_copy = 0;
+        for (uint32_t nth = 1; !completed && nth < 500; ++nth) {
+            SCOPED_TRACE("cache " + std::to_string(cache) + ", EIO at change " + std::to_string(nth));
+            restore_before();
+            fs::remove(kept_path);
+            dos_set_cache_bytes(cache);
+            ASSERT_TRUE(lock_both());
+            DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+            bool kept = true;
+            dos_keep_journal(transaction, kept_path.c_str(), &kept);
+            host_fault_fail_at(nth, EIO);
+            const bool ok = workload();
+            const int committed = ok ? dos_commit(transaction) : dos_rollback(transaction) - 1;
+            host_fault_clear();
+            unlock_both();
+            EXPECT_FALSE(journal_exists());
+            if (committed != 0) {
+                EXPECT_EQ(committed, -1);
+                EXPECT_FALSE(kept);
+                EXPECT_EQ(on_disk(), before);
+                continue;
+            }
+            EXPECT_EQ(on_disk(), after);
+            EXPECT_TRUE(!kept || fs::exists(kept_path));
+            completed = kept;
+            if (!kept) ++stood_without_copy;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_EQ(stood_without_copy, 2) << "the rename, the copy folder's sync";
+    }
+}
+
 // A kill before every disk change of a kept commit: either the files as
 // before with the journal beside them (played back), or the files as
 // after with the journal in the copy folder; never a journal in both

@@ -28,9 +28,9 @@
 constexpr size_t KEPT_AUTO_COPIES = 10;
 constexpr const char* AUTO_COPY_PREFIX = "auto-";
 
-// A copy is kept only when the disk has room for it and twice the size of
-// the tables besides, for the change itself (its journal, the tables'
-// growth).
+// A copy of whole files is kept only when the disk has room for it and
+// twice the size of the tables besides, for the change itself (its journal,
+// the tables' growth). A kept journal needs no room of its own.
 constexpr uint64_t ROOM_BESIDE_COPY = 2;
 
 // Where the copies go (backup/ in `data_folder`), and whether they are
