@@ -43,6 +43,7 @@ struct KEPT_FILE {
     std::string name;
     int64_t original_length;
     int64_t final_length;
+    int64_t shortest;  // the shortest length the change cut the file to
     std::map<uint32_t, LAST_WRITE> written;
     std::set<uint32_t> batch;  // pages of the write-out being read
     bool after_length;         // the last record of the file was a length
@@ -61,6 +62,7 @@ void note_written(KEPT_FILE& file, const JOURNAL_RECORD& record) {
 void note_length(KEPT_FILE& file, int64_t length) {
     file.after_length = true;
     file.final_length = length;
+    file.shortest = std::min(file.shortest, length);
     for (auto it = file.written.begin(); it != file.written.end();) {
         const int64_t start = page_start(it->first);
         if (file.batch.count(it->first) != 0 || start + it->second.valid <= length) {
@@ -90,7 +92,8 @@ DOS_KEPT_JOURNAL read_history(const JOURNAL_CONTENTS& journal, const std::vector
         taken[found] = true;
         if (entry.original_length > MAX_FILE_LENGTH) return DOS_KEPT_DAMAGED;
         files->push_back({covered[found].file, covered[found].dos_name, entry.original_length,
-                          std::max<int64_t>(entry.original_length, 0), {}, {}, false, {}});
+                          std::max<int64_t>(entry.original_length, 0), std::max<int64_t>(entry.original_length, 0),
+                          {}, {}, false, {}});
     }
     for (const JOURNAL_RECORD& record : journal.records) {
         KEPT_FILE& file = (*files)[record.file];
@@ -110,6 +113,11 @@ DOS_KEPT_JOURNAL read_history(const JOURNAL_CONTENTS& journal, const std::vector
         *difference = file.name + " did not exist before the change; a journal cannot put that back";
         return DOS_KEPT_CREATED_FILE;
     }
+    // Every original byte the change cut away is in the journal (a cut
+    // journals them first): without them the file could not be put back.
+    for (const KEPT_FILE& file : *files)
+        for (int64_t at = file.shortest / PAGE_SIZE * PAGE_SIZE; at < file.original_length; at += PAGE_SIZE)
+            if (file.originals.count(static_cast<uint32_t>(at / PAGE_SIZE)) == 0) return DOS_KEPT_DAMAGED;
     return DOS_KEPT_APPLIED;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/files/dos_file.h"
 #include "platform/files/dos_journal.h"
 #include "platform/files/host_io.h"
+#include "platform/files/journal_format.h"
 #include "tests/platform/files/disk_steps.h"
 #include "tests/platform/files/journal_fixture.h"
 
@@ -302,6 +303,15 @@ TEST_F(KeptJournal, ADamagedOrForeignKeptJournalIsRefused) {
     EXPECT_EQ(difference, "the journal names A.DB, which is not a file of the table");
     EXPECT_EQ(dos_rollback(transaction), 0);
     unlock_both();
+    EXPECT_EQ(on_disk(), after);
+    // A journal whose change cut A.DB to nothing but holds none of its
+    // original pages.
+    std::vector<uint8_t> forged;
+    ASSERT_TRUE(journal_append_header(forged, 4096, 0, {{10000, "A.DB"}, {9000, "A.IDX"}}));
+    journal_append_record(forged, JOURNAL_LENGTH, 0, 0, nullptr, 0, 0);
+    journal_seal_header(forged.data(), forged.size());
+    write_host("copy/A.JNL", std::string(forged.begin(), forged.end()));
+    EXPECT_EQ(apply(kept_path, &difference), DOS_KEPT_DAMAGED);
     EXPECT_EQ(on_disk(), after);
     // A journal that is not there at all.
     EXPECT_EQ(apply((copy_folder / "NONE.JNL").string(), &difference), DOS_KEPT_FAILED);
