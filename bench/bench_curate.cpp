@@ -10,7 +10,8 @@
 //   and beside_cache_MiB (that peak less the page cache of 64 MiB, which a
 //   read of the 1,000,000-question table fills).
 // import with copy/N: 1,000 new questions into a table of N, with its
-//   journal and syncs, keeping the copy for undo first; each run alternates
+//   journal and syncs, keeping the copy for undo (the import's journal,
+//   moved into the copy's folder at the commit); each run alternates
 //   with the same import under --no-backup. Counters: without_copy_ms and
 //   copy_share, the copy's time over the import's without it, (with -
 //   without) / without, over every run.

@@ -16,6 +16,7 @@
 // Not re-entrant: all tables share one key buffer, one loaded-record slot and
 // db_errno.
 #include <cstdint>
+#include <string>
 
 struct IXHANDLE;
 
@@ -63,6 +64,11 @@ constexpr int16_t DBE_JOURNAL_DAMAGED = 28;
 // again): its journal stays beside the table, which takes no more changes
 // until it is opened again, when the journal is played back.
 constexpr int16_t DBE_UNDO_FAILED = 29;
+// db_undo_held_change: the files are not as the kept change left them, or
+// the kept journal cannot put them back (it is not whole, or the change
+// created a file). Nothing was changed.
+constexpr int16_t DBE_NOT_AS_LEFT = 30;
+constexpr int16_t DBE_CANNOT_PUT_BACK = 31;
 
 // The table store's last error; cleared at the start of every operation.
 extern int16_t db_errno;
@@ -150,6 +156,12 @@ void db_set_lock_wait(uint32_t milliseconds);  // 0: refuse a busy table at once
 int db_begin(DBTABLE* table);
 int db_commit(DBTABLE* table);    // -1 when it failed and was rolled back (DBE_TRANSACTION)
 int db_rollback(DBTABLE* table);  // the indexes' cursors go before the first record
+// While a transaction of the table runs: its commit keeps the journal at
+// `host_path` (on the table's file system) instead of deleting it, and sets
+// `*kept` (see dos_keep_journal); a journal that cannot be moved there is
+// deleted as usual, the commit does not fail. 1, or -1 (DBE_TRANSACTION: no
+// transaction runs).
+int db_keep_journal(DBTABLE* table, const char* host_path, bool* kept);
 // Creates the table as db_create_table does, inside a transaction that the
 // caller ends: its index creations and first records join the creation.
 DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST fields);
@@ -244,6 +256,16 @@ int db_remove_kept_journal(DBFILES* files);
 // (rolled back; the file error says why) or DBE_UNDO_FAILED.
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size);
+// Undoes a committed change of the held files from the journal its commit
+// kept at `kept_host_path` (db_keep_journal), as one transaction whose own
+// journal is kept at `keep_host_path` when that is not null (`*kept` says
+// whether it was). 1; or -1 with DBE_READ_ONLY, DBE_NEEDS_REPAIR as for
+// db_replace_held_files, DBE_NOT_AS_LEFT (a file's length or a page the
+// change wrote differs now), DBE_CANNOT_PUT_BACK, DBE_DATA_IO (the kept
+// journal cannot be read), DBE_TRANSACTION or DBE_UNDO_FAILED; `difference`
+// then says what differs. Nothing is changed unless every check passes.
+int db_undo_held_change(DBFILES* files, const char* kept_host_path, const char* keep_host_path, bool* kept,
+                        std::string* difference);
 // Begins creating the held table afresh, as db_begin_create_table does: the
 // caller adds indexes and records and ends the transaction. The table takes
 // the locks over and releases them when it is closed, so `files` holds

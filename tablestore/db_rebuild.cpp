@@ -1,6 +1,7 @@
 // A table's files held under its locks without opening the table: read byte
-// for byte, replaced whole in one transaction, or created afresh through
-// db_begin_create_table, for repair, backup and restore.
+// for byte, replaced whole in one transaction, created afresh through
+// db_begin_create_table, for repair, backup and restore, or put back as
+// they were before a change from the journal its commit kept, for undo.
 //
 // A creating hold of a table whose data file is missing takes no lock (there
 // is no file to lock): db_replace_held_files begins its transaction first,
@@ -246,6 +247,26 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
         return file_transaction_failed(dos_rollback(transaction));
     if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
     files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = false;
+    return 1;
+}
+
+int db_undo_held_change(DBFILES* files, const char* kept_host_path, const char* keep_host_path, bool* kept,
+                        std::string* difference) {
+    db_errno = DBE_NONE;
+    if (kept != nullptr) *kept = false;
+    difference->clear();
+    if (!held_exclusively(files)) return -1;
+    DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
+    if (transaction == nullptr) return -1;
+    if (keep_host_path != nullptr) dos_keep_journal(transaction, keep_host_path, kept);
+    const DOS_KEPT_JOURNAL verdict = dos_apply_kept_journal(transaction, kept_host_path, difference);
+    if (verdict != DOS_KEPT_APPLIED) {
+        const int undone = dos_rollback(transaction);
+        if (undone != 0) return file_transaction_failed(undone);
+        if (verdict == DOS_KEPT_FAILED) return db_fail(DBE_DATA_IO);
+        return db_fail(verdict == DOS_KEPT_CHANGED ? DBE_NOT_AS_LEFT : DBE_CANNOT_PUT_BACK);
+    }
+    if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
     return 1;
 }
 

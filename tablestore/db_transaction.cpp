@@ -185,6 +185,14 @@ int db_commit(DBTABLE* table) {
     return transaction_failed(table, committed);
 }
 
+int db_keep_journal(DBTABLE* table, const char* host_path, bool* kept) {
+    *kept = false;
+    if (!table_prologue(table)) return -1;
+    if (table->transaction == nullptr) return db_fail(DBE_TRANSACTION);
+    dos_keep_journal(table->transaction, host_path, kept);
+    return 1;
+}
+
 int db_rollback(DBTABLE* table) {
     if (!table_prologue(table)) return -1;
     if (table->transaction == nullptr) return db_fail(DBE_TRANSACTION);

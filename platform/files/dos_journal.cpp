@@ -34,7 +34,9 @@ struct DOS_TRANSACTION {
     std::string journal_path;
     mode_t journal_mode = NO_MODE;  // the permissions of the first file, if it exists
     int journal_fd = -1;          // -1 until the first change creates the journal
-    bool journal_deleted = false;  // the commit deleted it (its bytes stay readable through journal_fd)
+    bool journal_deleted = false;  // the commit deleted or moved it (its bytes stay readable through journal_fd)
+    std::string keep_path;        // where the commit moves the journal to keep it; "" to delete it
+    bool* kept = nullptr;         // set once the commit kept it there
     int64_t journal_size = 0;     // bytes written to the journal file
     std::vector<uint8_t> header;  // the journal's header as it is to be on disk
     std::vector<uint8_t> pending;  // journal bytes not yet written
@@ -319,6 +321,16 @@ int journal_spill(FILE_STATE* file) {
 
 constexpr PAGE_HOOKS JOURNAL_HOOKS{journal_before_change, journal_before_truncate, journal_spill};
 
+// Takes the journal from beside the files, the commit point: renamed to
+// where it is kept when that was asked for and the rename succeeds, else
+// deleted. True when it was renamed.
+bool remove_journal(DOS_TRANSACTION* transaction, int* result) {
+    const bool moved =
+        !transaction->keep_path.empty() && host_rename(transaction->journal_path.c_str(), transaction->keep_path.c_str()) == 0;
+    *result = moved || host_unlink(transaction->journal_path.c_str()) == 0 ? 0 : fail_journal(transaction);
+    return moved;
+}
+
 // Makes every change durable; -1 with the failure kept (the transaction
 // has ended by it) when any step fails.
 int make_durable(DOS_TRANSACTION* transaction) {
@@ -328,9 +340,20 @@ int make_durable(DOS_TRANSACTION* transaction) {
         if (entry.disk_changed && host_sync(entry.file->fd) != 0)
             return end_by_failure(transaction, host_last_error(), entry.file->host_path);
     if (transaction->journal_fd < 0) return 0;
-    if (host_unlink(transaction->journal_path.c_str()) != 0) return fail_journal(transaction);
+    // A kept journal is read back whole later: every byte of it is synced
+    // (after write_out the sealed part already holds every record that
+    // matters).
+    if (!transaction->keep_path.empty() && sync_journal(transaction, true) != 0) return -1;
+    int removed = 0;
+    const bool moved = remove_journal(transaction, &removed);
+    if (removed != 0) return -1;
     transaction->journal_deleted = true;
-    return sync_journal_directory(transaction);
+    if (sync_journal_directory(transaction) != 0) return -1;
+    // Committed. The kept journal counts only once its new name is on disk
+    // too: a power cut could otherwise lose it.
+    if (moved && (!directory_syncs || host_sync_directory_of(transaction->keep_path.c_str()) == 0))
+        *transaction->kept = true;
+    return 0;
 }
 
 }  // namespace
@@ -391,6 +414,18 @@ int dos_commit(DOS_TRANSACTION* transaction) {
         return dos_rollback(transaction) == 0 ? -1 : DOS_NOT_UNDONE;
     end_transaction(transaction);
     return 0;
+}
+
+void dos_keep_journal(DOS_TRANSACTION* transaction, const char* host_path, bool* kept) {
+    *kept = false;
+    transaction->keep_path = host_path;
+    transaction->kept = kept;
+}
+
+std::vector<TRANSACTION_FILE_VIEW> transaction_files(const DOS_TRANSACTION* transaction) {
+    std::vector<TRANSACTION_FILE_VIEW> files;
+    for (const TRANSACTION_FILE& entry : transaction->files) files.push_back({entry.file, entry.dos_name});
+    return files;
 }
 
 void dos_set_safe_writes(bool on) { safe_writes = on; }

@@ -16,7 +16,8 @@
 //     │                          │                 synced the first time)
 //     │                          │                        │
 //     │                          └────────commit──────────┤ pages written, files synced,
-//     │                                                   ▼ journal deleted, its directory
+//     │                                                   ▼ journal deleted (or moved away
+//     │                                                     to be kept), its directory
 //     │                                                     synced: COMMITTED
 //     └── rollback or any failure: cached changes dropped, pages that reached a
 //         file restored from the journal, lengths restored, files synced,
@@ -27,7 +28,8 @@
 //     before the journal holding its original page is sealed.
 //  2. Bytes written beyond a file's original length are not journalled; the
 //     original lengths (or that the file did not exist) are.
-//  3. Deleting the journal is the commit point, and the commit is reported
+//  3. Deleting the journal (or moving it away, dos_keep_journal) is the
+//     commit point, and the commit is reported
 //     only once the deletion has reached the disk (a journal that comes back
 //     after a power cut would undo a reported change). A journal that exists
 //     when the table is next opened (by any program) is played back
@@ -51,6 +53,7 @@
 // transaction and for a playback. Every function returns 0, or -1 with the
 // error in dos_error_code()/dos_error_file().
 #include <cstdint>
+#include <string>
 
 struct DOS_TRANSACTION;
 
@@ -70,6 +73,43 @@ constexpr int DOS_NOT_UNDONE = -2;
 int dos_commit(DOS_TRANSACTION* transaction);
 // Undoes every change of the transaction: 0, or DOS_NOT_UNDONE.
 int dos_rollback(DOS_TRANSACTION* transaction);
+// Asks the commit to keep the journal instead of deleting it: at the commit
+// point it is renamed to `host_path` (a host path on the same file system,
+// where no file is; the rename is atomic, so the journal is either beside
+// the files, before the commit, or at `host_path`, after it, never both),
+// then the folders of both are synced. Sealed and synced before any page
+// reached the files, it holds every original page the transaction changed
+// within the files' original lengths, those lengths, and the checksums of
+// all it wrote: what dos_apply_kept_journal needs to undo the change later.
+// `*kept` becomes true once a commit has kept it. When the rename fails
+// (another file system, a name taken ...) the journal is deleted as usual
+// and the commit does not fail; nor does it when it wrote nothing (there is
+// no journal to keep).
+void dos_keep_journal(DOS_TRANSACTION* transaction, const char* host_path, bool* kept);
+
+enum DOS_KEPT_JOURNAL {
+    DOS_KEPT_APPLIED,  // every original page and length is written into the transaction
+    // A file is not as the kept journal's transaction left it: another
+    // length, or a page it wrote holds other bytes. Nothing written.
+    DOS_KEPT_CHANGED,
+    // The kept journal's transaction created a file: a journal cannot put
+    // back a file that did not exist. Nothing written.
+    DOS_KEPT_CREATED_FILE,
+    // Not a whole sealed journal, or it names files the transaction does not
+    // cover. Nothing written.
+    DOS_KEPT_DAMAGED,
+    DOS_KEPT_FAILED,  // a read or a write failed (the error kept)
+};
+// Undoes, inside `transaction`, the committed change whose journal was kept
+// at `kept_host_path` (dos_keep_journal): first checks that each file it
+// names (DOS names, without regard to case, among the transaction's files)
+// has the length the change left and that every sector it wrote still holds
+// what it wrote; only then writes back every original page and gives each
+// file its original length. `difference` says what differs ("QVX.DB is 1300
+// bytes, the change left 1234") when the verdict is not APPLIED. The caller
+// commits (or rolls back) the transaction.
+DOS_KEPT_JOURNAL dos_apply_kept_journal(DOS_TRANSACTION* transaction, const char* kept_host_path,
+                                        std::string* difference);
 // For benchmarks and tests only: without safe writes a transaction keeps no
 // journal and syncs nothing; its commit writes its pages, and a rollback can
 // undo only what never reached the files. On by default.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -238,6 +239,17 @@ int host_unlink(const char* path) {
     case CHANGE_PROCEEDS: break;
     }
     return unlink(path) == 0 ? 0 : failed();
+}
+
+int host_rename(const char* from, const char* to) {
+    ++counts.others;
+    switch (change_verdict(HOST_CHANGE_RENAME, from)) {
+    case CHANGE_FAILS: return failed();
+    case CHANGE_SKIPPED: return 0;
+    case CHANGE_TEARS:
+    case CHANGE_PROCEEDS: break;
+    }
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : failed();
 }
 
 int host_fstat(int fd, struct stat* status) {

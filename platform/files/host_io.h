@@ -1,7 +1,7 @@
 #pragma once
 // Every host call that the DOS file layer makes on table files and their
-// journals: open, read, write, sync, truncate, delete, stat, lock, free
-// space and the listing of a directory. One place, so that tests can count
+// journals: open, read, write, sync, truncate, delete, rename, stat, lock,
+// free space and the listing of a directory. One place, so that tests can count
 // the calls and make any one of them fail or end the process, as a crash, a
 // power cut or a full disk would.
 //
@@ -31,6 +31,10 @@ int host_sync_directory(const char* directory);
 int host_sync_directory_of(const char* path);  // of the directory that holds `path`
 int host_truncate(int fd, int64_t length);
 int host_unlink(const char* path);
+// Moves `from` to `to` in one step, on the same file system; fails with
+// EEXIST when `to` exists (nothing is ever replaced), EXDEV across file
+// systems.
+int host_rename(const char* from, const char* to);
 int host_fstat(int fd, struct stat* status);
 int host_stat(const char* path, struct stat* status);
 // The names in `directory`, without "." and "..": 0, or -1 when it cannot
@@ -46,7 +50,7 @@ int host_free_space(const char* path, uint64_t* bytes);
 int host_last_error();
 
 // Fault injection for tests. The calls that change a disk (write, sync,
-// truncate, delete) are counted from the moment of arming, those of the
+// truncate, delete, rename) are counted from the moment of arming, those of the
 // kinds given; the nth one ends the process with HOST_CRASH_STATUS before
 // it is made (as a kill would), or fails with the given errno (ENOSPC, EIO,
 // EFBIG ...) without doing anything.
@@ -61,7 +65,8 @@ enum HOST_CHANGE_KIND : uint32_t {
     HOST_CHANGE_SYNC = 2,  // of a file or of a directory
     HOST_CHANGE_TRUNCATE = 4,
     HOST_CHANGE_DELETE = 8,
-    HOST_CHANGE_ANY = 15,
+    HOST_CHANGE_RENAME = 16,
+    HOST_CHANGE_ANY = 31,
 };
 void host_fault_crash_at(uint32_t nth);
 void host_fault_fail_at(uint32_t nth, int error, uint32_t kinds = HOST_CHANGE_ANY);
@@ -90,7 +95,7 @@ struct HOST_CALL_COUNTS {
     uint64_t truncates;
     uint64_t stats;
     uint64_t listings;  // of directories
-    uint64_t others;    // opens, closes, deletes, locks
+    uint64_t others;    // opens, closes, deletes, renames, locks
 };
 HOST_CALL_COUNTS host_call_counts();
 // Disk-changing calls made since the program started.
@@ -98,7 +103,7 @@ uint64_t host_changes_made();
 
 // The disk-changing calls in the order they are made, for tests that check
 // that order: each with its kind and the host path of its file (of the
-// directory, for a directory's sync).
+// directory, for a directory's sync; the file moved, for a rename).
 struct HOST_CHANGE {
     HOST_CHANGE_KIND kind;
     std::string path;

@@ -1,13 +1,24 @@
 #pragma once
 // Putting a journal's original bytes back: the playback of a journal found
 // when a table is opened (dos_recover, journal_playback.cpp) and the undo of
-// a transaction that does not commit (dos_journal.cpp). Internal to the file
-// layer.
+// a transaction that does not commit (dos_journal.cpp), and the undo of a
+// committed change from its kept journal (kept_journal.cpp). Internal to the
+// file layer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/files/journal_format.h"
+
+struct DOS_TRANSACTION;
+struct FILE_STATE;
+
+// A file a transaction covers, and its DOS name as its journal names it.
+struct TRANSACTION_FILE_VIEW {
+    FILE_STATE* file;
+    std::string dos_name;
+};
+std::vector<TRANSACTION_FILE_VIEW> transaction_files(const DOS_TRANSACTION* transaction);
 
 // Reads the whole file at `fd` into `bytes`. 0, or -1 with the host error in
 // host_last_error().

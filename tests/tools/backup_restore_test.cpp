@@ -276,8 +276,14 @@ TEST_F(BackupTest, CopiesHaveThePermissionsOfTheirOriginals) {
             SCOPED_TRACE(copy.filename().string());
             copies++;
             EXPECT_EQ(mode_of(copy), 0777 & ~mask);
-            EXPECT_EQ(mode_of(copy / "QVX.DB"), 0600u);
-            EXPECT_EQ(mode_of(copy / "QVX.IDX"), 0600u);
+            // The delete's copy is its own journal, made with the data file's
+            // permissions.
+            if (copy.filename().string().ends_with("-delete")) {
+                EXPECT_EQ(mode_of(copy / "QVX.JNL"), 0600u);
+            } else {
+                EXPECT_EQ(mode_of(copy / "QVX.DB"), 0600u);
+                EXPECT_EQ(mode_of(copy / "QVX.IDX"), 0600u);
+            }
             if (copy.filename().string().starts_with("auto-")) {
                 EXPECT_EQ(mode_of(copy / "UNDO.TXT"), 0600u);
             }

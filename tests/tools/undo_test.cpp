@@ -4,6 +4,9 @@
 // a copy that the disk has no room for is given up, never the command.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -169,7 +172,7 @@ TEST_F(UndoTest, AnEditorSaveSinceTheCommandRefusesTheUndo) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(std::regex_search(
         refused.err, std::regex("^trivia-db: undo: qvx was changed after the delete of [-0-9]+ [0-9:]+ \\(QVX\\.DB "
-                                "(holds other bytes of the same size|is [0-9]+ bytes, [0-9]+ then)")))
+                                "(was written to after the delete|is [0-9]+ bytes, [0-9]+ then)")))
         << refused.err;
     EXPECT_TRUE(refused.err.ends_with("trivia-db: nothing was undone\n")) << refused.err;
     EXPECT_EQ(differing(files(), saved), NONE);
@@ -187,7 +190,7 @@ TEST_F(UndoTest, APlayerWrittenByTheGameSinceARestoreRefusesTheUndo) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("trivia-db: undo: userfile was changed after the restore of "), std::string::npos)
         << refused.err;
-    EXPECT_NE(refused.err.find("(USERFILE.DB holds other bytes of the same size)\n"), std::string::npos)
+    EXPECT_NE(refused.err.find("(USERFILE.DB was written to after the restore)\n"), std::string::npos)
         << refused.err;
     EXPECT_EQ(refused.err.find("qvx was changed"), std::string::npos) << "only the table that changed is named";
     EXPECT_EQ(read_file(folder / "USERFILE.DB"), bytes);
@@ -261,28 +264,103 @@ struct FULL_DISK_CASE {
     const char* why;
 };
 
+// Restore keeps whole files, which need room on the disk.
 const FULL_DISK_CASE full_disk_cases[] = {
     {"too little room left", [] { host_fault_free_space(4096); },
      "a copy of qvx would leave less than twice the tables' "},
-    {"a write of the copy fails", [] { host_fault_fail_at(1, ENOSPC); }, ": no space left on device"},
+    {"a write of the copy fails", [] { host_fault_fail_at(1, ENOSPC, HOST_CHANGE_WRITE); },
+     ": no space left on device"},
 };
 
 TEST_F(UndoTest, ANearlyFullDiskSkipsTheCopyAndTheCommandIsDone) {
+    const fs::path backup = backup_folder_of(run({"backup"}).out);
     for (const FULL_DISK_CASE& c : full_disk_cases) {
         SCOPED_TRACE(c.name);
-        const size_t before = read_records("qvx").size();
         c.fault();
-        const RUN_RESULT imported = run({"import", "qvx", rows.string()});
+        const RUN_RESULT restored = run({"restore", backup.string(), "--table", "qvx"});
         host_fault_clear();
-        EXPECT_EQ(imported.status, 0) << imported.err;
-        EXPECT_NE(imported.err.find("trivia-db: warning: no copy for undo is kept ("), std::string::npos)
-            << imported.err;
-        EXPECT_NE(imported.err.find(c.why), std::string::npos) << imported.err;
-        EXPECT_TRUE(imported.err.ends_with("; the import goes on without one\n")) << imported.err;
-        EXPECT_EQ(read_records("qvx").size(), before + 1);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_NE(restored.err.find("trivia-db: warning: no copy for undo is kept ("), std::string::npos)
+            << restored.err;
+        EXPECT_NE(restored.err.find(c.why), std::string::npos) << restored.err;
+        EXPECT_NE(restored.err.find("; the restore goes on without one\n"), std::string::npos) << restored.err;
         EXPECT_TRUE(copies().empty()) << "nothing is left of the copy";
-        write_file(rows, "Question1,Answer1,retries,difflevel\nAnother brand new question,NEW,3,1\n");
     }
+}
+
+// An import keeps its own journal as the copy: it takes no room beyond what
+// the import's journal took, so a nearly full disk keeps it all the same.
+TEST_F(UndoTest, AnImportKeepsItsJournalAsTheCopyWhateverTheRoomLeft) {
+    const FILES before = files();
+    host_fault_free_space(4096);
+    const RUN_RESULT imported = run({"import", "qvx", rows.string()});
+    host_fault_clear();
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.err.find("warning"), std::string::npos) << imported.err;
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_TRUE(fs::exists(copies()[0] / "QVX.JNL"));
+    EXPECT_FALSE(fs::exists(copies()[0] / "QVX.DB")) << "no file of the table is copied";
+    EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
+    ASSERT_EQ(run({"undo", "--yes"}).status, 0);
+    EXPECT_EQ(differing(files(), before), NONE);
+}
+
+// The journal cannot be moved (the backup folder on another file system):
+// the import is done and says that it keeps no copy.
+TEST_F(UndoTest, AJournalThatCannotBeMovedLeavesTheImportWithoutACopy) {
+    const size_t before = read_records("qvx").size();
+    host_fault_fail_at(1, EXDEV, HOST_CHANGE_RENAME);
+    const RUN_RESULT imported = run({"import", "qvx", rows.string()});
+    host_fault_clear();
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.err.find("trivia-db: warning: no copy for undo is kept (the journal of the import could not "
+                                "be moved into "),
+              std::string::npos)
+        << imported.err;
+    EXPECT_TRUE(imported.err.ends_with("; the import goes on without one\n")) << imported.err;
+    EXPECT_EQ(read_records("qvx").size(), before + 1);
+    EXPECT_TRUE(copies().empty());
+    EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
+}
+
+// Another program (the game takes no locks) rewrites a byte that the import
+// wrote and sets the file's modification time back: the fingerprint cannot
+// tell, but the kept journal's checks of what the import wrote refuse the
+// undo.
+TEST_F(UndoTest, AByteTheImportWroteChangedBehindTheFingerprintRefusesTheUndo) {
+    ASSERT_EQ(run({"import", "qvx", rows.string()}).status, 0);
+    const fs::path data = folder / "QVX.DB";
+    struct stat status{};
+    ASSERT_EQ(stat(data.c_str(), &status), 0);
+    std::string bytes = read_file(data);
+    const size_t at = bytes.find("A brand new question");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'a';
+    write_file(data, bytes);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, data.c_str(), times, 0), 0);
+    const FILES changed = files();
+    const RUN_RESULT refused = run({"undo", "--yes"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(std::regex_search(refused.err,
+                                  std::regex("^trivia-db: undo: qvx was changed after the import of [-0-9]+ [0-9:]+ "
+                                             "\\(QVX\\.DB was written to after the change \\(at byte [0-9]+\\)\\)\n")))
+        << refused.err;
+    EXPECT_TRUE(refused.err.ends_with("trivia-db: nothing was undone\n")) << refused.err;
+    EXPECT_EQ(differing(files(), changed), NONE);
+    EXPECT_FALSE(fs::exists(folder / "QVX.JNL"));
+}
+
+// The game writes a player in place (the same size) after an import: only
+// the imported table is checked, and it is unchanged.
+TEST_F(UndoTest, AWriteToAnotherTableLeavesTheUndoOfAnImport) {
+    const FILES before = files();
+    ASSERT_EQ(run({"import", "qvx", rows.string()}).status, 0);
+    std::string bytes = read_file(folder / "USERFILE.DB");
+    bytes.replace(bytes.find(std::string("Ann\0" "10", 6)), 6, std::string("Ann\0" "95", 6));
+    write_file(folder / "USERFILE.DB", bytes);
+    ASSERT_EQ(run({"undo", "--yes"}).status, 0);
+    EXPECT_EQ(differing(files(), before), (std::vector<std::string>{"USERFILE.DB"}));
 }
 
 TEST_F(UndoTest, RestoreOfOneTableLeavesTheOthersByteIdentical) {

@@ -52,12 +52,13 @@ int finish_change(DBTABLE* table, const std::string& table_name, const std::stri
 }
 
 int run_as_one_change(DBTABLE* table, const std::string& table_name, const std::string& what,
-                      const std::function<int()>& change, std::ostream& err) {
+                      const std::function<int()>& change, std::ostream& err, const std::function<void()>& begun) {
     dos_error_clear();
     if (db_begin(table) != 1) {
         err << "trivia-db: " << table_name << ": the " << what << " cannot begin (" << failure_text(db_errno)
             << "); nothing was written\n";
         return EXIT_FAILED;
     }
+    if (begun) begun();
     return finish_change(table, table_name, what, change(), err);
 }

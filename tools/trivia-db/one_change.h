@@ -19,10 +19,12 @@ int interruption_status(std::ostream& err, const std::string& what);
 int finish_change(DBTABLE* table, const std::string& table_name, const std::string& what, int status,
                   std::ostream& err);
 
-// Begins a transaction on the open table, runs `change` (which returns an
-// exit status) and ends it with finish_change.
+// Begins a transaction on the open table, calls `begun` (when given) once it
+// runs, runs `change` (which returns an exit status) and ends it with
+// finish_change.
 int run_as_one_change(DBTABLE* table, const std::string& table_name, const std::string& what,
-                      const std::function<int()>& change, std::ostream& err);
+                      const std::function<int()>& change, std::ostream& err,
+                      const std::function<void()>& begun = nullptr);
 
 // The changes that reached the files in this run ("the import of qvx"),
 // noted by finish_change and by restore, so that a report that cannot be

@@ -44,6 +44,8 @@ std::string db_error_text(int16_t code) {
         case DBE_NEEDS_REPAIR: return "an interrupted change was left over files changed since";
         case DBE_JOURNAL_DAMAGED: return "the journal of an interrupted change cannot be trusted";
         case DBE_UNDO_FAILED: return "the change failed and could not be undone; its journal stays for the next open";
+        case DBE_NOT_AS_LEFT: return "the table is not as the change left it";
+        case DBE_CANNOT_PUT_BACK: return "the change's journal cannot put the table back";
     }
     return "table store error " + std::to_string(code);
 }

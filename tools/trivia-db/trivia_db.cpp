@@ -274,7 +274,8 @@ COMMANDS add_commands(CLI::App& app, COMMAND_LINE& line) {
     c.undo_cmd->add_flag("--yes", line.yes, "undo without asking");
     c.undo_cmd->footer("Every import, delete, repair, restore and undo first keeps a copy of the tables it changes in "
                        "backup/auto-DATE-TIME-COMMAND/ beside them (the ten newest are kept; --no-backup keeps none) "
-                       "with each table's size and checksum after its change. undo puts back the tables of the "
+                       "with each table's file sizes and modification times after its change (an import or delete keeps "
+                       "its own journal as the copy). undo puts back the tables of the "
                        "newest copy when they are still as that command left them, else it names what changed.");
     return c;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The disk changes of a host trace (host_trace_stop) as steps a test can
 // compare: "write QVX.JNL", "sync folder" (the folder given, whose sync it
-// is), a run of the same step written once.
+// is), "rename QVX.JNL" (the file moved), a run of the same step written
+// once.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ inline std::vector<std::string> disk_steps(const std::vector<HOST_CHANGE>& chang
         const char* kind = change.kind == HOST_CHANGE_WRITE      ? "write"
                            : change.kind == HOST_CHANGE_SYNC     ? "sync"
                            : change.kind == HOST_CHANGE_TRUNCATE ? "truncate"
+                           : change.kind == HOST_CHANGE_RENAME   ? "rename"
                                                                  : "delete";
         const std::string file =
             change.path == folder.string() ? "folder" : std::filesystem::path(change.path).filename().string();

@@ -116,16 +116,19 @@ public:
 
     // The workload and its commit in a child process, at the given cache
     // size, with `arm` called once the transaction has begun (to arm a
-    // fault): the child's exit status, 0 when it committed.
-    static int commit_in_child(uint64_t cache, const std::function<void()>& arm) {
+    // fault), keeping the journal at `keep_to` when given: the child's exit
+    // status, 0 when it committed (and kept the journal).
+    static int commit_in_child(uint64_t cache, const std::function<void()>& arm, const char* keep_to = nullptr) {
         const pid_t child = fork();
         if (child == 0) {
             dos_set_cache_bytes(cache);
             if (!lock_both()) _exit(2);
             DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
             if (transaction == nullptr) _exit(3);
+            bool kept = keep_to == nullptr;
+            if (keep_to != nullptr) dos_keep_journal(transaction, keep_to, &kept);
             arm();
-            _exit(workload() && dos_commit(transaction) == 0 ? 0 : 4);
+            _exit(workload() && dos_commit(transaction) == 0 && kept ? 0 : 4);
         }
         int status = 0;
         waitpid(child, &status, 0);

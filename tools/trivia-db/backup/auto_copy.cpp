@@ -52,13 +52,17 @@ std::string room_problem(const AUTO_COPY& copy, const std::string& table, uint64
            " free on the disk, which has " + counted(free, "byte", "bytes") + " free";
 }
 
+// Makes the copy's folder the first time; "" or why not.
+std::string make_copy_folder(AUTO_COPY& copy) {
+    if (!copy.folder.empty()) return "";
+    const std::string name = AUTO_COPY_PREFIX + backup_stamp_now() + "-" + copy.command;
+    const std::string fault = make_named_backup_folder(default_backup_parent(settings.data_folder), name, copy.folder);
+    if (fault.empty()) copy.made = nanoseconds_now();
+    return fault;
+}
+
 std::string write_copy(AUTO_COPY& copy, const TABLE_COPY& before) {
-    if (copy.folder.empty()) {
-        const std::string name = AUTO_COPY_PREFIX + backup_stamp_now() + "-" + copy.command;
-        const std::string fault = make_named_backup_folder(default_backup_parent(settings.data_folder), name, copy.folder);
-        if (!fault.empty()) return fault;
-        copy.made = nanoseconds_now();
-    }
+    if (std::string fault = make_copy_folder(copy); !fault.empty()) return fault;
     std::string fault =
         write_backup_copy(copy.folder, before.data_name, before.data.data(), before.data.size(), before.data_mode);
     if (fault.empty() && before.has_index)
@@ -105,21 +109,6 @@ void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err
     copy.kept.push_back(before.table);
 }
 
-void auto_copy_keep_open(AUTO_COPY& copy, DBTABLE* table, const std::string& name, std::ostream& err) {
-    if (!taking_copies(copy)) return;
-    const std::string data_path = table->data_path, index_path = index_path_beside(data_path);
-    TABLE_COPY before{name, dos_file_name(data_path), dos_file_name(index_path), {}, {}, false,
-                      dos_file_mode(data_path), dos_file_mode(index_path)};
-    dos_error_clear();
-    const int index = read_whole_dos_file(index_path, before.index);
-    if (read_whole_dos_file(data_path, before.data) != 1 || index < 0) {
-        give_up(copy, name + " cannot be read: " + failure_text(DBE_DATA_IO), err);
-        return;
-    }
-    before.has_index = index == 1;
-    auto_copy_keep(copy, before, err);
-}
-
 void auto_copy_keep_held(AUTO_COPY& copy, const DBFILES& files, const std::string& name, std::ostream& err) {
     if (!taking_copies(copy) || files.created[DB_DATA_FILE]) return;
     TABLE_COPY before;
@@ -141,6 +130,33 @@ void auto_copy_changed(AUTO_COPY& copy, const std::string& name, const std::stri
         return;
     }
     copy.after.push_back(std::move(after));
+}
+
+std::string kept_journal_name(const std::string& data_name) {
+    const std::string index = index_path_beside(data_name);
+    return index.empty() ? data_name + ".JNL" : index.substr(0, index.size() - std::string_view(".IDX").size()) + ".JNL";
+}
+
+std::string auto_copy_journal_path(AUTO_COPY& copy, const std::string& data_path, std::ostream& err) {
+    if (!taking_copies(copy)) return "";
+    if (const std::string fault = make_copy_folder(copy); !fault.empty()) {
+        give_up(copy, fault, err);
+        return "";
+    }
+    return (fs::path(copy.folder) / kept_journal_name(dos_file_name(data_path))).string();
+}
+
+void auto_copy_journal_kept(AUTO_COPY& copy, const std::string& name, const std::string& data_path, bool kept,
+                            std::ostream& err) {
+    if (!taking_copies(copy)) return;
+    if (!kept) {
+        give_up(copy, "the journal of the " + copy.command + " could not be moved into " + shown_path(copy.folder), err);
+        return;
+    }
+    copy.shared_mode &= dos_file_mode(data_path);
+    copy.kept.push_back(name);
+    auto_copy_changed(copy, name, data_path, err);
+    if (taking_copies(copy)) copy.after.back().copy = COPY_BY_JOURNAL;
 }
 
 void auto_copy_finish(AUTO_COPY& copy, std::ostream& err) {
@@ -165,9 +181,13 @@ void auto_copy_finish(AUTO_COPY& copy, std::ostream& err) {
 int run_as_kept_change(DBTABLE* table, const std::string& name, const std::string& command, const std::string& what,
                        bool copy_first, const std::function<int()>& change, std::ostream& err) {
     AUTO_COPY copy = auto_copy_begin(command);
-    if (copy_first) auto_copy_keep_open(copy, table, name, err);
-    const int status = run_as_one_change(table, name, what, change, err);
-    if (status == EXIT_OK) auto_copy_changed(copy, name, table->data_path, err);
+    const std::string keep_at = copy_first ? auto_copy_journal_path(copy, table->data_path, err) : "";
+    bool kept = false;
+    const auto keep_journal = [&] {
+        if (!keep_at.empty()) db_keep_journal(table, keep_at.c_str(), &kept);
+    };
+    const int status = run_as_one_change(table, name, what, change, err, keep_journal);
+    if (status == EXIT_OK && !keep_at.empty()) auto_copy_journal_kept(copy, name, table->data_path, kept, err);
     auto_copy_finish(copy, err);
     return status;
 }

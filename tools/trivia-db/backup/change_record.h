@@ -1,15 +1,19 @@
 #pragma once
 // The record of a bulk change that an automatic copy (auto_copy.h) keeps
-// beside the tables' files: the command, when the copy was taken, and the
-// fingerprint of each table as the command left it. A text file, UNDO.TXT:
+// beside the tables' files: the command, when the copy was taken, and for
+// each table the kind of copy (its whole files, or the change's journal
+// QVX.JNL) and its fingerprint as the command left it: each file's size and
+// modification time in nanoseconds. A text file, UNDO.TXT:
 //
-//     trivia-db change 1
+//     trivia-db change 2
 //     command import
 //     made 1766064612123456789                      (nanoseconds since 1970)
-//     table qvx QVX.DB 1234 9f3c...e1 QVX.IDX 4096 07ab...52
+//     table qvx journal QVX.DB 1234 1766064613000123456 QVX.IDX 4096 1766064613000123456
 //
-// a file that does not exist written as "QVX.IDX - -". A folder without it
-// holds the copy of a command that never finished; undo passes it by.
+// "files" in place of "journal" for whole files; a file that does not exist
+// written as "QVX.IDX - -". A folder without it holds the copy of a command
+// that never finished; undo passes it by, as it passes by the records of
+// version 1, whose fingerprints were checksums.
 #include <sys/types.h>
 
 #include <cstdint>

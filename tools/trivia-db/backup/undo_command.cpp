@@ -1,20 +1,28 @@
 // trivia-db undo: puts back the tables of the newest automatic copy
 // (auto_copy.h), when nothing has changed them since the command that kept
-// it: each table's files must be as that command left them. The tables are
-// put back as restore puts them back, checked first, one transaction per
-// table; the undo keeps a copy of its own, so that it can be undone too.
+// it: each table's files must be as that command left them (their sizes and
+// modification times). A copy of whole files is put back as restore puts it
+// back, checked first; a kept journal is applied to the held files
+// (db_undo_held_change), which checks besides that every sector the change
+// wrote is unchanged. One transaction per table; the undo keeps a copy of
+// its own, of the same kind, so that it can be undone too.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <istream>
 
 #include "platform/ascii_case.h"
+#include "platform/files/dos_file.h"
 #include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/backup/backup_folder.h"
 #include "tools/trivia-db/backup/change_record.h"
 #include "tools/trivia-db/backup/restore_plan.h"
 #include "tools/trivia-db/commands.h"
+#include "tools/trivia-db/one_change.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/wording.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -61,7 +69,7 @@ int check_unchanged(const CHANGE_RECORD& record, const std::vector<DBFILES>& hel
             if (table_fingerprint(then.table, files.paths[DB_DATA_FILE], now) != 1) {
                 difference = "its files cannot be read: " + failure_text(DBE_DATA_IO);
             } else {
-                difference = fingerprint_difference(then, now);
+                difference = fingerprint_difference(then, now, record.command);
             }
             if (difference.empty()) continue;
             err << "trivia-db: undo: " << then.table << " was changed after " << change_in_words(record) << " ("
@@ -70,6 +78,64 @@ int check_unchanged(const CHANGE_RECORD& record, const std::vector<DBFILES>& hel
         }
     }
     if (status != EXIT_OK) err << "trivia-db: nothing was undone\n";
+    return status;
+}
+
+// Applies the kept journal of each held table (held[i] holds the table of
+// record.after[i]), each in a transaction whose own journal the undo keeps.
+int apply_kept_journals(const CHANGE_RECORD& record, const std::string& folder, std::vector<DBFILES>& held,
+                        std::ostream& out, std::ostream& err) {
+    AUTO_COPY copy = auto_copy_begin("undo");
+    int status = EXIT_OK;
+    size_t undone = 0;
+    for (size_t i = 0; i < held.size() && status == EXIT_OK; i++) {
+        const TABLE_FINGERPRINT& then = record.after[i];
+        const std::string data_path = held[i].paths[DB_DATA_FILE];
+        const std::string kept_at = (fs::path(folder) / kept_journal_name(then.data_name)).string();
+        const std::string keep_at = auto_copy_journal_path(copy, data_path, err);
+        bool kept = false;
+        std::string difference;
+        dos_error_clear();
+        if (db_undo_held_change(&held[i], kept_at.c_str(), keep_at.empty() ? nullptr : keep_at.c_str(), &kept,
+                                &difference) == 1) {
+            ++undone;
+            out << then.table << ": put back as it was before the " << shown_path(record.command) << "\n";
+            note_change_made(then.table, "undo");
+            if (!keep_at.empty()) auto_copy_journal_kept(copy, then.table, data_path, kept, err);
+            continue;
+        }
+        if (difference.empty()) difference = failure_text(db_errno);
+        if (db_errno == DBE_NOT_AS_LEFT)
+            err << "trivia-db: undo: " << then.table << " was changed after " << change_in_words(record) << " ("
+                << difference << ")\n";
+        else
+            err << "trivia-db: undo: " << then.table << " cannot be put back (" << difference << ")\n";
+        status = EXIT_FAILED;
+    }
+    auto_copy_finish(copy, err);
+    if (undone == 0 && status != EXIT_OK) err << "trivia-db: nothing was undone\n";
+    return status;
+}
+
+// The undo of a change whose copies are its kept journals: every table held
+// exclusively and checked before any is changed.
+int undo_by_journal(const CHANGE_RECORD& record, const std::string& folder, std::ostream& out, std::ostream& err) {
+    std::vector<DBFILES> held;
+    int status = EXIT_OK;
+    for (const TABLE_FINGERPRINT& table : record.after) {
+        DBFILES files;
+        dos_error_clear();
+        if (db_hold_table_files(table.table.c_str(), DB_HOLD_EXCLUSIVE, &files) != 1) {
+            err << "trivia-db: undo: " << table.table << ": " << failure_text(db_errno) << "\n"
+                << "trivia-db: nothing was undone\n";
+            status = EXIT_FAILED;
+            break;
+        }
+        held.push_back(files);
+    }
+    if (status == EXIT_OK) status = check_unchanged(record, held, err);
+    if (status == EXIT_OK) status = apply_kept_journals(record, folder, held, out, err);
+    for (DBFILES& files : held) db_release_table_files(&files);
     return status;
 }
 
@@ -102,9 +168,12 @@ int undo_command(const UNDO_REQUEST& request, std::istream& in, std::ostream& ou
         }
         if (!confirmed(what, in, err)) return EXIT_FAILED;
     }
+    // A record holds copies of one kind: kept journals (import, delete, the
+    // undo of those) or whole files (repair, restore, the undo of those).
+    const bool by_journal = !record.after.empty() && record.after.front().copy == COPY_BY_JOURNAL;
     std::vector<std::string> tables;
     for (const TABLE_FINGERPRINT& table : record.after) tables.push_back(table.table);
-    const int status = restore_tables(
+    const int status = by_journal ? undo_by_journal(record, folder, out, err) : restore_tables(
         {folder, request.data_folder, tables, "undo",
          [&](const std::vector<DBFILES>& held) { return check_unchanged(record, held, err); }},
         out, err);
