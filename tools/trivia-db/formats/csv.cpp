@@ -1,6 +1,9 @@
 #include "tools/trivia-db/formats/csv.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "tools/trivia-db/formats/eight_bytes.h"
 
 namespace {
 
@@ -51,14 +54,35 @@ STEP skip_to_next_line(PARSE& p) {
     return p.whole ? STEP::DONE : STEP::MORE;
 }
 
+constexpr uint64_t ONES = 0x0101010101010101ull;
+
+// The top bit of each byte of the word that is `byte`, and maybe of bytes
+// above the lowest such one (a borrow runs upwards), never below it.
+uint64_t bytes_equal(uint64_t word, uint8_t byte) {
+    const uint64_t zeroed = word ^ (ONES * byte);
+    return (zeroed - ONES) & ~zeroed & (ONES << 7);
+}
+
+// The first byte in [i, end) that stops an unquoted field, or `end`; eight
+// bytes at a time, the first stop found from the lowest marked byte.
+size_t plain_run_end(const CSV_READER& reader, std::string_view text, size_t i, size_t end) {
+    const auto delimiter = static_cast<uint8_t>(reader.delimiter);
+    for (; i + 8 <= end; i += 8) {
+        const uint64_t word = load_eight(text.data() + i);
+        const uint64_t stops = bytes_equal(word, delimiter) | bytes_equal(word, '"') | bytes_equal(word, '\r') |
+                               bytes_equal(word, '\n');
+        if (stops != 0) return i + static_cast<size_t>(std::countr_zero(stops) / 8);
+    }
+    while (i < end && !reader.stops[static_cast<uint8_t>(text[i])]) ++i;
+    return i;
+}
+
 // Reads an unquoted field up to the delimiter, a line end or the end of the
 // text. Runs of ordinary bytes are passed over without a test each for the
 // limit, which is only near once the record is long.
 STEP read_plain(PARSE& p, std::string_view& field) {
     const std::string_view text = p.text;
-    size_t i = p.at;
-    const size_t fast_end = std::min(text.size(), std::max(i, p.limit()));
-    while (i < fast_end && !p.reader.stops[static_cast<uint8_t>(text[i])]) ++i;
+    size_t i = plain_run_end(p.reader, text, p.at, std::min(text.size(), std::max(p.at, p.limit())));
     if (i == text.size()) {
         if (!p.whole) return STEP::MORE;
     } else if (text[i] == '"') {

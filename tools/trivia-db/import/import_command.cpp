@@ -283,6 +283,7 @@ int import_into(DBTABLE* table, INPUT_FILE& file, const IMPORT_REQUEST& request,
     }
     if (start_number_checks(table, number_index, request.replace, run.numbers) != 1) return cannot_read(run);
     if (start_duplicate_check(table, run.duplicates) != 1) return cannot_read(run);
+    run.numbers.largest_in_table = run.duplicates.largest_number;
     if (run.keep_rejects) {
         const std::string unwritten = open_rejects_file(request.rejects_path, file, run.rejects);
         if (!unwritten.empty()) {

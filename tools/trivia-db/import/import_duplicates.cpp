@@ -44,6 +44,9 @@ int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check) {
     if (check.number_field < 0) return 1;
     const size_t number = static_cast<size_t>(check.number_field);
     const int rc = scan_records(table, [&](uint32_t, int16_t, const char* const* values) {
+        const std::string_view stored = values[number];
+        if (plain_number(stored))
+            check.largest_number = std::max(check.largest_number, static_cast<uint32_t>(digits_value(stored)));
         compared_text(check.lines, values, check.text);
         if (check.text.empty()) return true;
         const uint64_t hash = compared_text_hash(check.text);
@@ -52,7 +55,7 @@ int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check) {
         // room to spare is the larger part of the memory.
         if (part.size() == part.capacity()) part.reserve(part.size() + part.size() / 4 + 16);
         part.push_back(
-            {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), number_code(check, values[number])});
+            {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), number_code(check, stored)});
         return true;
     });
     if (rc != 1) return -1;

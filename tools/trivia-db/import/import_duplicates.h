@@ -33,12 +33,15 @@ struct DUPLICATE_CHECK {
     // number order, so that the lowest number of a text comes first.
     std::array<std::vector<TABLE_TEXT>, 256> table_texts;
     std::vector<std::string> odd_numbers;
+    // The largest value among the stored numbers that are plain digits: no
+    // question of the table holds the number of a row above it.
+    uint32_t largest_number = 0;
     LINE_MAP<2> file_texts;  // the first line of each text among the records so far
     std::string text;        // the compared text of the record being looked at
 };
 
-// Reads the compared texts of the table's questions. 1, or -1 when the
-// table cannot be read (db_errno says why).
+// Reads the compared texts of the table's questions, and their largest
+// number. 1, or -1 when the table cannot be read (db_errno says why).
 int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check);
 
 // What the record, whose number has been checked (IMPORT_RECORD::replaces

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "schema/field_rules.h"
 #include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/table_health.h"
@@ -55,7 +56,8 @@ int check_number(NUMBER_CHECK& check, IMPORT_RECORD& record, std::vector<size_t>
         return 1;
     }
     const char* key[] = {stored.c_str(), nullptr};
-    const int rc = db_find_record(check.table, check.number_index, key);
+    const bool above_table = digits_value(stored) > check.largest_in_table;
+    const int rc = above_table ? DB_NOT_FOUND : db_find_record(check.table, check.number_index, key);
     if (rc == -1) return -1;
     if (rc == DB_FOUND && !check.replace) {
         refusal = number_in_words(stored) + " exists already (give --replace to update it)";

@@ -1,6 +1,7 @@
 #pragma once
 // The question numbers of an import against each other and against the
 // table, row by row: a number is given to one question only.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct NUMBER_CHECK {
     DBINDEX* number_index;
     int number_field;  // -1: the table has no question numbers, and none are checked
     bool replace;
+    // No question of the table holds a number above this one, whose rows
+    // need no search (import_duplicates.h finds it); the largest number
+    // until then.
+    uint32_t largest_in_table = UINT32_MAX;
     std::map<std::string, std::vector<uint32_t>> shared;  // filled with `replace` only
     NUMBER_LINES lines;
 };

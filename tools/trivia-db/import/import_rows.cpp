@@ -13,8 +13,10 @@ void note_unknown(ROW_CHECKS& checks, std::string_view name) {
     if (checks.unknown_seen.insert(ascii_upper_copy(name)).second) checks.unknown_columns.emplace_back(name);
 }
 
+// `give`: the column's fields are noted as given by it (and refused when
+// another column gave them already); false when the header's givers stand.
 void take_cell(ROW_CHECKS& checks, const IMPORT_COLUMN& column, std::string_view name, std::string_view text,
-               IMPORT_RECORD& record) {
+               IMPORT_RECORD& record, bool give) {
     if (column.role == COLUMN_ROLE::IGNORED) return;
     if (column.role == COLUMN_ROLE::UNKNOWN) {
         if (checks.has_header) return;  // the header's check refused the file for it
@@ -22,7 +24,7 @@ void take_cell(ROW_CHECKS& checks, const IMPORT_COLUMN& column, std::string_view
         checks.faults.push_back("unknown column " + quoted_for_message(name));
         return;
     }
-    std::string fault = checks.givers.give(column, name, checks.table_fields);
+    std::string fault = give ? checks.givers.give(column, name, checks.table_fields) : "";
     if (fault.empty()) {
         fault = column_values(column, text, checks.table_fields, checks.options.strict, record.folded,
                               checks.cell_values);
@@ -73,15 +75,16 @@ void check_rules(ROW_CHECKS& checks, IMPORT_RECORD& record) {
 // by their own names.
 void take_cells(ROW_CHECKS& checks, const INPUT_ROW& row, IMPORT_RECORD& record) {
     if (checks.has_header) {
+        if (checks.header_sound) checks.givers.by = checks.header_givers.by;
         for (size_t c = 0; c < row.values.size(); c++) {
             const IMPORT_COLUMN& column = checks.header_columns[c];
-            take_cell(checks, column, checks.header_names[c], row.values[c], record);
+            take_cell(checks, column, checks.header_names[c], row.values[c], record, !checks.header_sound);
         }
         return;
     }
     for (size_t c = 0; c < row.values.size(); c++) {
         const IMPORT_COLUMN column = import_column(row.names[c], checks.table_fields, checks.options.ignored);
-        take_cell(checks, column, row.names[c], row.values[c], record);
+        take_cell(checks, column, row.names[c], row.values[c], record, true);
     }
 }
 
@@ -151,7 +154,8 @@ std::vector<REFUSAL> check_header(ROW_CHECKS& checks, const std::vector<std::str
     checks.header_names = header;
     checks.header_columns.clear();
     std::vector<REFUSAL> refusals;
-    FIELD_GIVERS givers{std::vector<std::string_view>(checks.table_fields.size())};
+    FIELD_GIVERS& givers = checks.header_givers;
+    givers.by.assign(checks.table_fields.size(), {});
     for (const std::string& name : checks.header_names) {
         const IMPORT_COLUMN column = import_column(name, checks.table_fields, checks.options.ignored);
         checks.header_columns.push_back(column);
@@ -164,6 +168,7 @@ std::vector<REFUSAL> check_header(ROW_CHECKS& checks, const std::vector<std::str
         std::string fault = givers.give(column, name, checks.table_fields);
         if (!fault.empty()) refusals.push_back({line, std::move(fault)});
     }
+    checks.header_sound = refusals.empty();
     return refusals;
 }
 

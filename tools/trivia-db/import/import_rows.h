@@ -64,11 +64,14 @@ struct ROW_CHECKS {
     std::vector<const FIELD_RULE*> rules;  // per field; null for fields the question forms lack
     int number_field;                      // -1 for a table without question numbers
     int64_t highest;                       // the highest question number stored or given so far
-    // CSV: the header's names, and what each of its columns stands for,
-    // found once for all rows.
+    // CSV: the header's names, what each of its columns stands for and the
+    // column that gives each field, found once for all rows; a header
+    // without problems gives every row the same givers.
     std::vector<std::string> header_names;
     std::vector<IMPORT_COLUMN> header_columns;
+    FIELD_GIVERS header_givers;
     bool has_header = false;
+    bool header_sound = false;
 
     std::vector<std::string> unknown_columns;  // their names, each once, in the order met
     std::unordered_set<std::string> unknown_seen;  // in capitals

@@ -7,21 +7,33 @@
 
 namespace {
 
+// The first CR or LF in [from, end), or end.
+const char* line_end_in(const char* from, const char* end) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    if (lf == nullptr) lf = end;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(lf - from)));
+    return cr != nullptr ? cr : lf;
+}
+
 // False when a line grows beyond MAX_ROW_BYTES.
 bool watch_lines(LINE_WATCH& watch, const char* bytes, size_t count) {
-    for (size_t i = 0; i < count; i++) {
-        const char c = bytes[i];
-        if (c == '\n' && watch.after_cr) {
+    const char* at = bytes;
+    const char* const end = bytes + count;
+    while (at < end) {
+        if (watch.after_cr && *at == '\n') {
             watch.after_cr = false;
+            ++at;
             continue;
         }
-        watch.after_cr = c == '\r';
-        if (c == '\n' || c == '\r') {
-            watch.line++;
-            watch.length = 0;
-        } else if (++watch.length > MAX_ROW_BYTES) {
-            return false;
-        }
+        watch.after_cr = false;
+        const char* line_end = line_end_in(at, end);
+        watch.length += static_cast<size_t>(line_end - at);
+        if (watch.length > MAX_ROW_BYTES) return false;
+        if (line_end == end) break;
+        watch.after_cr = *line_end == '\r';
+        watch.line++;
+        watch.length = 0;
+        at = line_end + 1;
     }
     return true;
 }
@@ -57,7 +69,7 @@ std::string source_read_more(IMPORT_SOURCE& source) {
         source.begin = 0;
     }
     // A reader of rows never needs more than the buffer holds (csv.h).
-    if (source.end == source.buffer.size()) return "a row is longer than the 4 MiB an import reads at once";
+    if (source.end == source.buffer.size()) return "a row is longer than an import can read at once";
     while (!source.whole && source.end < source.buffer.size()) {
         char* into = source.buffer.data() + source.end;
         source.in->read(into, static_cast<std::streamsize>(source.buffer.size() - source.end));

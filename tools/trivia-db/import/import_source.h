@@ -15,8 +15,9 @@
 constexpr size_t MAX_ROW_BYTES = CSV_MAX_RECORD_BYTES;
 
 // The buffer holds the longest CSV record with the rest of its last line,
-// which is all a reader of rows ever needs at once (csv.h).
-constexpr size_t SOURCE_BUFFER_BYTES = size_t{4} << 20;
+// which is all a reader of rows ever needs at once (csv.h), and a read's
+// worth besides.
+constexpr size_t SOURCE_BUFFER_BYTES = 2 * CSV_MAX_RECORD_BYTES + (size_t{64} << 10);
 
 // Line numbers and the length of the line being read, across reads.
 struct LINE_WATCH {

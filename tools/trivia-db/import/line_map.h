@@ -5,8 +5,9 @@
 //
 // An import notes a key for most of its rows, so the map is kept small:
 // slots of the key and the line alone, open addressing with linear probing,
-// at most four fifths full. It is cut into 256 parts that each grow by half
-// again when full, so that growing never needs much more than the map holds.
+// at most 85 % full. It is cut into 256 parts that each grow by a quarter
+// when full, so that the map is never much more than two thirds full and
+// growing never needs much more than the map holds.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,7 @@ struct LINE_MAP {
         const uint64_t hash = hash_of(key);
         std::vector<SLOT>& part = parts[hash >> 56];
         size_t& count = used[hash >> 56];
-        if ((count + 1) * 5 > part.size() * 4) grow(part);
+        if ((count + 1) * 20 > part.size() * 17) grow(part);
         for (size_t i = home(part, hash);; i = next(part, i)) {
             SLOT& slot = part[i];
             if (slot.line == 0) {
@@ -57,14 +58,15 @@ struct LINE_MAP {
         h ^= h >> 33;
         return h;
     }
-    // Bits 24 to 55 of the hash scaled to the part's size.
+    // Bits 24 to 55 of the hash scaled to the part's size, which need not be
+    // a power of two.
     static size_t home(const std::vector<SLOT>& part, uint64_t hash) {
         return static_cast<size_t>((((hash >> 24) & 0xFFFFFFFFu) * part.size()) >> 32);
     }
     static size_t next(const std::vector<SLOT>& part, size_t i) { return i + 1 == part.size() ? 0 : i + 1; }
 
     void grow(std::vector<SLOT>& part) {
-        std::vector<SLOT> old(part.empty() ? SMALLEST : part.size() + part.size() / 2, SLOT{});
+        std::vector<SLOT> old(part.empty() ? SMALLEST : part.size() + part.size() / 4, SLOT{});
         old.swap(part);
         for (const SLOT& slot : old) {
             if (slot.line == 0) continue;
