@@ -100,7 +100,10 @@ struct IMPORT_RUN {
     INPUT_ROW row = {};
     IMPORT_RECORD record = {};
     std::vector<std::string> stored = {};   // the question it replaces
-    std::vector<const char*> values = {};  // its values as the table will hold them
+    // Its values as the table will hold them, for the table store and for
+    // the duplicate check.
+    std::vector<const char*> values = {};
+    std::vector<std::string_view> views = {};
 };
 
 int cannot_read(IMPORT_RUN& run) {
@@ -148,8 +151,12 @@ int final_values(IMPORT_RUN& run) {
     const bool keep = run.record.replaces && !run.request.replace_whole;
     if (keep && read_current_record(run.table, run.number_index, run.stored) != 1) return -1;
     run.values.clear();
-    for (size_t f = 0; f < given.size(); f++)
-        run.values.push_back(keep && !run.record.given[f] ? run.stored[f].c_str() : given[f].c_str());
+    run.views.clear();
+    for (size_t f = 0; f < given.size(); f++) {
+        const std::string& value = keep && !run.record.given[f] ? run.stored[f] : given[f];
+        run.values.push_back(value.c_str());
+        run.views.emplace_back(value);
+    }
     run.values.push_back(nullptr);
     return 1;
 }
@@ -171,6 +178,12 @@ int write_record(IMPORT_RUN& run) {
     return EXIT_OK;
 }
 
+void note_duplicate(IMPORT_RUN& run, const std::string& duplicate) {
+    if (duplicate.empty()) return;
+    run.counts.duplicates++;
+    run.duplicated.add(run.row.line, duplicate_text(duplicate));
+}
+
 // Checks, numbers and compares the row just read, and writes it unless it
 // is refused, left out as a duplicate, or the import is already refused.
 int import_row(IMPORT_RUN& run) {
@@ -190,18 +203,21 @@ int import_row(IMPORT_RUN& run) {
     const bool all_or_none_refused = run.refused.count > 0 && !run.keep_rejects;
     if (all_or_none_refused) return EXIT_OK;
     if (final_values(run) != 1) return cannot_read(run);
-    const std::string duplicate = duplicate_of(run.duplicates, run.record, run.values.data());
-    if (!duplicate.empty()) {
-        run.counts.duplicates++;
-        run.duplicated.add(run.row.line, duplicate_text(duplicate));
-        if (run.request.skip_duplicates) {
-            if (run.keep_rejects)
-                write_reject(run.rejects, run.row,
-                             "line " + std::to_string(run.row.line) + ": " + duplicate_text(duplicate));
-            return EXIT_OK;
-        }
+    uint64_t hash = 0;
+    if (!text_hash_of(run.duplicates, run.views.data(), hash)) return write_record(run);
+    // A duplicate that goes in anyway is only counted and listed: its record
+    // is written while the memory the check looks at is fetched.
+    if (!run.request.skip_duplicates) {
+        const int status = write_record(run);
+        if (status == EXIT_OK) note_duplicate(run, duplicate_of(run.duplicates, run.record, hash));
+        return status;
     }
-    return write_record(run);
+    const std::string duplicate = duplicate_of(run.duplicates, run.record, hash);
+    if (duplicate.empty()) return write_record(run);
+    note_duplicate(run, duplicate);
+    if (run.keep_rejects)
+        write_reject(run.rejects, run.row, "line " + std::to_string(run.row.line) + ": " + duplicate_text(duplicate));
+    return EXIT_OK;
 }
 
 int read_rows(IMPORT_RUN& run) {

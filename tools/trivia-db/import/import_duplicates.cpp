@@ -67,11 +67,16 @@ int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check) {
     return 1;
 }
 
-std::string duplicate_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, const char* const* values) {
-    if (check.number_field < 0) return "";
+bool text_hash_of(DUPLICATE_CHECK& check, const std::string_view* values, uint64_t& hash) {
+    if (check.number_field < 0) return false;
     compared_text(check.lines, values, check.text);
-    if (check.text.empty()) return "";
-    const uint64_t hash = compared_text_hash(check.text);
+    if (check.text.empty()) return false;
+    hash = compared_text_hash(check.text);
+    check.file_texts.prefetch({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)});
+    return true;
+}
+
+std::string duplicate_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, uint64_t hash) {
     const uint32_t earlier = check.file_texts.note({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)},
                                                    record.line);
     const std::vector<TABLE_TEXT>& part = check.table_texts[hash >> 56];

@@ -31,7 +31,7 @@ void take_cell(ROW_CHECKS& checks, const IMPORT_COLUMN& column, std::string_view
     }
     if (!fault.empty()) {
         checks.faults.push_back(std::move(fault));
-        for (const int field : column.filled) checks.refused[static_cast<size_t>(field)] = true;
+        for (const int field : column.filled) checks.refused[static_cast<size_t>(field)] = 1;
         return;
     }
     // Swapped, so that the strings of both keep their room for the next row.
@@ -97,7 +97,7 @@ void start_row(ROW_CHECKS& checks, const INPUT_ROW& row, IMPORT_RECORD& record) 
     record.folded = {0, 0};
     record.replaces = false;
     checks.givers.by.assign(count, {});
-    checks.refused.assign(count, false);
+    checks.refused.assign(count, 0);
     checks.faults.clear();
     checks.rule_faults.clear();
 }
@@ -199,7 +199,8 @@ bool check_row(ROW_CHECKS& checks, const INPUT_ROW& row, IMPORT_RECORD& record, 
         return false;
     }
     record.given.resize(checks.table_fields.size());
-    for (size_t field = 0; field < record.given.size(); field++) record.given[field] = !checks.givers.by[field].empty();
+    for (size_t field = 0; field < record.given.size(); field++)
+        record.given[field] = checks.givers.by[field].empty() ? 0 : 1;
     return true;
 }
 

@@ -30,10 +30,10 @@ struct IMPORT_RECORD {
     // Code page 437 values in table field order, the question number in its
     // stored (biased) form.
     std::vector<std::string> values;
-    // Per table field: the row holds it, in a column of its own or as a line
-    // of a joined column. A --default for a column the row leaves out does
-    // not count.
-    std::vector<bool> given;
+    // Per table field, 1 when the row holds it, in a column of its own or as
+    // a line of a joined column. A --default for a column the row leaves out
+    // does not count.
+    std::vector<uint8_t> given;
     // With ROW_OPTIONS::keep_left_out, a row with a Number defers the faults
     // of the fields it leaves out: they refuse it only when it adds a
     // question rather than replacing one.
@@ -81,7 +81,7 @@ struct ROW_CHECKS {
 
     // The row being checked.
     FIELD_GIVERS givers;
-    std::vector<bool> refused;  // per field: its cell was refused already, its rule is not checked
+    std::vector<uint8_t> refused;  // per field, 1: its cell was refused already, its rule is not checked
     std::vector<std::string> faults;
     std::vector<RULE_FAULT> rule_faults;
     std::vector<std::string> cell_values;

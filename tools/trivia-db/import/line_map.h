@@ -45,6 +45,14 @@ struct LINE_MAP {
         }
     }
 
+    // Starts fetching the memory where `key` would be noted, for a note
+    // that follows after other work.
+    void prefetch(const KEY& key) const {
+        const uint64_t hash = hash_of(key);
+        const std::vector<SLOT>& part = parts[hash >> 56];
+        if (!part.empty()) __builtin_prefetch(&part[home(part, hash)]);
+    }
+
   private:
     // fmix64 of MurmurHash3 over the key's words: every bit of the key moves
     // the part and the slot.
