@@ -104,6 +104,10 @@ struct IMPORT_RUN {
     // the duplicate check.
     std::vector<const char*> values = {};
     std::vector<std::string_view> views = {};
+    // A record written whose duplicate check waits until the next row has
+    // been read, while the memory the check looks at is fetched.
+    RECORD_TEXT waiting = {};
+    bool text_waiting = false;
 };
 
 int cannot_read(IMPORT_RUN& run) {
@@ -178,15 +182,22 @@ int write_record(IMPORT_RUN& run) {
     return EXIT_OK;
 }
 
-void note_duplicate(IMPORT_RUN& run, const std::string& duplicate) {
+void note_duplicate(IMPORT_RUN& run, uint32_t line, const std::string& duplicate) {
     if (duplicate.empty()) return;
     run.counts.duplicates++;
-    run.duplicated.add(run.row.line, duplicate_text(duplicate));
+    run.duplicated.add(line, duplicate_text(duplicate));
+}
+
+void check_waiting_text(IMPORT_RUN& run) {
+    if (!run.text_waiting) return;
+    run.text_waiting = false;
+    note_duplicate(run, run.waiting.line, duplicate_of(run.duplicates, run.waiting));
 }
 
 // Checks, numbers and compares the row just read, and writes it unless it
 // is refused, left out as a duplicate, or the import is already refused.
 int import_row(IMPORT_RUN& run) {
+    check_waiting_text(run);
     run.counts.read++;
     std::string refusal;
     if (!check_row(run.checks, run.row, run.record, refusal)) {
@@ -203,18 +214,17 @@ int import_row(IMPORT_RUN& run) {
     const bool all_or_none_refused = run.refused.count > 0 && !run.keep_rejects;
     if (all_or_none_refused) return EXIT_OK;
     if (final_values(run) != 1) return cannot_read(run);
-    uint64_t hash = 0;
-    if (!text_hash_of(run.duplicates, run.views.data(), hash)) return write_record(run);
-    // A duplicate that goes in anyway is only counted and listed: its record
-    // is written while the memory the check looks at is fetched.
+    RECORD_TEXT text;
+    if (!record_text_of(run.duplicates, run.record, run.views.data(), text)) return write_record(run);
+    // A duplicate that goes in anyway is only counted and listed.
     if (!run.request.skip_duplicates) {
-        const int status = write_record(run);
-        if (status == EXIT_OK) note_duplicate(run, duplicate_of(run.duplicates, run.record, hash));
-        return status;
+        run.waiting = text;
+        run.text_waiting = true;
+        return write_record(run);
     }
-    const std::string duplicate = duplicate_of(run.duplicates, run.record, hash);
+    const std::string duplicate = duplicate_of(run.duplicates, text);
     if (duplicate.empty()) return write_record(run);
-    note_duplicate(run, duplicate);
+    note_duplicate(run, text.line, duplicate);
     if (run.keep_rejects)
         write_reject(run.rejects, run.row, "line " + std::to_string(run.row.line) + ": " + duplicate_text(duplicate));
     return EXIT_OK;
@@ -239,6 +249,7 @@ int read_rows(IMPORT_RUN& run) {
             }
         }
     }
+    check_waiting_text(run);
     progress_finish(run.bar);
     return EXIT_OK;
 }

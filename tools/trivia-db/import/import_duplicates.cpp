@@ -67,27 +67,30 @@ int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check) {
     return 1;
 }
 
-bool text_hash_of(DUPLICATE_CHECK& check, const std::string_view* values, uint64_t& hash) {
+bool record_text_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, const std::string_view* values,
+                    RECORD_TEXT& text) {
     if (check.number_field < 0) return false;
     compared_text(check.lines, values, check.text);
     if (check.text.empty()) return false;
-    hash = compared_text_hash(check.text);
+    const uint64_t hash = compared_text_hash(check.text);
     check.file_texts.prefetch({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)});
+    // Its own number is always a plain one.
+    const auto number = record.replaces ? digits_value(record.values[static_cast<size_t>(check.number_field)]) : 0;
+    text = {hash, record.line, record.replaces, static_cast<uint32_t>(number)};
     return true;
 }
 
-std::string duplicate_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, uint64_t hash) {
-    const uint32_t earlier = check.file_texts.note({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)},
-                                                   record.line);
+std::string duplicate_of(DUPLICATE_CHECK& check, const RECORD_TEXT& text) {
+    const uint64_t hash = text.hash;
+    const uint32_t earlier =
+        check.file_texts.note({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)}, text.line);
     const std::vector<TABLE_TEXT>& part = check.table_texts[hash >> 56];
     const TABLE_TEXT probe{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), 0};
     auto entry = std::lower_bound(part.begin(), part.end(), probe,
                                   [](const TABLE_TEXT& a, const TABLE_TEXT& b) { return hash_of(a) < hash_of(b); });
-    // A record is no duplicate of the question it replaces; its own number
-    // is always a plain one.
-    const auto replaced = static_cast<uint32_t>(digits_value(record.values[static_cast<size_t>(check.number_field)]));
+    // A record is no duplicate of the question it replaces.
     for (; entry != part.end() && hash_of(*entry) == hash; ++entry)
-        if (!record.replaces || entry->number != replaced) return number_in_words(number_text(check, entry->number));
+        if (!text.replaces || entry->number != text.replaced) return number_in_words(number_text(check, entry->number));
     return earlier != 0 ? "line " + std::to_string(earlier) : "";
 }
 

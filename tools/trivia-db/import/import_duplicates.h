@@ -44,20 +44,30 @@ struct DUPLICATE_CHECK {
 // number. 1, or -1 when the table cannot be read (db_errno says why).
 int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check);
 
-// The hash of a record's compared text; false for a record without one,
-// which duplicates nothing. `values`: the record's values as the table will
-// hold them (a record that replaces a question and keeps what its row
-// leaves out has that question's lines where the row gives none). What
-// duplicate_of will look at is fetched into the cache meanwhile.
-bool text_hash_of(DUPLICATE_CHECK& check, const std::string_view* values, uint64_t& hash);
+// What duplicate_of looks up for a record: the hash of its compared text,
+// its line, and the question it replaces, if any.
+struct RECORD_TEXT {
+    uint64_t hash;
+    uint32_t line;
+    bool replaces;
+    uint32_t replaced;  // the value of its number's digits, when it replaces
+};
 
-// What the record with the text of `hash`, whose number has been checked
-// (IMPORT_RECORD::replaces set), duplicates: "question 12" (the lowest
-// number of the table's questions with its text, the question it replaces
-// left aside) rather than "line 3" (the first earlier record with its
-// text), or "" for nothing. Every record with a text is passed here in
-// line order, duplicates too, so that each text's first line is known.
-std::string duplicate_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, uint64_t hash);
+// The compared text of a record whose number has been checked
+// (IMPORT_RECORD::replaces set); false for a record without one, which
+// duplicates nothing. `values`: the record's values as the table will hold
+// them (a record that replaces a question and keeps what its row leaves out
+// has that question's lines where the row gives none). What duplicate_of
+// will look at is fetched into the cache meanwhile.
+bool record_text_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, const std::string_view* values,
+                    RECORD_TEXT& text);
+
+// What the record duplicates: "question 12" (the lowest number of the
+// table's questions with its text, the question it replaces left aside)
+// rather than "line 3" (the first earlier record with its text), or "" for
+// nothing. Every record with a text is passed here in line order,
+// duplicates too, so that each text's first line is known.
+std::string duplicate_of(DUPLICATE_CHECK& check, const RECORD_TEXT& text);
 
 // "the same question as question 12".
 std::string duplicate_text(const std::string& of);

@@ -46,8 +46,9 @@ struct LINE_MAP {
     }
 
     // Starts fetching the memory where `key` would be noted, for a note
-    // that follows after other work.
-    void prefetch(const KEY& key) const {
+    // that follows after other work. Inlined always: GCC takes a call of a
+    // function that only prefetches for one without effect and drops it.
+    [[gnu::always_inline]] void prefetch(const KEY& key) const {
         const uint64_t hash = hash_of(key);
         const std::vector<SLOT>& part = parts[hash >> 56];
         if (!part.empty()) __builtin_prefetch(&part[home(part, hash)]);
