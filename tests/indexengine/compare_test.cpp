@@ -3,9 +3,9 @@
 
 namespace {
 
-int compare(const std::string& a, const std::string& b) {
-    return ix_default_compare(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int16_t>(a.size()),
-                              reinterpret_cast<const uint8_t*>(b.data()), static_cast<int16_t>(b.size()));
+int compare(const std::string& a, const std::string& b, IXCOMPARE with = ix_default_compare) {
+    return with(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int16_t>(a.size()),
+                reinterpret_cast<const uint8_t*>(b.data()), static_cast<int16_t>(b.size()));
 }
 
 TEST(CompareTest, DefaultOrderFoldsAsciiLetters) {
@@ -21,11 +21,6 @@ TEST(CompareTest, DefaultOrderFoldsAsciiLetters) {
     for (const Case& c : cases) EXPECT_EQ(compare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
-int text_or_binary(const std::string& a, const std::string& b) {
-    return ix_text_or_binary_compare(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int16_t>(a.size()),
-                                     reinterpret_cast<const uint8_t*>(b.data()), static_cast<int16_t>(b.size()));
-}
-
 // Two keys that both begin with 0xFE or 0xFF compare as plain bytes, where
 // folding would make 0x41 and 0x61 equal; every other pair as by default.
 TEST(CompareTest, BinaryKeysCompareAsPlainBytes) {
@@ -39,8 +34,8 @@ TEST(CompareTest, BinaryKeysCompareAsPlainBytes) {
         {"\xFE", "", 1},                        {"a\xFE", "A\xFE", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text_or_binary(c.a, c.b), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ(text_or_binary(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+        EXPECT_EQ(compare(c.a, c.b, ix_text_or_binary_compare), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compare(c.b, c.a, ix_text_or_binary_compare), -c.expected) << c.b << " vs " << c.a;
     }
 }
 
