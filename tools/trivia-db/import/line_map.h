@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mix64.h"
+
 // WORDS: the key's size in 32-bit words (slots have no padding).
 template <int WORDS>
 struct LINE_MAP {
@@ -55,17 +57,12 @@ struct LINE_MAP {
     }
 
   private:
-    // fmix64 of MurmurHash3 over the key's words: every bit of the key moves
-    // the part and the slot.
+    // The key's words mixed: every bit of the key moves the part and the
+    // slot.
     static uint64_t hash_of(const KEY& key) {
         uint64_t h = 0;
         for (const uint32_t word : key) h = (h << 32 | h >> 32) ^ word;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return h;
+        return mix64(h);
     }
     // Bits 24 to 55 of the hash scaled to the part's size, which need not be
     // a power of two.
