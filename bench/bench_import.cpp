@@ -6,6 +6,13 @@
 // same CSV. Both write as for an operator: trivia-db with its journal and
 // syncs, SQLite with its rollback journal and synchronous=FULL.
 //
+// Like with like: trivia-db's import warns of rows that hold a question of
+// the table or of an earlier row, so sqlite-questions does the same check
+// (the same compared text's hash of every question of the table and of each
+// row, the duplicates counted). trivia-db runs with --no-backup: the copy of
+// the table that it keeps for undo before a bulk change is work SQLite's
+// program does not do.
+//
 // import/N: N generated questions into the demo tables (or, on SQLite, a
 //   table holding the same demo questions).
 // thousand into/N: 1,000 more questions into a table of N.
@@ -119,11 +126,14 @@ const char* const SQLITE_PROGRAM = SQLITE_QUESTIONS_BINARY;
 const char* const SQLITE_PROGRAM = "";
 #endif
 
-// trivia-db --dir FOLDER VERB qvx [FILE]; sqlite-questions VERB FOLDER/qvx.sqlite [FILE] [--cache-mb MB].
+// trivia-db --dir FOLDER [--no-backup] VERB qvx [FILE]; sqlite-questions VERB FOLDER/qvx.sqlite [FILE]
+// [--cache-mb MB].
 std::vector<std::string> SIDE::command(const fs::path& folder, const std::string& verb, const fs::path& file) const {
     std::vector<std::string> args;
     if (sqlite)
         args = {SQLITE_PROGRAM, verb, (folder / "qvx.sqlite").string()};
+    else if (verb == "import")
+        args = {TRIVIA_DB_BINARY, "--dir", folder.string(), "--no-backup", verb, "qvx"};
     else
         args = {TRIVIA_DB_BINARY, "--dir", folder.string(), verb, "qvx"};
     if (!file.empty()) args.push_back(file.string());

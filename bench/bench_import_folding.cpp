@@ -12,7 +12,8 @@
 // import/100000 KIND: the whole program, one transaction with its journal
 //   and syncs, into an empty qvx.
 // prepare/100000 KIND: reading, checking, folding and wrapping the rows
-//   only, without the table store, where the differences show undiluted.
+//   only, from the file, without the table store, where the differences
+//   show undiluted.
 //
 // The table at the end gives each case's questions per second and its cost
 // over split plain.
@@ -282,22 +283,33 @@ void BM_Import(benchmark::State& state, FILE_KIND kind) {
 }
 
 void BM_Prepare(benchmark::State& state, FILE_KIND kind) {
-    std::ifstream in(file_of(kind), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     const std::vector<std::string> fields(qvx_fields, qvx_fields + QVX_FIELD_COUNT);
     const std::string case_name = std::string("prepare/") + std::to_string(QUESTIONS) + " " + kind_name(kind);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        std::istringstream none;
         INPUT_FILE input;
-        read_input_file(text.str(), FILE_FORMAT::CSV, input);
-        const PREPARED_ROWS prepared = prepare_rows(input, fields, 0);
+        const FILE_FORMAT csv = FILE_FORMAT::CSV;
+        if (!open_input_file(file_of(kind).string(), none, &csv, 0, input).empty()) {
+            state.SkipWithError("the file cannot be read");
+            break;
+        }
+        ROW_CHECKS checks = start_row_checks(fields, 0);
+        check_header(checks, input.header, input.header_line);
+        INPUT_ROW row;
+        IMPORT_RECORD record;
+        std::string fault;
+        int64_t records = 0;
+        while (read_input_row(input, row, fault) == 1) {
+            if (!check_row(checks, row, record, fault)) break;
+            benchmark::DoNotOptimize(record.values.data());
+            records++;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!prepared.refusals.empty() || prepared.records.size() != static_cast<size_t>(QUESTIONS)) {
+        if (records != QUESTIONS) {
             state.SkipWithError("rows were refused");
             break;
         }
-        benchmark::DoNotOptimize(prepared.records.data());
         add_run(state, case_name, seconds);
     }
     report(state, case_name);

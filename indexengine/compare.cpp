@@ -67,18 +67,39 @@ inline int default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b,
     return a_length < b_length ? -1 : 1;
 }
 
+bool is_binary_key(const uint8_t* key, int16_t length) { return length > 0 && key[0] >= 0xFE; }
+
+inline int plain_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
+    const int common = a_length < b_length ? a_length : b_length;
+    const int r = common > 0 ? std::memcmp(a, b, static_cast<size_t>(common)) : 0;
+    if (r != 0) return r < 0 ? -1 : 1;
+    if (a_length == b_length) return 0;
+    return a_length < b_length ? -1 : 1;
+}
+
+inline int text_or_binary_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
+    if (is_binary_key(a, a_length) && is_binary_key(b, b_length)) return plain_compare(a, a_length, b, b_length);
+    return default_compare(a, a_length, b, b_length);
+}
+
 }  // namespace
 
 int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
     return default_compare(a, a_length, b, b_length);
 }
 
+int ix_text_or_binary_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
+    return text_or_binary_compare(a, a_length, b, b_length);
+}
+
 // Key first, then the record position as a signed 32-bit number.
 int compare_pair(IXHANDLE* handle, const IXKEY* pair, const uint8_t* node, int i) {
     const uint8_t* key = entry_key(node, i);
     const auto length = static_cast<int16_t>(entry_key_length(node, i));
-    const int r = handle->compare == ix_default_compare ? default_compare(pair->key, pair->length, key, length)
-                                                        : handle->compare(pair->key, pair->length, key, length);
+    const IXCOMPARE compare = handle->compare;
+    const int r = compare == ix_text_or_binary_compare ? text_or_binary_compare(pair->key, pair->length, key, length)
+                  : compare == ix_default_compare      ? default_compare(pair->key, pair->length, key, length)
+                                                       : compare(pair->key, pair->length, key, length);
     if (r != 0) return (r > 0) - (r < 0);
     const int32_t stored = entry_position(node, i);
     return (pair->position > stored) - (pair->position < stored);
@@ -94,8 +115,7 @@ bool entries_share_key(IXHANDLE* handle, const uint8_t* a, int i, const uint8_t*
 }
 
 bool duplicate_refused(IXHANDLE* handle, const IXKEY* key, const uint8_t* leaf, int p) {
-    if (p < node_count(leaf) && key_equals_entry(handle, key->key, key->length, leaf, p))
-        return key->duplicates == 0;
-    if (p > 0 && key_equals_entry(handle, key->key, key->length, leaf, p - 1)) return key->duplicates == 0;
-    return false;
+    if (key->duplicates != 0) return false;
+    if (p < node_count(leaf) && key_equals_entry(handle, key->key, key->length, leaf, p)) return true;
+    return p > 0 && key_equals_entry(handle, key->key, key->length, leaf, p - 1);
 }

@@ -15,6 +15,8 @@ LEVEL_RESULT descend(IXHANDLE* handle, const DESCENT<LEVEL_RESULT>& steps, int32
     const bool below_is_tree = depth + 1 <= handle->file->height;
     int32_t first, next = 0;
     int next_c = 0;
+    handle->hint_depth = static_cast<int16_t>(depth - 1);
+    handle->hint_block = k;
     if (first_link_and_child(handle, k, pair, below_is_tree, &first, &next, &next_c) != 1) return LEVEL_RESULT::FAILED;
     if (first == 0) return ix_fail(IXE_DAMAGED, steps.node_site, k), LEVEL_RESULT::FAILED;
     LEVEL_RESULT result;
@@ -32,6 +34,8 @@ LEVEL_RESULT descend_from_root(IXHANDLE* handle, const DESCENT<LEVEL_RESULT>& st
     const bool below_is_tree = 2 <= handle->file->height;
     int32_t first, child = 0;
     int c = 0;
+    handle->hint_depth = 0;
+    handle->hint_block = root;
     if (first_link_and_child(handle, root, pair, below_is_tree, &first, &child, &c) != 1) return LEVEL_RESULT::FAILED;
     if (first == LEAF_MARK) return steps.at_leaf(handle, root, pair, 0, -1);
     if (first == 0) return ix_fail(IXE_DAMAGED, steps.root_site, root), LEVEL_RESULT::FAILED;

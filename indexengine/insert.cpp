@@ -306,6 +306,7 @@ INSERTED insert_into_node(IXHANDLE* handle, int32_t x, const IXKEY* key, int32_t
     int p;
     if (node_search(handle, xd.data, key, &p) == 0)
         return xd.finish((ix_fail(IXE_EXISTS, IXS_INSERT_NODE, x), INSERTED::FAILED));
+    handle->hinting = false;  // the descent has ended
     if (resolve_inner_front(handle, xd.data, key, &p) != 1) return xd.finish(INSERTED::FAILED);
     if (node_is_leaf(xd.data) && duplicate_refused(handle, key, xd.data, p))
         return xd.finish((ix_fail(IXE_DUPLICATE, IXS_INSERT_NODE, x), INSERTED::FAILED));
@@ -326,7 +327,9 @@ int insert_entry(IXHANDLE* handle, const IXKEY* key) {
         file->height = 1;
         return insert_into_node(handle, block, key, 0, -1) == INSERTED::PLACED ? 1 : -1;
     }
+    handle->hinting = true;
     const INSERTED result = descend_from_root(handle, INSERTION, key);
+    handle->hinting = false;
     if (result == INSERTED::FAILED) return -1;
     return level_changed(result) ? grow_root(handle) : 1;
 }

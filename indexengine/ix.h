@@ -79,6 +79,11 @@ int ix_replace(IXHANDLE* handle, const void* old_key, int16_t old_length, int32_
 
 // Keys.
 int ix_default_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
+// The default comparison, except that two keys that both begin with 0xFE or
+// 0xFF compare as plain bytes: for a file that keeps binary numbers beside
+// its texts under keys of their own, where folding would make different
+// numbers equal. The engine compares with both without a call.
+int ix_text_or_binary_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
 // 1 when a key of `length` bytes fits an inner node of the buffers' size
 // (max_key_length in indexengine/block_format.h).
 int ix_key_fits(int length);

@@ -28,6 +28,21 @@ struct IXFILE {
     char* name;  // stored in the same allocation, after the record
 };
 
+// The depths of a descent whose positions an insertion remembers (a file of
+// 512-byte blocks holds millions of keys in five levels), and the runs of
+// rising keys it follows at once (an index on a field of a few values and
+// a rising number takes one run per value).
+constexpr int IX_HINT_DEPTHS = 16;
+constexpr int IX_HINT_SETS = 4;
+
+// Where the next key of one run goes at each depth (node_search): the
+// node and the position in it.
+struct IX_HINTS {
+    int32_t block[IX_HINT_DEPTHS];
+    int16_t next[IX_HINT_DEPTHS];
+    uint8_t kept[IX_HINT_DEPTHS];  // times it came true running, up to 2: tried before the search at 2
+};
+
 struct IXHANDLE {
     void* link;  // list of open handles
     IXFILE* file;
@@ -35,6 +50,19 @@ struct IXHANDLE {
     int16_t cursor_state;  // IX_ON_ENTRY, IX_BEFORE_FIRST or IX_PAST_END
     int32_t cursor_block;  // leaf under the cursor, -1 when none
     int16_t cursor_index;  // entry in that leaf, -1 when none
+    // Insertions through the handle follow runs of rising keys, as a bulk
+    // import gives them: each run takes the same path until a node on it
+    // splits, so node_search tries the positions its hint sets remember
+    // before searching (it checks the entries either side). A position is
+    // only tried once it has come true twice running, so that keys in no
+    // order pay next to nothing for it. `hinting` while an insertion
+    // descends, in node `hint_block` at depth `hint_depth` (0 for the root);
+    // `hint_turn`: the set that remembers the next new run at each depth.
+    bool hinting;
+    int16_t hint_depth;
+    int32_t hint_block;
+    IX_HINTS hint_sets[IX_HINT_SETS];
+    uint8_t hint_turn[IX_HINT_DEPTHS];
 };
 
 // An entry to place: a descriptor taken from a stored entry points into that
@@ -198,7 +226,9 @@ enum class DELETED {
 };
 
 // Node primitives (node.cpp).
-// Binary search: returns r (-1, 0, 1) and the position in *p.
+// Binary search: returns r (-1, 0, 1) and the position in *p: the first
+// entry at or after the pair. While the handle's insertion descends
+// (hinting), the position of its hint for this depth is tried first.
 int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p);
 // The child to follow for a pair after node_search gave (r, p).
 int child_index_for(int r, int p);

@@ -4,19 +4,19 @@
 // Placing and removing refuse, as damage (IXE_DAMAGED), a position outside the
 // node or a key that the node has no room for: whatever a damaged file makes
 // the steps above ask, no byte moves outside the block.
+#include <algorithm>
 #include <cstring>
 
 #include "indexengine/ix_internal.h"
+
+namespace {
 
 // The last entry at or before the pair is found by halving the range
 // without a branch on the comparisons (a binary search that branches
 // mispredicts about every other step); in a node whose entries are in order
 // the result is that of the search that stops at an equal entry: r = 0 and
 // its index, or the first entry after the pair, compared once more.
-int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p) {
-    *p = 0;
-    const int count = node_count(node);
-    if (count <= 0) return 1;
+int binary_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int count, int* p) {
     int base = 0;
     for (int length = count; length > 1;) {
         const int half = length / 2;
@@ -30,6 +30,61 @@ int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p
     }
     *p = base + 1;
     return *p < count ? compare_pair(handle, pair, node, *p) : 1;
+}
+
+// A hinted position g is the search's answer when the entry before it is
+// below the pair and entry g is above it (an equal one is left to the
+// search, which finds the last of equal entries). 1 with *r, or 0.
+int hinted_position(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int g, int count, int* r) {
+    if (g < 0 || g > count) return 0;
+    if (g > 0 && compare_pair(handle, pair, node, g - 1) <= 0) return 0;
+    if (g == count) {
+        *r = 1;
+        return 1;
+    }
+    *r = compare_pair(handle, pair, node, g);
+    return *r < 0;
+}
+
+// The search of an insertion's descent in its node: the kept hints of the
+// handle's sets for that node first, then the binary search. Each set
+// remembers where the next key of a rising run goes: the position found in
+// an inner node, one further in a leaf. A miss is remembered by the set
+// that held the position found, which counts it as come true, or else by
+// the next set in turn, starting its count again.
+int hinted_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int count, int* p) {
+    const int depth = handle->hint_depth;
+    const int32_t block = handle->hint_block;
+    const int after = node_is_leaf(node) ? 1 : 0;
+    int r = 0;
+    for (IX_HINTS& set : handle->hint_sets) {
+        if (set.kept[depth] < 2 || set.block[depth] != block ||
+            hinted_position(handle, node, pair, set.next[depth], count, &r) != 1)
+            continue;
+        *p = set.next[depth];
+        set.next[depth] = static_cast<int16_t>(*p + after);
+        return r;
+    }
+    r = binary_search(handle, node, pair, count, p);
+    IX_HINTS* chosen = nullptr;
+    for (IX_HINTS& set : handle->hint_sets)
+        if (chosen == nullptr && set.block[depth] == block && set.next[depth] == *p) chosen = &set;
+    const bool held = chosen != nullptr;
+    if (!held) chosen = &handle->hint_sets[handle->hint_turn[depth]++ % IX_HINT_SETS];
+    chosen->block[depth] = block;
+    chosen->next[depth] = static_cast<int16_t>(*p + after);
+    chosen->kept[depth] = held ? static_cast<uint8_t>(std::min(chosen->kept[depth] + 1, 2)) : 0;
+    return r;
+}
+
+}  // namespace
+
+int node_search(IXHANDLE* handle, const uint8_t* node, const IXKEY* pair, int* p) {
+    *p = 0;
+    const int count = node_count(node);
+    if (count <= 0) return 1;
+    if (handle->hinting && handle->hint_depth < IX_HINT_DEPTHS) return hinted_search(handle, node, pair, count, p);
+    return binary_search(handle, node, pair, count, p);
 }
 
 int child_index_for(int r, int p) {

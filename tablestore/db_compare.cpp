@@ -6,17 +6,10 @@
 // binary numbers: folding would make, say, the position keys of blocks at 321
 // (0x141) and 353 (0x161) equal, and the engine stores equal neighbouring
 // keys only once. So every handle on the file compares two free-space keys
-// as plain bytes; the order of all keys stays that of the folded comparison
-// wherever it tells keys apart.
+// as plain bytes (table_key_compare, the index engine's
+// ix_text_or_binary_compare); the order of all keys stays that of the
+// folded comparison wherever it tells keys apart.
 #include "tablestore/db_internal.h"
-
-namespace {
-
-bool is_free_space_key(const uint8_t* key, int16_t length) {
-    return length > 0 && (key[0] == KEY_FREE_BY_POSITION || key[0] == KEY_FREE_BY_SIZE);
-}
-
-}  // namespace
 
 int free_space_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
     if (a_length <= 0) return b_length <= 0 ? 0 : -1;
@@ -26,10 +19,4 @@ int free_space_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     if (a_length == b_length) return 0;
     return a_length < b_length ? -1 : 1;
-}
-
-int table_key_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length) {
-    if (is_free_space_key(a, a_length) && is_free_space_key(b, b_length))
-        return free_space_compare(a, a_length, b, b_length);
-    return ix_default_compare(a, a_length, b, b_length);
 }

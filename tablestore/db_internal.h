@@ -119,9 +119,12 @@ void sibling_path(const char* data_path, const char* extension, char* out);
 int table_paths(const char* name, char* data_path, char* index_path);
 DBTABLE* find_open_table(const char* name);
 
-// Key comparisons of the table's index handles (db_compare.cpp).
+// Key comparisons of the table's index handles (db_compare.cpp): between
+// free-space keys, and of every key of the file. The free-space keys begin
+// with 0xFE and 0xFF, the bytes that the engine's comparison takes as plain.
 int free_space_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
-int table_key_compare(const uint8_t* a, int16_t a_length, const uint8_t* b, int16_t b_length);
+static_assert(KEY_FREE_BY_POSITION == 0xFE && KEY_FREE_BY_SIZE == 0xFF);
+inline constexpr IXCOMPARE table_key_compare = ix_text_or_binary_compare;
 
 // Data file (db_datafile.cpp).
 int write_data_header(int file, FIELDLIST names);

@@ -7,7 +7,9 @@
 //   sqlite-questions create DB          the empty table qvx with the indexes
 //                                       of "Number" and "difficulty"
 //   sqlite-questions import DB FILE     the rows of FILE added as one
-//                                       transaction, or none of them
+//                                       transaction, or none of them, with
+//                                       the rows that hold a question of the
+//                                       table or of an earlier row counted
 //   sqlite-questions export DB          every question as CSV on standard
 //                                       output, in the order they were added
 //   sqlite-questions check DB           PRAGMA integrity_check, the field
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "bench/sqlite-questions/csv_stream.h"
+#include "bench/sqlite-questions/duplicates.h"
 #include "bench/sqlite-questions/question_rows.h"
 #include "bench/support/sqlite_side.h"
 #include "schema/schemas.h"
@@ -79,6 +82,7 @@ void refuse(size_t& refusals, uint32_t line, const std::string& why) {
 
 // Rows are added as they are checked; a question number already stored
 // (or given by an earlier row) is refused. One refused row rolls all back.
+// Before the rows, the table's questions are read for the duplicate check.
 int import(sqlite3* db, const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return fail(nullptr, path);
@@ -95,6 +99,12 @@ int import(sqlite3* db, const char* path) {
     if (!sqlite_exec(db, "BEGIN IMMEDIATE")) {
         std::fclose(file);
         return fail(db, "begin");
+    }
+    DUPLICATES duplicates;
+    if (!read_table_texts(db, duplicates)) {
+        std::fclose(file);
+        sqlite_exec(db, "ROLLBACK");
+        return fail(db, "read");
     }
     std::string insert_sql = "INSERT INTO qvx VALUES (?";
     for (int f = 1; f < QVX_FIELD_COUNT; f++) insert_sql += ", ?";
@@ -118,6 +128,7 @@ int import(sqlite3* db, const char* path) {
             refuse(refusals, row.line, fault);
             continue;
         }
+        count_duplicate(duplicates, values, row.line);
         for (int f = 0; f < QVX_FIELD_COUNT; f++)
             sqlite3_bind_text(insert.handle, f + 1, values[static_cast<size_t>(f)].data(),
                               static_cast<int>(values[static_cast<size_t>(f)].size()), SQLITE_STATIC);
@@ -134,7 +145,7 @@ int import(sqlite3* db, const char* path) {
         return EXIT_REFUSED;
     }
     if (!sqlite_exec(db, "COMMIT")) return fail(db, "commit");
-    std::printf("added %zu questions to qvx\n", added);
+    std::printf("added %zu questions to qvx, %zu duplicates\n", added, duplicates.found);
     return EXIT_SUCCESS;
 }
 

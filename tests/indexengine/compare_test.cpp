@@ -3,9 +3,9 @@
 
 namespace {
 
-int compare(const std::string& a, const std::string& b) {
-    return ix_default_compare(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int16_t>(a.size()),
-                              reinterpret_cast<const uint8_t*>(b.data()), static_cast<int16_t>(b.size()));
+int compare(const std::string& a, const std::string& b, IXCOMPARE with = ix_default_compare) {
+    return with(reinterpret_cast<const uint8_t*>(a.data()), static_cast<int16_t>(a.size()),
+                reinterpret_cast<const uint8_t*>(b.data()), static_cast<int16_t>(b.size()));
 }
 
 TEST(CompareTest, DefaultOrderFoldsAsciiLetters) {
@@ -19,6 +19,24 @@ TEST(CompareTest, DefaultOrderFoldsAsciiLetters) {
         {"`", "A", 1},         {"Z", "a", 1},
     };
     for (const Case& c : cases) EXPECT_EQ(compare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+// Two keys that both begin with 0xFE or 0xFF compare as plain bytes, where
+// folding would make 0x41 and 0x61 equal; every other pair as by default.
+TEST(CompareTest, BinaryKeysCompareAsPlainBytes) {
+    struct Case {
+        std::string a, b;
+        int expected;
+    } cases[] = {
+        {"\xFE\x01\x41", "\xFE\x01\x61", -1}, {"\xFF\x61", "\xFF\x41", 1},   {"\xFE\x61", "\xFE\x61", 0},
+        {"\xFE\x41", std::string("\xFE\x41\x00", 3), -1},     {"\xFE\x7A", "\xFF\x01", -1},   {"\xFE\x61", "\xFE", 1},
+        {"abc", "ABC", 0},                      {"\xFE\x41", "\xE1", 1},       {"", "\xFE", -1},
+        {"\xFE", "", 1},                        {"a\xFE", "A\xFE", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compare(c.a, c.b, ix_text_or_binary_compare), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compare(c.b, c.a, ix_text_or_binary_compare), -c.expected) << c.b << " vs " << c.a;
+    }
 }
 
 class KeyLimitTest : public IxTest {};

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "tests/tools/tables_fixture.h"
+
 namespace {
 
 using FIELDS = std::vector<std::string>;
@@ -11,7 +13,7 @@ using FIELDS = std::vector<std::string>;
 struct PARSE_CASE {
     const char* name;
     std::string text;
-    std::vector<CSV_RECORD> expected;
+    std::vector<CSV_TEXT_RECORD> expected;
 };
 
 const PARSE_CASE parse_cases[] = {
@@ -35,7 +37,7 @@ const PARSE_CASE parse_cases[] = {
 
 TEST(Csv, ParsesRecordsWithTheirLines) {
     for (const PARSE_CASE& c : parse_cases) {
-        const std::vector<CSV_RECORD> records = csv_parse(c.text);
+        const std::vector<CSV_TEXT_RECORD> records = csv_records(c.text);
         ASSERT_EQ(records.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < records.size(); i++) {
             EXPECT_EQ(records[i].line, c.expected[i].line) << c.name << " record " << i;
@@ -50,14 +52,14 @@ TEST(Csv, ParsesRecordsWithTheirLines) {
 TEST(Csv, ARowOverTheLimitIsRefusedAndReadingGoesOn) {
     const std::string long_field(CSV_MAX_RECORD_BYTES, 'x');
     for (const std::string& row : {long_field + ",y", "\"" + long_field + "\"", "a," + long_field}) {
-        const std::vector<CSV_RECORD> records = csv_parse("head\n" + row + "\nnext\n");
+        const std::vector<CSV_TEXT_RECORD> records = csv_records("head\n" + row + "\nnext\n");
         ASSERT_EQ(records.size(), 3u);
         EXPECT_EQ(records[1].line, 2u);
         EXPECT_EQ(records[1].fault, "the row is longer than 1 MiB");
         EXPECT_EQ(records[2].fields, FIELDS{"next"});
     }
     const std::string just_fits(CSV_MAX_RECORD_BYTES, 'x');
-    EXPECT_EQ(csv_parse(just_fits)[0].fault, "");
+    EXPECT_EQ(csv_records(just_fits)[0].fault, "");
 }
 
 TEST(Csv, WritesQuotesOnlyWhereNeeded) {
@@ -75,7 +77,7 @@ TEST(Csv, WrittenRecordsReadBackTheSame) {
     };
     std::ostringstream out;
     for (const FIELDS& fields : records) csv_write_record(out, fields);
-    const std::vector<CSV_RECORD> back = csv_parse(out.str());
+    const std::vector<CSV_TEXT_RECORD> back = csv_records(out.str());
     ASSERT_EQ(back.size(), records.size());
     for (size_t i = 0; i < records.size(); i++) {
         EXPECT_EQ(back[i].fault, "");
@@ -84,10 +86,10 @@ TEST(Csv, WrittenRecordsReadBackTheSame) {
 }
 
 TEST(Csv, SemicolonsAndTabsCanSeparateTheFields) {
-    const std::vector<CSV_RECORD> semicolons = csv_parse("a;\"b;c\";d,e\r\n", ';');
+    const std::vector<CSV_TEXT_RECORD> semicolons = csv_records("a;\"b;c\";d,e\r\n", ';');
     ASSERT_EQ(semicolons.size(), 1u);
     EXPECT_EQ(semicolons[0].fields, (FIELDS{"a", "b;c", "d,e"}));
-    const std::vector<CSV_RECORD> tabs = csv_parse("a\tb c\t\n", '\t');
+    const std::vector<CSV_TEXT_RECORD> tabs = csv_records("a\tb c\t\n", '\t');
     ASSERT_EQ(tabs.size(), 1u);
     EXPECT_EQ(tabs[0].fields, (FIELDS{"a", "b c", ""}));
     std::ostringstream out;
@@ -117,11 +119,54 @@ TEST(Csv, TheDelimiterIsToldFromTheFirstLine) {
 }
 
 TEST(Csv, AMalformedRecordKeepsItsText) {
-    const std::vector<CSV_RECORD> records = csv_parse("ok\nsay \"hi\",x\r\nnext\n");
+    const std::vector<CSV_TEXT_RECORD> records = csv_records("ok\nsay \"hi\",x\r\nnext\n");
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[1].fault, "a quote inside an unquoted field");
     EXPECT_EQ(records[1].source, "say \"hi\",x");
     EXPECT_EQ(records[2].source, "");
+}
+
+// The records of a text given in two pieces, the first cut at `cut`: a
+// record that reaches the end of the first piece is read again once the
+// whole text is there, as the import's buffer does it.
+std::vector<CSV_TEXT_RECORD> records_read_in_pieces(const std::string& text, size_t cut) {
+    std::vector<CSV_TEXT_RECORD> records;
+    CSV_READER reader = csv_reader(',');
+    CSV_RECORD record;
+    size_t at = 0;
+    std::string_view piece = std::string_view(text).substr(0, cut);
+    for (;;) {
+        const CSV_READ read = csv_next_record(reader, piece, piece.size() == text.size(), at, record);
+        if (read == CSV_READ::END) break;
+        if (read == CSV_READ::MORE) {
+            EXPECT_LT(piece.size(), text.size()) << "cut " << cut;
+            if (piece.size() == text.size()) break;
+            piece = text;
+            continue;
+        }
+        records.push_back({record.line, std::vector<std::string>(record.fields.begin(), record.fields.end()),
+                           record.fault, std::string(record.source)});
+    }
+    return records;
+}
+
+// Every record shape of the cases above, each cut at every byte: the same
+// records, lines, faults and texts as read whole.
+TEST(Csv, ARecordCutByTheEndOfWhatIsReadIsReadAgainWhole) {
+    std::string text = "a,\"b\r\nc\",\"say \"\"hi\"\"\"\r\n\r\n\nx,y,\rlast\r\"\"\"\"\nab\"c,d\n\"a\"b,c\r\n";
+    text += ",\n\"never closed\nmore";
+    const std::vector<CSV_TEXT_RECORD> whole = csv_records(text);
+    ASSERT_EQ(whole.size(), 8u);
+    for (size_t cut = 0; cut <= text.size(); cut++) {
+        const std::vector<CSV_TEXT_RECORD> pieces = records_read_in_pieces(text, cut);
+        ASSERT_EQ(pieces.size(), whole.size()) << "cut " << cut;
+        for (size_t i = 0; i < whole.size(); i++) {
+            EXPECT_EQ(pieces[i].line, whole[i].line) << "cut " << cut << " record " << i;
+            EXPECT_EQ(pieces[i].fields, whole[i].fields) << "cut " << cut << " record " << i;
+            EXPECT_EQ(pieces[i].fault, whole[i].fault) << "cut " << cut << " record " << i;
+            EXPECT_EQ(pieces[i].source, whole[i].source) << "cut " << cut << " record " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -35,10 +35,58 @@ CELLS good_question(const CELLS& changes = {}) {
     return cells;
 }
 
-INPUT_FILE json_file(const std::vector<CELLS>& rows) {
-    INPUT_FILE file{{}, 0, {}};
+// What the checks make of a file's rows: as the import used to gather
+// them before writing, one record per accepted row.
+struct PREPARED_ROWS {
+    std::vector<std::vector<std::string>> records;
+    std::vector<IMPORT_RECORD> facts;  // one per record
+    std::vector<REFUSAL> refusals;
+    std::vector<REFUSAL> column_refusals;
+    std::vector<std::string> unknown_columns;
+    std::vector<size_t> refused_for_lack;
+};
+
+// A row as a file gives it: named cells (JSON Lines), or values under the
+// header (CSV), or a fault.
+struct TEST_ROW {
+    uint32_t line;
+    CELLS cells;
+    std::string fault = {};
+};
+
+// `header`: a CSV file's, whose columns name the cells of every row.
+PREPARED_ROWS prepare_rows(const std::vector<TEST_ROW>& rows, const std::vector<std::string>& fields,
+                           int32_t highest, const ROW_OPTIONS& options = {},
+                           const std::vector<std::string>& header = {}) {
+    PREPARED_ROWS prepared;
+    ROW_CHECKS checks = start_row_checks(fields, highest, options);
+    if (!header.empty()) prepared.column_refusals = check_header(checks, header, 1);
+    for (const TEST_ROW& test_row : rows) {
+        INPUT_ROW row;
+        row.line = test_row.line;
+        row.fault = test_row.fault;
+        for (const auto& [name, value] : test_row.cells) {
+            if (header.empty()) row.names.emplace_back(name);
+            row.values.emplace_back(value);
+        }
+        IMPORT_RECORD record;
+        std::string refusal;
+        if (check_row(checks, row, record, refusal)) {
+            prepared.records.push_back(record.values);
+            prepared.facts.push_back(record);
+        } else {
+            prepared.refusals.push_back({row.line, refusal});
+        }
+    }
+    prepared.unknown_columns = checks.unknown_columns;
+    prepared.refused_for_lack = checks.refused_for_lack;
+    return prepared;
+}
+
+std::vector<TEST_ROW> json_file(const std::vector<CELLS>& rows) {
+    std::vector<TEST_ROW> file;
     uint32_t line = 1;
-    for (const CELLS& cells : rows) file.rows.push_back({line++, cells, ""});
+    for (const CELLS& cells : rows) file.push_back({line++, cells});
     return file;
 }
 
@@ -153,10 +201,10 @@ TEST(ImportRows, AdvancedQuestionsHaveNoRetryOrDifficulty) {
 }
 
 TEST(ImportRows, CsvHeaderProblemsAreListedOnceAtItsLine) {
-    INPUT_FILE file{{"Question1", "Answer1", "Colour\x07", "answer1"}, 1, {}};
-    file.rows.push_back({2, {{"Question1", "What is red?"}, {"Answer1", "A colour"}, {"Colour\x07", "x"}, {"answer1", "y"}}, ""});
-    file.rows.push_back({3, {}, "has 1 fields, the header has 4"});
-    const PREPARED_ROWS prepared = prepare_rows(file, advanced, 0);
+    const std::vector<std::string> header = {"Question1", "Answer1", "Colour\x07", "answer1"};
+    const std::vector<TEST_ROW> rows = {{2, {{"", "What is red?"}, {"", "A colour"}, {"", "x"}, {"", "y"}}},
+                                        {3, {}, "has 1 fields, the header has 4"}};
+    const PREPARED_ROWS prepared = prepare_rows(rows, advanced, 0, {}, header);
     // The header's problems refuse the whole file; the rows say their own.
     ASSERT_EQ(prepared.column_refusals.size(), 2u);
     EXPECT_EQ(prepared.column_refusals[0].line, 1u);
@@ -293,13 +341,12 @@ TEST(ImportRows, KeepingLeftOutFieldsDefersTheirFaultsToTheNumberCheck) {
               "Answer1 must not be empty; retries must be a number from 1 to 20; difflevel must be a number from 1 "
               "to 3");
     ASSERT_EQ(prepared.records.size(), 1u);
-    const RECORD_FACTS& facts = prepared.facts[0];
+    const IMPORT_RECORD& facts = prepared.facts[0];
+    EXPECT_EQ(facts.line, 1u);
     ASSERT_EQ(facts.faults_if_added.size(), 3u);
     EXPECT_EQ(facts.faults_if_added[0].field, QVX_ANSWER1);
     std::vector<size_t> lacking(qvx.size(), 0);
-    const REFUSAL refusal = refusal_for_lack(facts, lacking);
-    EXPECT_EQ(refusal.line, 1u);
-    EXPECT_EQ(refusal.reason, prepared.refusals[0].reason);
+    EXPECT_EQ(reason_for_lack(facts, lacking), prepared.refusals[0].reason);
     EXPECT_EQ(lacking[QVX_RETRIES], 1u);
     EXPECT_EQ(lacking[QVX_HINT1], 0u);
 }

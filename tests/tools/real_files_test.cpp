@@ -55,7 +55,7 @@ TEST_F(RealFilesTest, RejectsHoldExactlyTheRowsThatCannotFitAndImportAgainAfterA
               "qvx: 32 rows read, 28 imported (28 added, 0 replaced), 4 refused (in " + rejects.string() +
                   "), 23 folded (45 characters, first on line 2: U+201C \xE2\x80\x9C as \")\n");
 
-    const std::vector<CSV_RECORD> kept = csv_parse(read_file(rejects));
+    const std::vector<CSV_TEXT_RECORD> kept = csv_records(read_file(rejects));
     ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept[0].fields, (std::vector<std::string>{"Number", "Question", "Answer1", "Hint", "keyw1",
                                                         "difflevel", "Source", "reason"}));
@@ -142,7 +142,7 @@ TEST_F(RealFilesTest, ASemicolonCopyImportsTheSameQuestions) {
     EXPECT_EQ(run_trivia_db(other, {"export", "qvx"}).out, from_commas);
     // The rejects keep the file's own delimiter.
     std::string expected_rejects;
-    for (const CSV_RECORD& record : csv_parse(rejects_of_commas)) {
+    for (const CSV_TEXT_RECORD& record : csv_records(rejects_of_commas)) {
         std::ostringstream line;
         csv_write_record(line, record.fields, ';');
         expected_rejects += line.str();

@@ -9,6 +9,7 @@
 #include "platform/files/dos_file.h"
 #include "schema/schemas_create.h"
 #include "tablestore/db.h"
+#include "tools/trivia-db/formats/csv.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/trivia_db.h"
 
@@ -111,6 +112,18 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+std::vector<CSV_TEXT_RECORD> csv_records(std::string_view text, char delimiter) {
+    std::vector<CSV_TEXT_RECORD> records;
+    CSV_READER reader = csv_reader(delimiter);
+    CSV_RECORD record;
+    size_t at = 0;
+    while (csv_next_record(reader, text, true, at, record) == CSV_READ::READ) {
+        records.push_back({record.line, std::vector<std::string>(record.fields.begin(), record.fields.end()),
+                           record.fault, std::string(record.source)});
+    }
+    return records;
 }
 
 void write_file(const std::filesystem::path& path, const std::string& text) {

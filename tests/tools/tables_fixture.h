@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schema/schemas.h"
@@ -49,6 +50,16 @@ RUN_RESULT run_trivia_db_typing(const std::filesystem::path& folder, std::vector
 std::string without_copy_note(const std::string& err);
 
 std::string read_file(const std::filesystem::path& path);
+
+// A CSV text's records with their fields copied, as csv_next_record reads
+// them from the whole text.
+struct CSV_TEXT_RECORD {
+    uint32_t line;
+    std::vector<std::string> fields;
+    std::string fault;
+    std::string source = {};
+};
+std::vector<CSV_TEXT_RECORD> csv_records(std::string_view text, char delimiter = ',');
 void write_file(const std::filesystem::path& path, const std::string& text);
 
 // A question record of `qvx` with the given stored number and texts.

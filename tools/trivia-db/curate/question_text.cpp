@@ -31,22 +31,35 @@ QUESTION_LINES question_lines_of(const std::vector<std::string>& field_names) {
     return lines;
 }
 
-void compared_text(const QUESTION_LINES& lines, const char* const* values, std::string& out) {
+namespace {
+
+template <typename VALUES>
+void compare_lines(const QUESTION_LINES& lines, const VALUES& values, std::string& out) {
     size_t length = 0;
     for (const int field : lines.fields)
-        if (field >= 0) length += std::char_traits<char>::length(values[field]);
+        if (field >= 0) length += values(field).size();
     // Every record of a table passes here: one sizing, then plain stores.
     out.resize(length);
     char* next = out.data();
     for (const int field : lines.fields) {
         if (field < 0) continue;
-        for (const char* c = values[field]; *c != '\0'; c++) {
-            const uint8_t kept = COMPARED_BYTE[static_cast<uint8_t>(*c)];
+        for (const char c : values(field)) {
+            const uint8_t kept = COMPARED_BYTE[static_cast<uint8_t>(c)];
             *next = static_cast<char>(kept);
             next += kept != 0;
         }
     }
     out.resize(static_cast<size_t>(next - out.data()));
+}
+
+}  // namespace
+
+void compared_text(const QUESTION_LINES& lines, const char* const* values, std::string& out) {
+    compare_lines(lines, [&](int field) { return std::string_view(values[field]); }, out);
+}
+
+void compared_text(const QUESTION_LINES& lines, const std::string_view* values, std::string& out) {
+    compare_lines(lines, [&](int field) { return values[field]; }, out);
 }
 
 uint64_t compared_text_hash(std::string_view text) {

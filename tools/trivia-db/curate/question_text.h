@@ -27,6 +27,8 @@ QUESTION_LINES question_lines_of(const std::vector<std::string>& field_names);
 // . , ; : ! ? ' " ` ( ) [ ] { } - _ / and code page 437's inverted marks
 // and angle quotes. Empty for a question of punctuation alone. Cannot fail.
 void compared_text(const QUESTION_LINES& lines, const char* const* values, std::string& out);
+// The same for values whose lengths are known (an import's records).
+void compared_text(const QUESTION_LINES& lines, const std::string_view* values, std::string& out);
 
 // A 64-bit hash of a compared text. Equal texts have equal hashes; a shared
 // hash is only a candidate, to be confirmed by comparing the texts.

@@ -1,9 +1,11 @@
 #include "tools/trivia-db/formats/cp437.h"
 
+#include <bit>
 #include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/cp437_fold.h"
+#include "tools/trivia-db/formats/eight_bytes.h"
 
 namespace {
 
@@ -46,6 +48,24 @@ bool next_code_point(std::string_view text, size_t& at, uint32_t& cp) {
     return cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
+// The end of the run of printable ASCII (0x20 to 0x7E) that starts at
+// `at`, taken eight bytes at a time: the lowest byte that is below 0x20,
+// has the top bit or is 0x7F ends it (each test marks that byte exactly,
+// and maybe bytes above it).
+size_t printable_run_end(std::string_view text, size_t at) {
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t TOPS = ONES << 7;
+    for (; at + 8 <= text.size(); at += 8) {
+        const uint64_t word = load_eight(text.data() + at);
+        const uint64_t below_space = (word - 0x20 * ONES) & ~word;
+        const uint64_t deletes = word ^ (0x7F * ONES);
+        const uint64_t ends = (below_space | ((deletes - ONES) & ~deletes) | word) & TOPS;
+        if (ends != 0) return at + static_cast<size_t>(std::countr_zero(ends) / 8);
+    }
+    while (at < text.size() && static_cast<uint8_t>(text[at]) >= 0x20 && static_cast<uint8_t>(text[at]) < 0x7F) ++at;
+    return at;
+}
+
 // `folded` null: no folding.
 CP437_RESULT convert(std::string_view text, std::string& out, CP437_FOLDED* folded) {
     out.clear();
@@ -53,10 +73,10 @@ CP437_RESULT convert(std::string_view text, std::string& out, CP437_FOLDED* fold
     size_t at = 0;
     while (at < text.size()) {
         // Printable ASCII stands for itself in both.
-        const auto lead = static_cast<uint8_t>(text[at]);
-        if (lead >= 0x20 && lead < 0x7F) {
-            out += static_cast<char>(lead);
-            ++at;
+        const size_t run_end = printable_run_end(text, at);
+        if (run_end > at) {
+            out.append(text, at, run_end - at);
+            at = run_end;
             continue;
         }
         uint32_t cp = 0;

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "tools/trivia-db/import/input_file.h"
+
 namespace {
 
 using JSON = nlohmann::ordered_json;
@@ -11,22 +13,28 @@ using JSON = nlohmann::ordered_json;
 // building the object: its keys at the outermost level with their texts or
 // whole numbers, each key seen once. The first fault stops the parse.
 struct ROW_READER : nlohmann::json_sax<JSON> {
-    INPUT_ROW& row;
+    JSONL_MEMBERS& row;
     int depth = 0;
     std::string current_key;
     std::unordered_set<std::string> keys;
 
-    explicit ROW_READER(INPUT_ROW& into) : row(into) {}
+    explicit ROW_READER(JSONL_MEMBERS& into) : row(into) {}
 
     bool fail(std::string fault) {
         row.fault = std::move(fault);
         return false;
     }
     // A value at the outermost level; `text` is its cell.
-    bool member(const std::string& text) {
+    bool member(std::string_view text) {
         if (depth == 0) return fail("not a JSON object");
         if (depth > 1) return true;
-        row.cells.emplace_back(current_key, text);
+        if (row.count == row.names.size()) {
+            row.names.emplace_back();
+            row.values.emplace_back();
+        }
+        row.names[row.count] = current_key;
+        row.values[row.count].assign(text);
+        row.count++;
         return true;
     }
     bool not_text() {
@@ -70,36 +78,14 @@ struct ROW_READER : nlohmann::json_sax<JSON> {
     }
 };
 
-INPUT_ROW parse_line(std::string_view line, uint32_t number) {
-    INPUT_ROW row{number, {}, ""};
-    ROW_READER reader(row);
-    if (!JSON::sax_parse(line, &reader) && row.fault.empty()) row.fault = "not valid JSON";
-    if (!row.fault.empty()) {
-        row.cells.clear();
-        row.source.assign(line);
-    }
-    return row;
-}
-
-bool is_blank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 }  // namespace
 
-std::vector<INPUT_ROW> jsonl_parse(std::string_view text) {
-    std::vector<INPUT_ROW> rows;
-    uint32_t number = 1;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        if (!is_blank(line)) rows.push_back(parse_line(line, number));
-        at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
-        number++;
-    }
-    return rows;
+void jsonl_read_line(std::string_view line, JSONL_MEMBERS& members) {
+    members.count = 0;
+    members.fault.clear();
+    ROW_READER reader(members);
+    if (!JSON::sax_parse(line, &reader) && members.fault.empty()) members.fault = "not valid JSON";
+    if (!members.fault.empty()) members.count = 0;
 }
 
 void jsonl_write_record(std::ostream& out, const std::vector<std::string>& names,

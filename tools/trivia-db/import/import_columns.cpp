@@ -8,8 +8,6 @@
 
 namespace {
 
-bool is_number(const FIELD_RULE* rule) { return rule != nullptr && rule->max_value > 0; }
-
 // What a column is called in messages: a field by the name its table gives
 // it, a joined column by its own.
 std::string shown_name(const IMPORT_COLUMN& column, const std::vector<std::string>& table_fields) {
@@ -18,7 +16,7 @@ std::string shown_name(const IMPORT_COLUMN& column, const std::vector<std::strin
 }
 
 // The lines go to the fields the table has, in line order.
-std::string wrapped_lines(const IMPORT_COLUMN& column, const std::string& text,
+std::string wrapped_lines(const IMPORT_COLUMN& column, std::string_view text,
                           const std::vector<std::string>& table_fields, std::vector<std::string>& values) {
     const FIELD_RULE* rule = question_field_rule(column.joined->lines[0]);
     const size_t width = (rule != nullptr ? *rule : LINE_RULE).width;
@@ -28,7 +26,7 @@ std::string wrapped_lines(const IMPORT_COLUMN& column, const std::string& text,
         return name + " holds a word longer than " + std::to_string(width) + " characters: " +
                quoted_for_message(cp437_to_utf8(long_word));
     }
-    const size_t lines = fields_filled(column).size();
+    const size_t lines = column.filled.count;
     if (values.size() > lines) {
         return name + " needs " + std::to_string(values.size()) + " lines of " + std::to_string(width) +
                " characters, " + std::to_string(lines) + " at most";
@@ -41,46 +39,43 @@ std::string wrapped_lines(const IMPORT_COLUMN& column, const std::string& text,
 
 IMPORT_COLUMN import_column(std::string_view name, const std::vector<std::string>& table_fields,
                             const std::vector<std::string>& ignored) {
-    if (ascii_same_ignoring_case(name, REASON_COLUMN)) return {COLUMN_ROLE::IGNORED, -1, nullptr, {}};
+    if (ascii_same_ignoring_case(name, REASON_COLUMN)) return {COLUMN_ROLE::IGNORED};
     for (const std::string& left_out : ignored)
-        if (ascii_same_ignoring_case(name, left_out)) return {COLUMN_ROLE::IGNORED, -1, nullptr, {}};
+        if (ascii_same_ignoring_case(name, left_out)) return {COLUMN_ROLE::IGNORED};
     const int field = field_position(table_fields, name);
-    if (field >= 0) return {COLUMN_ROLE::FIELD, field, nullptr, {}};
+    if (field >= 0) {
+        const FIELD_RULE* rule = question_field_rule(table_fields[static_cast<size_t>(field)]);
+        return {COLUMN_ROLE::FIELD, field, rule != nullptr && rule->max_value > 0, nullptr, {{field}, 1}};
+    }
     const JOINED_COLUMN* joined = joined_column_named(name);
-    if (joined == nullptr) return {COLUMN_ROLE::UNKNOWN, -1, nullptr, {}};
-    IMPORT_COLUMN column{COLUMN_ROLE::JOINED, -1, joined, {}};
-    bool any = false;
+    if (joined == nullptr) return {COLUMN_ROLE::UNKNOWN};
+    IMPORT_COLUMN column{COLUMN_ROLE::JOINED, -1, false, joined};
     for (size_t i = 0; i < joined->line_count; i++) {
-        column.line_fields.push_back(field_position(table_fields, joined->lines[i]));
-        any = any || column.line_fields.back() >= 0;
+        const int line_field = field_position(table_fields, joined->lines[i]);
+        column.line_fields[i] = line_field;
+        if (line_field >= 0) column.filled.fields[column.filled.count++] = line_field;
     }
     // A table without any of its lines has no such column.
-    if (!any) return {COLUMN_ROLE::UNKNOWN, -1, nullptr, {}};
+    if (column.filled.count == 0) return {COLUMN_ROLE::UNKNOWN};
     return column;
-}
-
-std::vector<int> fields_filled(const IMPORT_COLUMN& column) {
-    if (column.role == COLUMN_ROLE::FIELD) return {column.field};
-    std::vector<int> fields;
-    for (int field : column.line_fields)
-        if (field >= 0) fields.push_back(field);
-    return fields;
 }
 
 std::string column_values(const IMPORT_COLUMN& column, std::string_view text,
                           const std::vector<std::string>& table_fields, bool strict, CP437_FOLDED& folded,
                           std::vector<std::string>& values) {
-    values.resize(1);
+    if (values.empty()) values.emplace_back();
     std::string& converted = values[0];
     const CP437_RESULT result =
         strict ? utf8_to_cp437(text, converted) : utf8_to_cp437_folding(text, converted, folded);
     if (result.fault != CP437_FAULT::NONE) return shown_name(column, table_fields) + ": " + cp437_fault_text(result);
     if (column.role == COLUMN_ROLE::FIELD) {
-        if (is_number(question_field_rule(table_fields[static_cast<size_t>(column.field)])))
-            converted = std::string(without_blanks(converted));
+        if (column.number) {
+            const std::string_view trimmed = without_blanks(converted);
+            if (trimmed.size() != converted.size()) converted = std::string(trimmed);
+        }
         return "";
     }
-    const std::string whole = std::move(converted);
+    const std::string whole = converted;
     return wrapped_lines(column, whole, table_fields, values);
 }
 
@@ -96,9 +91,7 @@ std::string FIELD_GIVERS::give(const IMPORT_COLUMN& column, std::string_view nam
         return "columns " + quoted_for_message(giver) + " and " + quoted_for_message(name) + " both give " +
                cp437_to_utf8(table_fields[static_cast<size_t>(field)]);
     };
-    if (column.role == COLUMN_ROLE::FIELD) return take(column.field);
-    for (int field : column.line_fields) {
-        if (field < 0) continue;
+    for (const int field : column.filled) {
         std::string fault = take(field);
         if (!fault.empty()) return fault;
     }
@@ -131,9 +124,8 @@ std::string parse_defaults(const std::vector<std::string>& words, const std::str
                               entry.values);
         if (!fault.empty()) return said + fault;
         // A value every row would be refused for is refused once, here.
-        const std::vector<int> fields = fields_filled(column);
-        for (size_t i = 0; i < fields.size(); i++) {
-            const std::string& field = table_fields[static_cast<size_t>(fields[i])];
+        for (size_t i = 0; i < column.filled.count; i++) {
+            const std::string& field = table_fields[static_cast<size_t>(column.filled.fields[i])];
             const FIELD_RULE* rule = question_field_rule(field);
             if (rule == nullptr) continue;
             const std::vector<std::string> faults = rule_fault_texts(cp437_to_utf8(field), *rule, entry.values[i]);

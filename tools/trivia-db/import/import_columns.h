@@ -3,6 +3,7 @@
 // joined column whose text is word-wrapped into several fields (Question,
 // Hint), or a column the import leaves alone (`reason`, which a rejects
 // file adds, and those of --ignore-columns); and the values of --default.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,23 @@
 
 enum class COLUMN_ROLE { FIELD, JOINED, IGNORED, UNKNOWN };
 
+// The table positions of the fields a column fills, in line order.
+struct FILLED_FIELDS {
+    std::array<int, 5> fields;
+    size_t count;
+
+    const int* begin() const { return fields.data(); }
+    const int* end() const { return fields.data() + count; }
+};
+
 struct IMPORT_COLUMN {
     COLUMN_ROLE role;
-    int field;                     // FIELD: its table position
-    const JOINED_COLUMN* joined;   // JOINED
-    std::vector<int> line_fields;  // JOINED: the table position of each line, -1 where the table lacks it
+    int field = -1;                      // FIELD: its table position
+    bool number = false;                 // FIELD: a number, whose surrounding blanks are trimmed
+    const JOINED_COLUMN* joined = nullptr;  // JOINED
+    FILLED_FIELDS filled = {{}, 0};      // FIELD and JOINED: the fields it fills
+    // JOINED: the table position of each line, -1 where the table lacks it.
+    std::array<int, 5> line_fields = {};
 };
 
 // The column a rejects file adds to the refused rows, and the import leaves
@@ -29,18 +42,14 @@ constexpr const char* REASON_COLUMN = "reason";
 IMPORT_COLUMN import_column(std::string_view name, const std::vector<std::string>& table_fields,
                             const std::vector<std::string>& ignored);
 
-// The fields a column fills: its own, or the lines of a joined column that
-// the table has.
-std::vector<int> fields_filled(const IMPORT_COLUMN& column);
-
 // The values that `text` (UTF-8) gives the fields of `column`, one per
-// entry of fields_filled(column): converted to code page 437 (folded unless
-// `strict`, each fold counted in `folded`), blanks around a number trimmed
-// (" 2" is 2), a joined column's text word-wrapped into its lines (those it
-// does not need are empty). Returns "" or why the text cannot be stored:
-// "Question1: character U+4E2D is not in code page 437", "Question needs 6
-// lines of 60 characters, 5 at most", "Question holds a word longer than 60
-// characters: \"...\"".
+// entry of column.filled, into `values` (strings reused): converted to code
+// page 437 (folded unless `strict`, each fold counted in `folded`), blanks
+// around a number trimmed (" 2" is 2), a joined column's text word-wrapped
+// into its lines (those it does not need are empty). Returns "" or why the
+// text cannot be stored: "Question1: character U+4E2D is not in code page
+// 437", "Question needs 6 lines of 60 characters, 5 at most", "Question
+// holds a word longer than 60 characters: \"...\"".
 std::string column_values(const IMPORT_COLUMN& column, std::string_view text,
                           const std::vector<std::string>& table_fields, bool strict, CP437_FOLDED& folded,
                           std::vector<std::string>& values);
@@ -61,7 +70,7 @@ struct FIELD_GIVERS {
 // (--default NAME=VALUE): code page 437, one value per field it fills.
 struct COLUMN_DEFAULT {
     IMPORT_COLUMN column;
-    std::vector<std::string> values;  // per entry of fields_filled(column)
+    std::vector<std::string> values;  // per entry of column.filled
 };
 
 // Parses the words NAME=VALUE. A VALUE is folded unless `strict`, trimmed

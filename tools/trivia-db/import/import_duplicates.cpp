@@ -1,118 +1,97 @@
 #include "tools/trivia-db/import/import_duplicates.h"
 
-#include <unordered_map>
+#include <algorithm>
 
-#include "tools/trivia-db/curate/question_text.h"
+#include "schema/field_rules.h"
 #include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/table_access.h"
 
 namespace {
 
-// The compared text of every record, as the table will hold it.
-struct RECORD_TEXTS {
-    std::vector<std::string> texts;                            // per record; empty: nothing to compare
-    std::unordered_map<uint64_t, std::vector<size_t>> by_hash;  // records of each hash
-};
-
-// The question lines a record leaves: its own, and with `keep_left_out`
-// those of the question it replaces where its row gives none.
-int final_values(DBTABLE* table, DBINDEX* number_index, int number, const QUESTION_LINES& lines,
-                 const std::vector<std::string>& record, const RECORD_FACTS& facts, bool keep_left_out,
-                 std::vector<std::string>& values) {
-    values = record;
-    if (!facts.replaces || !keep_left_out) return 1;
-    const char* key[] = {record[static_cast<size_t>(number)].c_str(), nullptr};
-    if (db_find_record(table, number_index, key) != DB_FOUND) return -1;
-    std::vector<std::string> stored;
-    if (read_current_record(table, number_index, stored) != 1) return -1;
-    for (const int field : lines.fields)
-        if (field >= 0 && !facts.given[static_cast<size_t>(field)])
-            values[static_cast<size_t>(field)] = stored[static_cast<size_t>(field)];
-    return 1;
+// The digits of a number without a leading zero fit the 31 bits below
+// ODD_NUMBER, and their value gives the text back.
+bool plain_number(std::string_view stored) {
+    if (stored.empty() || stored.size() > 9 || (stored[0] == '0' && stored.size() > 1)) return false;
+    return std::all_of(stored.begin(), stored.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int record_texts(DBTABLE* table, DBINDEX* number_index, int number, const QUESTION_LINES& lines,
-                 const PREPARED_ROWS& prepared, bool keep_left_out, RECORD_TEXTS& texts) {
-    std::vector<std::string> values;
-    std::vector<const char*> pointers;
-    texts.texts.resize(prepared.records.size());
-    for (size_t r = 0; r < prepared.records.size(); r++) {
-        if (final_values(table, number_index, number, lines, prepared.records[r], prepared.facts[r], keep_left_out,
-                         values) != 1)
-            return -1;
-        pointers.clear();
-        for (const std::string& value : values) pointers.push_back(value.c_str());
-        compared_text(lines, pointers.data(), texts.texts[r]);
-        if (!texts.texts[r].empty()) texts.by_hash[compared_text_hash(texts.texts[r])].push_back(r);
-    }
-    return 1;
+uint32_t number_code(DUPLICATE_CHECK& check, std::string_view stored) {
+    if (plain_number(stored)) return static_cast<uint32_t>(digits_value(stored));
+    check.odd_numbers.emplace_back(stored);
+    return ODD_NUMBER | static_cast<uint32_t>(check.odd_numbers.size() - 1);
+}
+
+std::string number_text(const DUPLICATE_CHECK& check, uint32_t code) {
+    return code & ODD_NUMBER ? check.odd_numbers[code & ~ODD_NUMBER] : std::to_string(code);
+}
+
+uint64_t hash_of(const TABLE_TEXT& entry) { return uint64_t{entry.hash_high} << 32 | entry.hash_low; }
+
+// Hash order, then number order (stored_number_less): for plain numbers
+// their values.
+bool entry_before(const DUPLICATE_CHECK& check, const TABLE_TEXT& a, const TABLE_TEXT& b) {
+    if (hash_of(a) != hash_of(b)) return hash_of(a) < hash_of(b);
+    if (((a.number | b.number) & ODD_NUMBER) == 0) return a.number < b.number;
+    return stored_number_less(number_text(check, a.number), number_text(check, b.number));
 }
 
 }  // namespace
 
-int find_import_duplicates(DBTABLE* table, DBINDEX* number_index, const PREPARED_ROWS& prepared, bool keep_left_out,
-                           std::vector<DUPLICATE_ROW>& found) {
-    found.clear();
+int start_duplicate_check(DBTABLE* table, DUPLICATE_CHECK& check) {
     const std::vector<std::string> fields = table_field_names(table);
-    const int number = number_field_of(fields);
-    const QUESTION_LINES lines = question_lines_of(fields);
-    if (number < 0 || prepared.records.empty()) return 1;
-    RECORD_TEXTS texts;
-    if (record_texts(table, number_index, number, lines, prepared, keep_left_out, texts) != 1) return -1;
-
-    // Per record: the lowest stored number of a question of the table with
-    // its text; empty when none.
-    std::vector<std::string> in_table(prepared.records.size());
-    std::string text;
-    const int rc = scan_table(table, [&](uint32_t, const char* const* values) {
-        compared_text(lines, values, text);
-        if (text.empty()) return true;
-        const auto bucket = texts.by_hash.find(compared_text_hash(text));
-        if (bucket == texts.by_hash.end()) return true;
-        const std::string stored = values[number];
-        for (const size_t r : bucket->second) {
-            if (texts.texts[r] != text) continue;
-            if (prepared.facts[r].replaces && prepared.records[r][static_cast<size_t>(number)] == stored) continue;
-            std::string& lowest = in_table[r];
-            if (lowest.empty() || stored_number_less(stored, lowest)) lowest = stored;
-        }
+    check.number_field = number_field_of(fields);
+    check.lines = question_lines_of(fields);
+    if (check.number_field < 0) return 1;
+    const size_t number = static_cast<size_t>(check.number_field);
+    const int rc = scan_records(table, [&](uint32_t, int16_t, const char* const* values) {
+        const std::string_view stored = values[number];
+        if (plain_number(stored))
+            check.largest_number = std::max(check.largest_number, static_cast<uint32_t>(digits_value(stored)));
+        compared_text(check.lines, values, check.text);
+        if (check.text.empty()) return true;
+        const uint64_t hash = compared_text_hash(check.text);
+        std::vector<TABLE_TEXT>& part = check.table_texts[hash >> 56];
+        // Grown by a quarter rather than doubled: at a million questions the
+        // room to spare is the larger part of the memory.
+        if (part.size() == part.capacity()) part.reserve(part.size() + part.size() / 4 + 16);
+        part.push_back(
+            {static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), number_code(check, stored)});
         return true;
     });
     if (rc != 1) return -1;
-
-    std::unordered_map<std::string, size_t> first_of_text;
-    for (size_t r = 0; r < prepared.records.size(); r++) {
-        if (texts.texts[r].empty()) continue;
-        const auto [earlier, first] = first_of_text.emplace(texts.texts[r], r);
-        const uint32_t line = prepared.facts[r].line;
-        if (!in_table[r].empty()) {
-            found.push_back({r, line, number_in_words(in_table[r])});
-        } else if (!first) {
-            found.push_back({r, line, "line " + std::to_string(prepared.facts[earlier->second].line)});
-        }
+    for (std::vector<TABLE_TEXT>& part : check.table_texts) {
+        part.shrink_to_fit();
+        std::sort(part.begin(), part.end(),
+                  [&](const TABLE_TEXT& a, const TABLE_TEXT& b) { return entry_before(check, a, b); });
     }
     return 1;
 }
 
-std::vector<REFUSAL> leave_out_duplicates(PREPARED_ROWS& prepared, const std::vector<DUPLICATE_ROW>& duplicates) {
-    std::vector<REFUSAL> refusals;
-    std::vector<bool> left_out(prepared.records.size(), false);
-    for (const DUPLICATE_ROW& duplicate : duplicates) {
-        left_out[duplicate.record] = true;
-        refusals.push_back({duplicate.line, duplicate_text(duplicate), prepared.facts[duplicate.record].row});
-    }
-    size_t kept = 0;
-    for (size_t r = 0; r < prepared.records.size(); r++) {
-        if (left_out[r]) continue;
-        if (kept != r) {
-            prepared.records[kept] = std::move(prepared.records[r]);
-            prepared.facts[kept] = std::move(prepared.facts[r]);
-        }
-        kept++;
-    }
-    prepared.records.resize(kept);
-    prepared.facts.resize(kept);
-    return refusals;
+bool record_text_of(DUPLICATE_CHECK& check, const IMPORT_RECORD& record, const std::string_view* values,
+                    RECORD_TEXT& text) {
+    if (check.number_field < 0) return false;
+    compared_text(check.lines, values, check.text);
+    if (check.text.empty()) return false;
+    const uint64_t hash = compared_text_hash(check.text);
+    check.file_texts.prefetch({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)});
+    // Its own number is always a plain one.
+    const auto number = record.replaces ? digits_value(record.values[static_cast<size_t>(check.number_field)]) : 0;
+    text = {hash, record.line, record.replaces, static_cast<uint32_t>(number)};
+    return true;
 }
 
-std::string duplicate_text(const DUPLICATE_ROW& duplicate) { return "the same question as " + duplicate.of; }
+std::string duplicate_of(DUPLICATE_CHECK& check, const RECORD_TEXT& text) {
+    const uint64_t hash = text.hash;
+    const uint32_t earlier =
+        check.file_texts.note({static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash)}, text.line);
+    const std::vector<TABLE_TEXT>& part = check.table_texts[hash >> 56];
+    const TABLE_TEXT probe{static_cast<uint32_t>(hash >> 32), static_cast<uint32_t>(hash), 0};
+    auto entry = std::lower_bound(part.begin(), part.end(), probe,
+                                  [](const TABLE_TEXT& a, const TABLE_TEXT& b) { return hash_of(a) < hash_of(b); });
+    // A record is no duplicate of the question it replaces.
+    for (; entry != part.end() && hash_of(*entry) == hash; ++entry)
+        if (!text.replaces || entry->number != text.replaced) return number_in_words(number_text(check, entry->number));
+    return earlier != 0 ? "line " + std::to_string(earlier) : "";
+}
+
+std::string duplicate_text(const std::string& of) { return "the same question as " + of; }

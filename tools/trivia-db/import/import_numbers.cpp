@@ -1,85 +1,69 @@
 #include "tools/trivia-db/import/import_numbers.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
 
+#include "schema/field_rules.h"
 #include "tools/trivia-db/import/question_fields.h"
 #include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/table_health.h"
 
-namespace {
-
-// Why a record with this stored number cannot be imported; empty when it
-// can. Sets `replaces` for a number that one question of the table holds.
-struct NUMBER_CHECK {
-    DBTABLE* table;
-    DBINDEX* number_index;
-    bool replace;
-    std::map<std::string, std::vector<uint32_t>> shared;  // filled with `replace` only
-    std::unordered_map<std::string, uint32_t> first_line;  // of each number in the file
-
-    int verdict(const std::string& stored, uint32_t line, bool& replaces, std::string& refusal) {
-        const auto [earlier, first] = first_line.emplace(stored, line);
-        if (!first) {
-            refusal = number_in_words(stored) + " is given on line " + std::to_string(earlier->second) + " already";
-            return 1;
-        }
-        const auto held = shared.find(stored);
-        if (held != shared.end()) {
-            refusal = shared_number_text(stored, held->second) + "; it cannot be replaced";
-            return 1;
-        }
-        const char* key[] = {stored.c_str(), nullptr};
-        const int rc = db_find_record(table, number_index, key);
-        if (rc == -1) return -1;
-        if (rc != DB_FOUND) return 1;
-        if (replace) {
-            replaces = true;
+uint32_t NUMBER_LINES::note(uint32_t number, uint32_t line) {
+    if (runs.empty() || number >= runs.back().first + runs.back().count) {
+        RUN* last = runs.empty() ? nullptr : &runs.back();
+        if (last != nullptr && number == last->first + last->count && line == last->line + last->count) {
+            last->count++;
         } else {
-            refusal = number_in_words(stored) + " exists already (give --replace to update it)";
+            runs.push_back({number, line, 1});
         }
+        return 0;
+    }
+    const auto after = std::upper_bound(runs.begin(), runs.end(), number,
+                                        [](uint32_t n, const RUN& run) { return n < run.first; });
+    if (after != runs.begin()) {
+        const RUN& run = *(after - 1);
+        if (number < run.first + run.count) return run.line + (number - run.first);
+    }
+    return others.note({number}, line);
+}
+
+int start_number_checks(DBTABLE* table, DBINDEX* number_index, bool replace, NUMBER_CHECK& check) {
+    check.table = table;
+    check.number_index = number_index;
+    check.number_field = number_field_of(table_field_names(table));
+    check.replace = replace;
+    if (!replace || check.number_field < 0) return 1;
+    SHARED_NUMBERS shared;
+    if (shared_numbers(table, shared) != 1) return -1;
+    check.shared.insert(shared.begin(), shared.end());
+    return 1;
+}
+
+int check_number(NUMBER_CHECK& check, IMPORT_RECORD& record, std::vector<size_t>& refused_for_lack,
+                 std::string& refusal) {
+    refusal.clear();
+    record.replaces = false;
+    if (check.number_field < 0) return 1;
+    const std::string& stored = record.values[static_cast<size_t>(check.number_field)];
+    int32_t shown = 0;
+    shown_number_of(stored, &shown);
+    if (const uint32_t earlier = check.lines.note(static_cast<uint32_t>(shown), record.line); earlier != 0) {
+        refusal = number_in_words(stored) + " is given on line " + std::to_string(earlier) + " already";
         return 1;
     }
-};
-
-}  // namespace
-
-int check_import_numbers(DBTABLE* table, DBINDEX* number_index, bool replace, PREPARED_ROWS& prepared) {
-    const int number = number_field_of(table_field_names(table));
-    if (number < 0) return 1;
-    NUMBER_CHECK check{table, number_index, replace, {}, {}};
-    if (replace) {
-        SHARED_NUMBERS shared;
-        if (shared_numbers(table, shared) != 1) return -1;
-        check.shared.insert(shared.begin(), shared.end());
+    const auto held = check.shared.find(stored);
+    if (held != check.shared.end()) {
+        refusal = shared_number_text(stored, held->second) + "; it cannot be replaced";
+        return 1;
     }
-    PREPARED_ROWS kept;
-    kept.refusals = std::move(prepared.refusals);
-    kept.refused_for_lack = std::move(prepared.refused_for_lack);
-    for (size_t r = 0; r < prepared.records.size(); r++) {
-        RECORD_FACTS& facts = prepared.facts[r];
-        bool replaces = false;
-        std::string refusal;
-        if (check.verdict(prepared.records[r][static_cast<size_t>(number)], facts.line, replaces, refusal) != 1)
-            return -1;
-        if (!refusal.empty()) {
-            kept.refusals.push_back({facts.line, refusal, facts.row});
-            continue;
-        }
-        if (!replaces && !facts.faults_if_added.empty()) {
-            kept.refusals.push_back(refusal_for_lack(facts, kept.refused_for_lack));
-            continue;
-        }
-        facts.replaces = replaces;
-        kept.records.push_back(std::move(prepared.records[r]));
-        kept.facts.push_back(std::move(facts));
+    const char* key[] = {stored.c_str(), nullptr};
+    const bool above_table = digits_value(stored) > check.largest_in_table;
+    const int rc = above_table ? DB_NOT_FOUND : db_find_record(check.table, check.number_index, key);
+    if (rc == -1) return -1;
+    if (rc == DB_FOUND && !check.replace) {
+        refusal = number_in_words(stored) + " exists already (give --replace to update it)";
+        return 1;
     }
-    std::stable_sort(kept.refusals.begin(), kept.refusals.end(),
-                     [](const REFUSAL& a, const REFUSAL& b) { return a.line < b.line; });
-    prepared.records = std::move(kept.records);
-    prepared.facts = std::move(kept.facts);
-    prepared.refusals = std::move(kept.refusals);
-    prepared.refused_for_lack = std::move(kept.refused_for_lack);
+    record.replaces = rc == DB_FOUND;
+    if (!record.replaces && !record.faults_if_added.empty()) refusal = reason_for_lack(record, refused_for_lack);
     return 1;
 }

@@ -13,13 +13,13 @@ namespace {
 constexpr size_t NAMED_COLUMNS = 10;
 
 // `more`: what the count of those not listed says ("more problems are").
-void list(const std::vector<REFUSAL>& refusals, const std::string& source, const std::string& after_limit,
-          std::ostream& err, std::pair<const char*, const char*> more = {"more problem is", "more problems are"}) {
-    for (size_t i = 0; i < refusals.size() && i < LISTED_AT_MOST; i++) {
-        err << "trivia-db: " << source << ": line " << refusals[i].line << ": " << refusals[i].reason << "\n";
-    }
-    if (refusals.size() > LISTED_AT_MOST) {
-        err << "trivia-db: " << source << ": " << counted(refusals.size() - LISTED_AT_MOST, more.first, more.second)
+void list(const std::vector<REFUSAL>& first, size_t count, const std::string& source, const std::string& after_limit,
+          std::ostream& err, std::pair<const char*, const char*> more = {"more problem is", "more problems are"},
+          const char* after_each = "") {
+    for (const REFUSAL& refusal : first)
+        err << "trivia-db: " << source << ": line " << refusal.line << ": " << refusal.reason << after_each << "\n";
+    if (count > first.size()) {
+        err << "trivia-db: " << source << ": " << counted(count - first.size(), more.first, more.second)
             << " not listed" << after_limit << "\n";
     }
 }
@@ -40,8 +40,8 @@ std::string folding_example(const CP437_FOLDED& folded) {
     return std::string(code) + " " + folded.first_utf8 + " as " + cp437_to_utf8(folding);
 }
 
-void advise_ignoring(const PREPARED_ROWS& prepared, const std::string& source, std::ostream& err) {
-    const std::vector<std::string>& unknown = prepared.unknown_columns;
+void advise_ignoring(const ROW_CHECKS& checks, const std::string& source, std::ostream& err) {
+    const std::vector<std::string>& unknown = checks.unknown_columns;
     if (unknown.empty()) return;
     std::string names;
     for (size_t i = 0; i < unknown.size() && i < NAMED_COLUMNS; i++) {
@@ -55,13 +55,18 @@ void advise_ignoring(const PREPARED_ROWS& prepared, const std::string& source, s
 
 }  // namespace
 
-void advise_options(const PREPARED_ROWS& prepared, const std::vector<std::string>& table_fields,
-                    const std::string& source, std::ostream& err) {
-    advise_ignoring(prepared, source, err);
+void LISTING::add(uint32_t line, const std::string& reason) {
+    if (first.size() < LISTED_AT_MOST) first.push_back({line, reason});
+    count++;
+}
+
+void advise_options(const ROW_CHECKS& checks, const std::string& source, std::ostream& err) {
+    advise_ignoring(checks, source, err);
     // A value for every question only makes sense for the numbers: a retry
     // limit or a difficulty, never a question or an answer.
+    const std::vector<std::string>& table_fields = checks.table_fields;
     for (size_t field = 0; field < table_fields.size(); field++) {
-        const size_t rows = prepared.refused_for_lack[field];
+        const size_t rows = checks.refused_for_lack[field];
         const FIELD_RULE* rule = question_field_rule(table_fields[field]);
         if (rows == 0 || rule == nullptr || rule->max_value == 0 || rule->question_number) continue;
         const std::string name = cp437_to_utf8(table_fields[field]);
@@ -70,40 +75,40 @@ void advise_options(const PREPARED_ROWS& prepared, const std::vector<std::string
     }
 }
 
-void list_column_refusals(const PREPARED_ROWS& prepared, const std::string& source, std::ostream& err) {
-    list(prepared.column_refusals, source, "", err);
-    advise_ignoring(prepared, source, err);
-    err << "trivia-db: import refused ("
-        << counted(prepared.column_refusals.size(), "problem", "problems") << " in the columns); nothing was written\n";
+void list_column_refusals(const std::vector<REFUSAL>& refusals, const ROW_CHECKS& checks, const std::string& source,
+                          std::ostream& err) {
+    const std::vector<REFUSAL> first(refusals.begin(), refusals.begin() + static_cast<std::ptrdiff_t>(
+                                                                             std::min(refusals.size(), LISTED_AT_MOST)));
+    list(first, refusals.size(), source, "", err);
+    advise_ignoring(checks, source, err);
+    err << "trivia-db: import refused (" << counted(refusals.size(), "problem", "problems")
+        << " in the columns); nothing was written\n";
 }
 
-void list_row_refusals(const PREPARED_ROWS& prepared, const std::vector<std::string>& table_fields,
-                       size_t row_count, const std::string& source, std::ostream& err) {
-    list(prepared.refusals, source, " (--rejects FILE imports the other rows and writes these to FILE)", err);
-    advise_options(prepared, table_fields, source, err);
-    err << "trivia-db: import refused (" << counted(prepared.refusals.size(), "problem", "problems") << " in "
+void list_row_refusals(const LISTING& refusals, const ROW_CHECKS& checks, size_t row_count,
+                       const std::string& source, std::ostream& err) {
+    list(refusals.first, refusals.count, source, " (--rejects FILE imports the other rows and writes these to FILE)",
+         err);
+    advise_options(checks, source, err);
+    err << "trivia-db: import refused (" << counted(refusals.count, "problem", "problems") << " in "
         << counted(row_count, "row", "rows") << "); nothing was written\n";
 }
 
-void list_duplicates(const std::vector<DUPLICATE_ROW>& duplicates, bool left_out, const std::string& source,
-                     std::ostream& err) {
-    std::vector<REFUSAL> listed;
-    for (const DUPLICATE_ROW& duplicate : duplicates)
-        listed.push_back({duplicate.line, duplicate_text(duplicate) + (left_out ? "; left out" : "")});
-    list(listed, source, "", err, {"more duplicate is", "more duplicates are"});
+void list_duplicates(const LISTING& duplicates, bool left_out, const std::string& source, std::ostream& err) {
+    list(duplicates.first, duplicates.count, source, "", err, {"more duplicate is", "more duplicates are"},
+         left_out ? "; left out" : "");
 }
 
-std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, const PREPARED_ROWS& imported,
-                         const std::string& rejects_path) {
-    size_t folded_rows = 0;
-    uint64_t folded_characters = 0;
-    const RECORD_FACTS* first = nullptr;
-    for (const RECORD_FACTS& facts : imported.facts) {
-        if (facts.folded.count == 0) continue;
-        folded_rows++;
-        folded_characters += facts.folded.count;
-        if (first == nullptr) first = &facts;
+void IMPORT_COUNTS::imported(const IMPORT_RECORD& record) {
+    if (record.folded.count == 0) return;
+    if (folded_rows++ == 0) {
+        first_folded_line = record.line;
+        first_folded = record.folded;
     }
+    folded_characters += record.folded.count;
+}
+
+std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, const std::string& rejects_path) {
     std::string line = table + ": " + counted(counts.read, "row", "rows") + " read, " +
                        std::to_string(counts.added + counts.replaced) + " imported (" +
                        std::to_string(counts.added) + " added, " + std::to_string(counts.replaced) + " replaced), " +
@@ -113,10 +118,10 @@ std::string summary_line(const std::string& table, const IMPORT_COUNTS& counts, 
         line += ", " + counted(counts.duplicates, "duplicate", "duplicates");
         if (counts.duplicates_left_out) line += " left out" + (rejects_path.empty() ? "" : " (in " + rejects_path + ")");
     }
-    line += ", " + std::to_string(folded_rows) + " folded";
-    if (first != nullptr) {
-        line += " (" + counted(folded_characters, "character", "characters") + ", first on line " +
-                std::to_string(first->line) + ": " + folding_example(first->folded) + ")";
+    line += ", " + std::to_string(counts.folded_rows) + " folded";
+    if (counts.folded_rows > 0) {
+        line += " (" + counted(counts.folded_characters, "character", "characters") + ", first on line " +
+                std::to_string(counts.first_folded_line) + ": " + folding_example(counts.first_folded) + ")";
     }
     return line;
 }

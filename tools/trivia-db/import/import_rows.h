@@ -1,20 +1,20 @@
 #pragma once
-// Turns the rows of an import file into question records, checking each row
-// as the editor's question form checks what the operator types.
+// Turns the rows of an import file into question records, one row at a
+// time, checking each row as the editor's question form checks what the
+// operator types.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "schema/field_rules.h"
 #include "tools/trivia-db/formats/cp437.h"
 #include "tools/trivia-db/import/import_columns.h"
 #include "tools/trivia-db/import/input_file.h"
 
-constexpr size_t NO_ROW = static_cast<size_t>(-1);
-
 struct REFUSAL {
     uint32_t line;
     std::string reason;
-    size_t row = NO_ROW;  // index in INPUT_FILE::rows; NO_ROW for a problem of the CSV header
 };
 
 // A fault of a field that a row leaves out (empty, or filled by --default).
@@ -23,20 +23,23 @@ struct LEFT_OUT_FAULT {
     std::string fault;
 };
 
-// What the import knows of an accepted record besides its values.
-struct RECORD_FACTS {
-    uint32_t line;  // file line of its row
-    size_t row;     // index of its row in INPUT_FILE::rows
-    // Per table field: the row holds it, in a column of its own or as a line
-    // of a joined column. A --default for a column the row leaves out does
-    // not count.
-    std::vector<bool> given;
+// The record of a row that passed its checks, and what the import knows of
+// it besides its values. Its strings are reused from row to row.
+struct IMPORT_RECORD {
+    uint32_t line = 0;  // file line of its row
+    // Code page 437 values in table field order, the question number in its
+    // stored (biased) form.
+    std::vector<std::string> values;
+    // Per table field, 1 when the row holds it, in a column of its own or as
+    // a line of a joined column. A --default for a column the row leaves out
+    // does not count.
+    std::vector<uint8_t> given;
     // With ROW_OPTIONS::keep_left_out, a row with a Number defers the faults
     // of the fields it leaves out: they refuse it only when it adds a
     // question rather than replacing one.
     std::vector<LEFT_OUT_FAULT> faults_if_added;
-    CP437_FOLDED folded;  // the characters of the row that were folded
-    bool replaces;        // it replaces the question of its number (set by check_import_numbers)
+    CP437_FOLDED folded = {0, 0};  // the characters of the row that were folded
+    bool replaces = false;         // it replaces the question of its number (set by the number check)
 };
 
 struct ROW_OPTIONS {
@@ -46,30 +49,64 @@ struct ROW_OPTIONS {
     std::vector<COLUMN_DEFAULT> defaults;  // from parse_defaults
 };
 
-struct PREPARED_ROWS {
-    // One record per accepted row: code page 437 values in table field order,
-    // the question number in its stored (biased) form.
-    std::vector<std::vector<std::string>> records;
-    std::vector<RECORD_FACTS> facts;  // one per record
-    std::vector<REFUSAL> refusals;    // in file order; records are only usable when this is empty
-    // Problems of a CSV header (an unknown column, a field given twice):
-    // they refuse the file as a whole.
-    std::vector<REFUSAL> column_refusals;
+// A fault of a field's value against its rule.
+struct RULE_FAULT {
+    int field;
+    std::string fault;
+    bool given;  // the row holds the field
+};
+
+// What every row of one file is checked against, what the checks have
+// found over the rows so far, and room for the row being checked.
+struct ROW_CHECKS {
+    std::vector<std::string> table_fields;  // as the table's data file holds them
+    ROW_OPTIONS options;
+    std::vector<const FIELD_RULE*> rules;  // per field; null for fields the question forms lack
+    int number_field;                      // -1 for a table without question numbers
+    int64_t highest;                       // the highest question number stored or given so far
+    // CSV: the header's names, what each of its columns stands for and the
+    // column that gives each field, found once for all rows; a header
+    // without problems gives every row the same givers.
+    std::vector<std::string> header_names;
+    std::vector<IMPORT_COLUMN> header_columns;
+    FIELD_GIVERS header_givers;
+    bool has_header = false;
+    bool header_sound = false;
+
     std::vector<std::string> unknown_columns;  // their names, each once, in the order met
+    std::unordered_set<std::string> unknown_seen;  // in capitals
     // Per table field: how many refused rows lacked it (no column, or an
     // empty one, and no --default) while a question needs it.
     std::vector<size_t> refused_for_lack;
+
+    // The row being checked.
+    FIELD_GIVERS givers;
+    std::vector<uint8_t> refused;  // per field, 1: its cell was refused already, its rule is not checked
+    std::vector<std::string> faults;
+    std::vector<RULE_FAULT> rule_faults;
+    std::vector<std::string> cell_values;
 };
 
 // `table_fields`: the table's field names as its data file holds them.
 // `highest_number`: the highest visible question number in the table (0 when
-// it is empty). Rows without a number get the next numbers above the highest
-// one stored or given by an earlier row, as the editor's add mode offers
-// them; given numbers are kept as they are. Cannot fail.
-PREPARED_ROWS prepare_rows(const INPUT_FILE& file, const std::vector<std::string>& table_fields,
-                           int32_t highest_number, const ROW_OPTIONS& options = {});
+// it is empty).
+ROW_CHECKS start_row_checks(const std::vector<std::string>& table_fields, int32_t highest_number,
+                            const ROW_OPTIONS& options = {});
 
-// The refusal of a record that adds a question for the faults of the fields
-// its row left out (RECORD_FACTS::faults_if_added); counts each such field
+// A CSV file's header, whose columns stand for every row: its problems (an
+// unknown column, a field given twice), at line `line`, refuse the file as a
+// whole.
+std::vector<REFUSAL> check_header(ROW_CHECKS& checks, const std::vector<std::string>& header, uint32_t line);
+
+// Checks one row. True with the row's record in `record`, numbered: rows
+// without a number get the next numbers above the highest one stored or
+// given by an earlier row, as the editor's add mode offers them; given
+// numbers are kept as they are. False with why the row is refused in
+// `refusal` ("Question1 must have at least 5 characters; Answer1 must not
+// be empty"). Cannot fail.
+bool check_row(ROW_CHECKS& checks, const INPUT_ROW& row, IMPORT_RECORD& record, std::string& refusal);
+
+// Why a record that adds a question is refused for the faults of the fields
+// its row left out (IMPORT_RECORD::faults_if_added); counts each such field
 // in `refused_for_lack`.
-REFUSAL refusal_for_lack(const RECORD_FACTS& facts, std::vector<size_t>& refused_for_lack);
+std::string reason_for_lack(const IMPORT_RECORD& record, std::vector<size_t>& refused_for_lack);
