@@ -32,6 +32,7 @@
 
 #include "indexengine/ix_errors.h"
 #include "platform/files/dos_file.h"
+#include "platform/mix64.h"
 #include "tablestore/datafile_format.h"
 #include "tablestore/db_internal.h"
 
@@ -232,27 +233,17 @@ struct TALLY {
     bool operator==(const TALLY&) const = default;
 };
 
-// A 64-bit mixer (the finaliser of MurmurHash3): every input bit moves
-// about half of the output bits.
-uint64_t mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    x *= 0xC4CEB9FE1A85EC53ull;
-    return x ^ (x >> 33);
-}
-
 uint64_t entry_hash(uint64_t kind, const uint8_t* key, int16_t length, uint32_t position) {
-    uint64_t hash = mix(kind << 48 ^ static_cast<uint64_t>(static_cast<uint16_t>(length)) << 32 ^ position);
+    uint64_t hash = mix64(kind << 48 ^ static_cast<uint64_t>(static_cast<uint16_t>(length)) << 32 ^ position);
     int i = 0;
     for (; i + 8 <= length; i += 8) {
         uint64_t word;
         std::memcpy(&word, key + i, sizeof word);
-        hash = mix(hash ^ word);
+        hash = mix64(hash ^ word);
     }
     uint64_t tail = 0;
     for (int shift = 0; i < length; ++i, shift += 8) tail |= static_cast<uint64_t>(key[i]) << shift;
-    return mix(hash ^ tail);
+    return mix64(hash ^ tail);
 }
 
 // Free blocks are tallied twice, once for each kind of their entries.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mix64.h"
+
 namespace {
 
 // "TRVJRNL" and the version's digit.
@@ -27,15 +29,6 @@ uint64_t get(const uint8_t* at, int bytes) {
     uint64_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) value = value << 8 | at[i];
     return value;
-}
-
-uint64_t mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
 }
 
 uint32_t sectors_of(uint32_t count) { return (count + JOURNAL_SECTOR_SIZE - 1) / JOURNAL_SECTOR_SIZE; }
@@ -163,11 +156,11 @@ uint64_t journal_checksum(const uint8_t* bytes, uint64_t count) {
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
         std::memcpy(&word, bytes + i, 8);
-        h = (h ^ mix(word)) * 0x100000001B3ull;
+        h = (h ^ mix64(word)) * 0x100000001B3ull;
     }
     uint64_t tail = 0;
     for (uint64_t j = count; j > i; --j) tail = tail << 8 | bytes[j - 1];
-    return mix(h ^ mix(tail + count));
+    return mix64(h ^ mix64(tail + count));
 }
 
 bool journal_append_header(std::vector<uint8_t>& out, uint32_t page_size, uint64_t sealed_length,
