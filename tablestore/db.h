@@ -236,6 +236,10 @@ int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size);
 // Reads the first `size` bytes of a held file into `buffer`. 1, or -1 with
 // DBE_DATA_IO (the file is shorter or cannot be read).
 int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size);
+// Reads the `size` bytes at `offset` of a held file into `buffer`, as
+// db_read_held_file does: a file is copied or walked a piece at a time.
+int db_read_held_file_part(const DBFILES* files, DB_TABLE_FILE file, uint32_t offset, uint8_t* buffer,
+                           uint32_t size);
 // Deletes a kept journal (the caller has saved it). 1, or -1 (DBE_DATA_IO).
 int db_remove_kept_journal(DBFILES* files);
 // Replaces the whole contents of both held files with the given bytes, as one

@@ -209,10 +209,16 @@ int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size) 
 }
 
 int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size) {
+    return db_read_held_file_part(files, file, 0, buffer, size);
+}
+
+int db_read_held_file_part(const DBFILES* files, DB_TABLE_FILE file, uint32_t offset, uint8_t* buffer,
+                           uint32_t size) {
     db_errno = DBE_NONE;
+    if (offset > static_cast<uint32_t>(INT32_MAX)) return db_fail(DBE_DATA_IO);
     const int handle = dos_open_read_only(files->paths[file]);
     if (handle < 0) return db_fail(DBE_DATA_IO);
-    int result = 1;
+    int result = dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_SET) == static_cast<int32_t>(offset) ? 1 : -1;
     for (uint32_t done = 0; done < size && result == 1;) {
         const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
         if (dos_read(handle, buffer + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include "platform/files/dos_file.h"
 #include "platform/files/dos_path.h"
+#include "tools/trivia-db/backup/backup_folder.h"
 #include "tools/trivia-db/backup/table_fingerprint.h"
+#include "tools/trivia-db/table_access.h"
 #include "tools/trivia-db/wording.h"
 
 namespace {
@@ -50,16 +53,38 @@ int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_
     return db_read_held_file(&files, file, bytes.data(), size);
 }
 
-int read_table_copy(const DBFILES& files, const std::string& table, TABLE_COPY& copy) {
-    copy = TABLE_COPY{table, held_file_name(files, DB_DATA_FILE), held_file_name(files, DB_INDEX_FILE), {}, {}, false,
+int held_table_of(const DBFILES& files, const std::string& table, HELD_TABLE& held) {
+    held = HELD_TABLE{table, held_file_name(files, DB_DATA_FILE), held_file_name(files, DB_INDEX_FILE), 0, 0, false,
                       dos_file_mode(files.paths[DB_DATA_FILE]), dos_file_mode(files.paths[DB_INDEX_FILE])};
-    if (read_held_bytes(files, DB_DATA_FILE, copy.data) != 1) {
+    if (db_held_file_size(&files, DB_DATA_FILE, &held.data_size) != 1) {
         if (db_errno == DBE_NONE) db_errno = DBE_DATA_OPEN;
         return -1;
     }
-    const int index = read_held_bytes(files, DB_INDEX_FILE, copy.index);
-    copy.has_index = index == 1;
+    const int index = db_held_file_size(&files, DB_INDEX_FILE, &held.index_size);
+    held.has_index = index == 1;
     return index < 0 ? -1 : 1;
+}
+
+int read_table_copy(const DBFILES& files, const std::string& table, TABLE_COPY& copy) {
+    HELD_TABLE held;
+    if (held_table_of(files, table, held) != 1) return -1;
+    copy = TABLE_COPY{table, held.data_name, held.index_name, std::vector<uint8_t>(held.data_size),
+                      std::vector<uint8_t>(held.has_index ? held.index_size : 0), held.has_index, held.data_mode,
+                      held.index_mode};
+    if (db_read_held_file(&files, DB_DATA_FILE, copy.data.data(), held.data_size) != 1) return -1;
+    if (held.has_index && db_read_held_file(&files, DB_INDEX_FILE, copy.index.data(), held.index_size) != 1) return -1;
+    return 1;
+}
+
+std::string copy_held_file(const DBFILES& files, DB_TABLE_FILE file, uint32_t size, const std::string& folder,
+                           mode_t mode) {
+    const std::string name = held_file_name(files, file);
+    return write_backup_copy_from(folder, name, size, mode, [&](uint64_t offset, uint8_t* buffer, size_t piece) {
+        dos_error_clear();
+        if (db_read_held_file_part(&files, file, static_cast<uint32_t>(offset), buffer, static_cast<uint32_t>(piece)) == 1)
+            return std::string();
+        return name + ": " + failure_text(db_errno);
+    });
 }
 
 std::string copy_sizes_text(const TABLE_COPY& copy) {

@@ -41,5 +41,29 @@ int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_
 // Reads both held files into `copy`. 1, or -1 (db_errno says why).
 int read_table_copy(const DBFILES& files, const std::string& table, TABLE_COPY& copy);
 
+// A held table's files as they are, without their bytes, which are copied a
+// piece at a time.
+struct HELD_TABLE {
+    std::string table;
+    std::string data_name;
+    std::string index_name;
+    uint32_t data_size;
+    uint32_t index_size;
+    bool has_index;
+    mode_t data_mode;
+    mode_t index_mode;
+};
+
+// The held table's files: 1, or -1 (db_errno says why; DBE_DATA_OPEN when
+// the data file does not exist).
+int held_table_of(const DBFILES& files, const std::string& table, HELD_TABLE& held);
+
+// Copies the `size` bytes of a held file into `folder` under its own name,
+// a piece at a time through the file layer (under the hold's lock), with
+// the permission bits `mode`. "" or why not: write_backup_copy's faults, or
+// "QVX.DB: " and failure_text's when a piece cannot be read.
+std::string copy_held_file(const DBFILES& files, DB_TABLE_FILE file, uint32_t size, const std::string& folder,
+                           mode_t mode);
+
 // "QVX.DB (1234 bytes) and QVX.IDX (2048 bytes)".
 std::string copy_sizes_text(const TABLE_COPY& copy);
