@@ -16,6 +16,7 @@
 // Not re-entrant: all tables share one key buffer, one loaded-record slot and
 // db_errno.
 #include <cstdint>
+#include <functional>
 
 struct IXHANDLE;
 
@@ -248,6 +249,17 @@ int db_remove_kept_journal(DBFILES* files);
 // (rolled back; the file error says why) or DBE_UNDO_FAILED.
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size);
+// A file's bytes as they are read a piece at a time: `read` puts the `size`
+// bytes at `offset` into `buffer`, 1, or -1 when they cannot be read.
+struct DB_BYTE_SOURCE {
+    uint32_t size;   // of the file
+    uint32_t piece;  // the bytes read at a time (at least 1)
+    std::function<int(uint32_t offset, uint8_t* buffer, uint32_t size)> read;
+};
+// As db_replace_held_files, with the new contents read from the sources a
+// piece at a time; a source that cannot be read rolls the transaction back
+// (DBE_TRANSACTION).
+int db_replace_held_files_from(DBFILES* files, const DB_BYTE_SOURCE& data, const DB_BYTE_SOURCE& index);
 // Begins creating the held table afresh, as db_begin_create_table does: the
 // caller adds indexes and records and ends the transaction. The table takes
 // the locks over and releases them when it is closed, so `files` holds

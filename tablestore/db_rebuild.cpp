@@ -18,6 +18,7 @@
 // file; taking a lock again on a file whose lock this program holds changes
 // nothing, which is how db_begin_rebuild_table hands the locks to the table
 // without letting them go in between.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,19 +70,34 @@ bool held_exclusively(const DBFILES* files) {
     return true;
 }
 
-// Empties the file and writes `size` bytes into it; inside a transaction the
-// journal keeps what was there.
-int write_whole_file(const char* path, const uint8_t* bytes, uint32_t size) {
+// Empties the file and writes the source's bytes into it; inside a
+// transaction the journal keeps what was there.
+int write_file_from(const char* path, const DB_BYTE_SOURCE& source) {
     const int handle = dos_create(path);
     if (handle < 0) return -1;
+    std::vector<uint8_t> buffer(std::min(source.size, std::max(source.piece, 1u)));
     int result = 1;
-    for (uint32_t done = 0; done < size && result == 1;) {
-        const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
-        if (dos_write(handle, bytes + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;
+    for (uint32_t done = 0; done < source.size && result == 1;) {
+        const auto piece = static_cast<uint32_t>(std::min<size_t>(source.size - done, buffer.size()));
+        if (source.read(done, buffer.data(), piece) != 1) result = -1;
+        for (uint32_t written = 0; written < piece && result == 1;) {
+            const uint32_t part = std::min(piece - written, PIECE_BYTES);
+            if (dos_write(handle, buffer.data() + written, static_cast<uint16_t>(part)) != static_cast<int32_t>(part))
+                result = -1;
+            written += part;
+        }
         done += piece;
     }
     if (dos_close(handle) != 0) result = -1;
     return result;
+}
+
+// The `size` bytes at `bytes`, as a source.
+DB_BYTE_SOURCE bytes_source(const uint8_t* bytes, uint32_t size) {
+    return {size, size, [bytes](uint32_t offset, uint8_t* buffer, uint32_t piece) {
+                std::memcpy(buffer, bytes + offset, piece);
+                return 1;
+            }};
 }
 
 // One directory entry (name, NUL, key field names each with its NUL) as a
@@ -238,6 +254,10 @@ int db_remove_kept_journal(DBFILES* files) {
 
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size) {
+    return db_replace_held_files_from(files, bytes_source(data, data_size), bytes_source(index, index_size));
+}
+
+int db_replace_held_files_from(DBFILES* files, const DB_BYTE_SOURCE& data, const DB_BYTE_SOURCE& index) {
     db_errno = DBE_NONE;
     if (!held_exclusively(files)) return -1;
     DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
@@ -247,8 +267,8 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
         const int undone = dos_rollback(transaction);
         return undone != 0 ? file_transaction_failed(undone) : db_fail(code);
     }
-    if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
-        write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1)
+    if (write_file_from(files->paths[DB_DATA_FILE], data) != 1 ||
+        write_file_from(files->paths[DB_INDEX_FILE], index) != 1)
         return file_transaction_failed(dos_rollback(transaction));
     if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
     files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = false;

@@ -17,7 +17,7 @@ const uint8_t* as_bytes(std::string_view bytes) { return reinterpret_cast<const 
 // the walk's current entry, so the bytes before it are dropped. A source
 // that cannot be read ends the file where it failed (`failed`).
 struct WINDOW {
-    const SALVAGE_SOURCE& source;
+    const DB_BYTE_SOURCE& source;
     uint32_t data_start;
     uint32_t start = 0;
     std::vector<char> bytes;
@@ -174,7 +174,7 @@ uint32_t db_data_start_for(FIELDLIST names) {
     return data_start_after(names_size);
 }
 
-int db_salvage_walk(const SALVAGE_SOURCE& source, uint32_t data_start, uint16_t field_count,
+int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t field_count,
                     const KEPT_RECORD_VISIT& visit, SALVAGE& salvage) {
     salvage = SALVAGE{0, {}, {}, 0};
     WALK walk{WINDOW{source, data_start, 0, {}, {}, false}, field_count};
@@ -226,7 +226,7 @@ int db_salvage_walk(const SALVAGE_SOURCE& source, uint32_t data_start, uint16_t 
 
 SALVAGE db_salvage_records(std::string_view bytes, uint32_t data_start, uint16_t field_count) {
     const auto size = static_cast<uint32_t>(bytes.size());
-    const SALVAGE_SOURCE source{size, size, [&](uint32_t offset, uint8_t* buffer, uint32_t piece) {
+    const DB_BYTE_SOURCE source{size, size, [&](uint32_t offset, uint8_t* buffer, uint32_t piece) {
                                     std::memcpy(buffer, bytes.data() + offset, piece);
                                     return 1;
                                 }};

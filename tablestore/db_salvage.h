@@ -60,14 +60,6 @@ struct SALVAGE {
     uint32_t free_blocks;  // sound free blocks, dropped
 };
 
-// A data file's bytes as the walk reads them: `read` puts the `size` bytes
-// at `offset` into `buffer`, 1, or -1 when they cannot be read.
-struct SALVAGE_SOURCE {
-    uint32_t size;   // of the file
-    uint32_t piece;  // the bytes read at a time (at least 1)
-    std::function<int(uint32_t offset, uint8_t* buffer, uint32_t size)> read;
-};
-
 // What the walk reads at a time from a file on disk.
 constexpr uint32_t SALVAGE_PIECE_BYTES = 0x40000;
 
@@ -81,7 +73,7 @@ using KEPT_RECORD_VISIT = std::function<bool(const KEPT_RECORD& record, const ch
 // ahead at (a piece or two, unless a stretch without NUL bytes is longer).
 // The walk is the same whatever the pieces. 1, 0 when `visit` stopped the
 // walk, or -1 when the source could not be read.
-int db_salvage_walk(const SALVAGE_SOURCE& source, uint32_t data_start, uint16_t field_count,
+int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t field_count,
                     const KEPT_RECORD_VISIT& visit, SALVAGE& salvage);
 
 // The walk of a file held whole in `bytes`, with the records kept. Cannot

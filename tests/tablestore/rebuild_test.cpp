@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/host_io.h"
 #include "tablestore/db_salvage.h"
@@ -173,6 +174,34 @@ TEST_F(RebuildTest, AFailedReplacementLeavesTheFilesAsTheyWere) {
         EXPECT_FALSE(file_exists("Q.JNL"));
     }
     expect_sound("q");
+}
+
+// Contents read a piece at a time: a piece that cannot be read rolls the
+// replacement back.
+TEST_F(RebuildTest, ReplacingFromSourcesWritesThemOrNothing) {
+    const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+    Bytes other(300000);
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<uint8_t>(i * 13);
+    const auto source_of = [&other](uint32_t fails_at) {
+        return DB_BYTE_SOURCE{static_cast<uint32_t>(other.size()), 70000,
+                              [&other, fails_at](uint32_t offset, uint8_t* buffer, uint32_t size) {
+                                  if (offset + size > fails_at) return -1;
+                                  std::memcpy(buffer, other.data() + offset, size);
+                                  return 1;
+                              }};
+    };
+    DBFILES files;
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_EXCLUSIVE, &files), 1);
+    EXPECT_EQ(db_replace_held_files_from(&files, source_of(UINT32_MAX), source_of(200000)), -1);
+    EXPECT_EQ(db_errno, DBE_TRANSACTION);
+    EXPECT_EQ(held_bytes(files, DB_DATA_FILE), data);
+    EXPECT_EQ(held_bytes(files, DB_INDEX_FILE), index);
+    EXPECT_FALSE(file_exists("Q.JNL"));
+    ASSERT_EQ(db_replace_held_files_from(&files, source_of(UINT32_MAX), source_of(UINT32_MAX)), 1);
+    EXPECT_EQ(db_release_table_files(&files), 1);
+    EXPECT_EQ(file_bytes("Q.DB"), other);
+    EXPECT_EQ(file_bytes("Q.IDX"), other);
+    EXPECT_FALSE(file_exists("Q.JNL"));
 }
 
 TEST_F(RebuildTest, ReplacingNeedsAnExclusiveHold) {

@@ -190,7 +190,7 @@ TEST(Salvage, RandomDamageNeverMakesTheWalkGoWrong) {
 
 // A source over bytes held here, read `piece` bytes at a time, failing from
 // `fails_at` on.
-SALVAGE_SOURCE source_of(const std::string& bytes, uint32_t piece, uint32_t fails_at = UINT32_MAX) {
+DB_BYTE_SOURCE source_of(const std::string& bytes, uint32_t piece, uint32_t fails_at = UINT32_MAX) {
     return {static_cast<uint32_t>(bytes.size()), piece,
             [&bytes, fails_at](uint32_t offset, uint8_t* buffer, uint32_t size) {
                 if (uint64_t{offset} + size > fails_at) return -1;

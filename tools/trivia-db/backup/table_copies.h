@@ -1,6 +1,7 @@
 #pragma once
-// The bytes of a table's two files, read under its lock, as backup takes them
-// and restore puts them back.
+// A table's two files held under its lock, as backup, restore and repair
+// copy them a piece at a time (HELD_TABLE, copy_held_file, the sources), and
+// the bytes of a table open here read whole (TABLE_COPY).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tablestore/db.h"
+#include "tablestore/db_salvage.h"
 
 struct TABLE_COPY {
     std::string table;
@@ -34,13 +36,6 @@ mode_t dos_file_mode(const std::string& dos_path);
 // empty otherwise.
 std::string link_out_of_folder_text(const DBFILES& files, DB_TABLE_FILE file, const std::string& data_folder);
 
-// Reads the held file into `bytes`: 1, 0 when it does not exist, -1 (db_errno
-// says why).
-int read_held_bytes(const DBFILES& files, DB_TABLE_FILE file, std::vector<uint8_t>& bytes);
-
-// Reads both held files into `copy`. 1, or -1 (db_errno says why).
-int read_table_copy(const DBFILES& files, const std::string& table, TABLE_COPY& copy);
-
 // A held table's files as they are, without their bytes, which are copied a
 // piece at a time.
 struct HELD_TABLE {
@@ -66,4 +61,23 @@ std::string copy_held_file(const DBFILES& files, DB_TABLE_FILE file, uint32_t si
                            mode_t mode);
 
 // "QVX.DB (1234 bytes) and QVX.IDX (2048 bytes)".
-std::string copy_sizes_text(const TABLE_COPY& copy);
+std::string copy_sizes_text(const HELD_TABLE& copy);
+
+// Reads the first bytes of the held data file of `size` bytes, where its
+// header is (DB_HEADER_BYTES_AT_MOST, or all of a shorter file), into
+// `header`. 1, or -1 (db_errno says why).
+int read_held_header(const DBFILES& files, uint32_t size, std::string& header);
+
+// The held data file of `size` bytes, read a piece at a time under the
+// hold's lock.
+DB_BYTE_SOURCE held_data_source(const DBFILES& files, uint32_t size);
+
+// A file of a backup folder, read a piece at a time by its source: `size`
+// bytes are read, and a file that is shorter or cannot be opened fails the
+// read. Closed by close_copy_file.
+struct COPY_FILE {
+    int fd;
+    DB_BYTE_SOURCE source;
+};
+COPY_FILE open_copy_file(const std::string& folder, const std::string& name, uint32_t size);
+void close_copy_file(COPY_FILE& file);

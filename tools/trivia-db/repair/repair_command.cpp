@@ -2,10 +2,6 @@
 // still holds. The original files are copied into a dated backup folder
 // first; the new contents go into the same files under their exclusive locks,
 // as one transaction that creates the table afresh.
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -74,18 +70,8 @@ std::string read_originals(const DBFILES& files, const std::string& name, ORIGIN
     if (held_table_of(files, name, originals.files) != 1 ||
         (files.journal_kept && db_held_file_size(&files, DB_JOURNAL_FILE, &originals.journal_size) != 1))
         return failure_text(db_errno);
-    originals.header.resize(std::min(originals.files.data_size, DB_HEADER_BYTES_AT_MOST));
-    if (db_read_held_file(&files, DB_DATA_FILE, reinterpret_cast<uint8_t*>(originals.header.data()),
-                          static_cast<uint32_t>(originals.header.size())) != 1)
-        return failure_text(db_errno);
+    if (read_held_header(files, originals.files.data_size, originals.header) != 1) return failure_text(db_errno);
     return "";
-}
-
-// The held data file, read a piece at a time under the hold's lock.
-SALVAGE_SOURCE held_data_source(const DBFILES& files, uint32_t size) {
-    return {size, SALVAGE_PIECE_BYTES, [&files](uint32_t offset, uint8_t* buffer, uint32_t piece) {
-                return db_read_held_file_part(&files, DB_DATA_FILE, offset, buffer, piece);
-            }};
 }
 
 // Copies the originals into the run's backup folder, each with the
@@ -167,24 +153,13 @@ int create_indexes(DBTABLE* table, const std::string& name, const std::vector<IN
 // which the caller ends, walking the copy of the data file in the backup
 // folder (the data file itself is being rebuilt). The walk must find what
 // the plan found in the data file.
-int add_kept_records(DBTABLE* table, const std::string& name, const std::string& copy_path,
+int add_kept_records(DBTABLE* table, const std::string& name, const std::string& backup, const HELD_TABLE& original,
                      const DATA_LAYOUT& layout, const SALVAGE& planned, std::ostream& err) {
-    const int fd = host_open(copy_path.c_str(), O_RDONLY);
-    struct stat status{};
-    if (fd < 0 || host_fstat(fd, &status) != 0) {
-        err << "trivia-db: " << name << ": " << shown_path(copy_path) << ": " << error_reason(host_last_error())
-            << "\n";
-        if (fd >= 0) host_close(fd);
-        return EXIT_FAILED;
-    }
-    const SALVAGE_SOURCE source{static_cast<uint32_t>(status.st_size), SALVAGE_PIECE_BYTES,
-                                [fd](uint32_t offset, uint8_t* buffer, uint32_t size) {
-                                    return host_pread(fd, buffer, size, offset) == static_cast<int64_t>(size) ? 1 : -1;
-                                }};
+    COPY_FILE copy = open_copy_file(backup, original.data_name, original.data_size);
     int added = EXIT_OK;
     SALVAGE walked;
     const int result = db_salvage_walk(
-        source, layout.data_start, layout.field_count,
+        copy.source, layout.data_start, layout.field_count,
         [&](const KEPT_RECORD& record, const char* const* values) {
             dos_error_clear();
             if (db_add_record(table, nullptr, values) != 1) {
@@ -198,8 +173,9 @@ int add_kept_records(DBTABLE* table, const std::string& name, const std::string&
         },
         walked);
     const int error = host_last_error();
-    host_close(fd);
+    close_copy_file(copy);
     if (added != EXIT_OK) return added;
+    const std::string copy_path = (std::filesystem::path(backup) / original.data_name).string();
     if (result != 1) {
         err << "trivia-db: " << name << ": " << shown_path(copy_path) << ": " << error_reason(error) << "\n";
         return EXIT_FAILED;
@@ -305,9 +281,9 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
         run.err << "trivia-db: cannot repair " << name << ": " << failure_text(db_errno) << "; nothing was changed\n";
         return EXIT_FAILED;
     }
-    const std::string copy_path = (std::filesystem::path(run.backup) / originals.files.data_name).string();
     int status = create_indexes(table, name, definitions, rebuilt, run.err);
-    if (status == EXIT_OK) status = add_kept_records(table, name, copy_path, layout, salvage, run.err);
+    if (status == EXIT_OK)
+        status = add_kept_records(table, name, run.backup, originals.files, layout, salvage, run.err);
     status = finish_change(table, name, "repair", status, run.err);
     if (status == EXIT_OK) auto_copy_changed(run.kept, name, table->data_path, run.err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
