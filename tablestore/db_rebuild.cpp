@@ -153,10 +153,11 @@ int read_directory(IXHANDLE* walker, DBINDEXDEF* definitions, int16_t* count) {
     return db_fail(DBE_INDEX_FILE);
 }
 
-// Walks the entries of index `number` in key order into `entries`. A
+// Walks the entries of index `number` in key order through `visit`. A
 // damaged tree may return entries for ever, so no more are read than the
 // file has bytes.
-int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std::vector<HELD_INDEX_ENTRY>& entries) {
+int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size,
+                       const std::function<void(const HELD_INDEX_ENTRY&)>& visit) {
     const int capacity = ix_block_size();
     std::vector<uint8_t> key(static_cast<size_t>(capacity) + 1);
     int32_t position = 0;
@@ -170,7 +171,7 @@ int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std
             return db_fail(DBE_INDEX_FILE);
         if (key[0] != number) return 1;
         key[static_cast<size_t>(length)] = 0;
-        entries.push_back({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
+        visit({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
         rc = ix_next(walker, &position);
     }
     return db_fail(DBE_INDEX_FILE);
@@ -305,8 +306,8 @@ void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
     std::free(definitions);
 }
 
-int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
-    entries.clear();
+int db_held_index_entries(const DBFILES* files, const char* index_name,
+                          const std::function<void(const HELD_INDEX_ENTRY&)>& visit) {
     DBINDEXDEF* definitions = nullptr;
     int16_t count = 0;
     if (db_held_index_directory(files, &definitions, &count) != 1) return -1;
@@ -319,12 +320,10 @@ int db_held_index_entries(const DBFILES* files, const char* index_name, std::vec
     if (db_held_file_size(files, DB_INDEX_FILE, &size) != 1) return db_fail(DBE_INDEX_FILE);
     IXHANDLE* walker = ix_open_read_only(files->paths[DB_INDEX_FILE], table_key_compare);
     if (walker == nullptr) return db_fail(DBE_INDEX_FILE);
-    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, entries);
+    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, visit);
     const int16_t code = db_errno;
     ix_close(walker);
-    if (result == 1) return 1;
-    entries.clear();
-    return db_fail(code);
+    return result == 1 ? 1 : db_fail(code);
 }
 
 int db_release_table_files(DBFILES* files) {

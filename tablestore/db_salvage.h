@@ -94,9 +94,10 @@ struct HELD_INDEX_ENTRY {
     uint32_t position;
 };
 
-// The entries of the named index `index_name` (case ignored) in the held
-// index file, in key order (db_rebuild.cpp). 1, or -1 with DBE_INDEX_FILE
-// (the file, its directory or its tree cannot be read; a walk that does not
-// end is cut off), DBE_INDEX_NOT_FOUND, DBE_NO_MEMORY or DBE_INDEX_ENGINE,
-// `entries` then empty.
-int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries);
+// Visits the entries of the named index `index_name` (case ignored) in the
+// held index file, in key order (db_rebuild.cpp), one at a time. 1, or -1
+// with DBE_INDEX_FILE (the file, its directory or its tree cannot be read;
+// a walk that does not end is cut off), DBE_INDEX_NOT_FOUND, DBE_NO_MEMORY
+// or DBE_INDEX_ENGINE, when the entries visited are not all there are.
+int db_held_index_entries(const DBFILES* files, const char* index_name,
+                          const std::function<void(const HELD_INDEX_ENTRY&)>& visit);

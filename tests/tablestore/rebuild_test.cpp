@@ -21,6 +21,14 @@ VALUES record_of(int number) {
     return VALUES({std::to_string(10000000 + number), std::string(10 + number % 40, 'x'), std::to_string(number % 3)});
 }
 
+// The entries of a held index, collected: db_held_index_entries's result.
+int held_entries(const DBFILES& files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
+    entries.clear();
+    return db_held_index_entries(&files, index_name, [&entries](const HELD_INDEX_ENTRY& entry) {
+        entries.push_back(entry);
+    });
+}
+
 class RebuildTest : public TableStoreTest {
 protected:
     void SetUp() override {
@@ -386,23 +394,23 @@ TEST_F(RebuildTest, TheEntriesOfANamedIndexNameTheirRecords) {
     DBFILES files;
     ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
     std::vector<HELD_INDEX_ENTRY> entries;
-    ASSERT_EQ(db_held_index_entries(&files, "NUMBER", entries), 1);
+    ASSERT_EQ(held_entries(files, "NUMBER", entries), 1);
     ASSERT_EQ(entries.size(), expected.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].first_field, expected[i].first) << i;
         EXPECT_EQ(entries[i].position, expected[i].second) << i;
     }
-    ASSERT_EQ(db_held_index_entries(&files, "Level", entries), 1);
+    ASSERT_EQ(held_entries(files, "Level", entries), 1);
     EXPECT_EQ(entries.size(), 40u);
     EXPECT_EQ(entries.front().first_field, "0") << "the first key field of Level";
-    EXPECT_EQ(db_held_index_entries(&files, "Colour", entries), -1);
+    EXPECT_EQ(held_entries(files, "Colour", entries), -1);
     EXPECT_EQ(db_errno, DBE_INDEX_NOT_FOUND);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(db_release_table_files(&files), 1);
 
     std::filesystem::remove(root / "Q.IDX");
     ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
-    EXPECT_EQ(db_held_index_entries(&files, "Number", entries), -1);
+    EXPECT_EQ(held_entries(files, "Number", entries), -1);
     EXPECT_EQ(db_errno, DBE_INDEX_FILE);
     EXPECT_EQ(db_release_table_files(&files), 1);
 }
@@ -437,9 +445,9 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
         }
         db_free_index_directory(definitions, count);
         std::vector<HELD_INDEX_ENTRY> entries;
-        if (db_held_index_entries(&files, "Number", entries) == -1) {
-            EXPECT_TRUE(entries.empty());
-        }
+        // A damaged tree is walked no further than the file has bytes.
+        held_entries(files, "Number", entries);
+        EXPECT_LE(entries.size(), damage.index.size());
         EXPECT_EQ(db_release_table_files(&files), 1);
     }
 }
