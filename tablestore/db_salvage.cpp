@@ -25,6 +25,7 @@ struct WINDOW {
     bool failed = false;
 
     uint32_t size() const { return failed ? end() : source.size; }
+    uint32_t piece() const { return std::max(source.piece, 1u); }
     uint32_t end() const { return start + static_cast<uint32_t>(bytes.size()); }
     char byte(uint32_t offset) const { return bytes[offset - start]; }
     const char* text(uint32_t offset) const { return bytes.data() + (offset - start); }
@@ -33,7 +34,7 @@ struct WINDOW {
     void reach(uint32_t to) {
         while (end() < to && end() < size()) {
             const uint32_t from = end();
-            const uint32_t piece = std::min(std::max(source.piece, 1u), size() - from);
+            const uint32_t piece = std::min(this->piece(), size() - from);
             bytes.resize(bytes.size() + piece);
             if (source.read(from, reinterpret_cast<uint8_t*>(bytes.data() + (from - start)), piece) != 1) {
                 bytes.resize(from - start);
@@ -48,7 +49,7 @@ struct WINDOW {
     // Drops a piece or more at a time.
     void drop_before(uint32_t at) {
         const uint32_t until = std::min(at, end());
-        if (until - start < std::max(source.piece, 1u)) return;
+        if (until - start < piece()) return;
         bytes.erase(bytes.begin(), bytes.begin() + (until - start));
         const auto kept_nul = std::lower_bound(nuls.begin(), nuls.end(), until);
         if (kept_nul != nuls.begin()) nuls.erase(nuls.begin(), kept_nul);
