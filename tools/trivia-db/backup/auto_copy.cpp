@@ -52,8 +52,8 @@ std::string room_problem(const AUTO_COPY& copy, const std::string& table, uint64
            " free on the disk, which has " + counted(free, "byte", "bytes") + " free";
 }
 
-// Makes the copy's folder when the first table is kept. "" or why not.
-std::string open_folder(AUTO_COPY& copy) {
+// Makes the copy's folder the first time; "" or why not.
+std::string make_copy_folder(AUTO_COPY& copy) {
     if (!copy.folder.empty()) return "";
     const std::string name = AUTO_COPY_PREFIX + backup_stamp_now() + "-" + copy.command;
     const std::string fault = make_named_backup_folder(default_backup_parent(settings.data_folder), name, copy.folder);
@@ -66,7 +66,7 @@ std::string open_folder(AUTO_COPY& copy) {
 void keep_table(AUTO_COPY& copy, const std::string& table, uint64_t bytes, mode_t mode,
                 const std::function<std::string()>& write, std::ostream& err) {
     std::string fault = room_problem(copy, table, bytes);
-    if (fault.empty()) fault = open_folder(copy);
+    if (fault.empty()) fault = make_copy_folder(copy);
     if (fault.empty()) fault = write();
     if (!fault.empty()) {
         give_up(copy, fault, err);
