@@ -3,6 +3,9 @@
 // repair/N: the table's index file is gone; `trivia-db repair qvx` rebuilds
 // it from the data file (copying the old files into backup/ first, then the
 // whole table as one transaction, with journal and syncs).
+// trivia-db repair/N: the same repair by the trivia-db program as a child
+// process, from its start to its end, with its peak resident memory
+// (peak_MiB, VmHWM as wait4 reports it) and the page cache it runs with.
 // import/N: the same rows, exported to CSV, imported into an empty table.
 // find/N: `trivia-db find` of a word over the table, the files in the cache.
 // The import's counter repair_over_import is the ratio of the two times.
@@ -17,6 +20,10 @@
 #include <random>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/support/child_program.h"
 #include "bench/support/filled_tables.h"
 #include "platform/files/dos_file.h"
 #include "schema/schemas_create.h"
@@ -92,6 +99,49 @@ void repair(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+// The tables of `count` questions made by a child process, moved into a
+// folder of this one: a program's peak memory counts what its parent held
+// when it was started, and this process stays as small as it was.
+const fs::path& folder_made_aside(int64_t count) {
+    static std::map<int64_t, fs::path> made;
+    fs::path& folder = made[count];
+    if (!folder.empty()) return folder;
+    if (made.size() == 1)
+        std::atexit([] {
+            for (const auto& [n, path] : made) fs::remove_all(path);
+        });
+    folder = fresh_folder("bench-repair-aside");
+    fs::remove(folder);
+    const pid_t maker = fork();
+    if (maker == 0) {
+        fs::rename(filled_folder(count), folder);
+        _exit(0);
+    }
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || status != 0) std::abort();
+    return folder;
+}
+
+void trivia_db_repair(benchmark::State& state) {
+    const fs::path& table = folder_made_aside(state.range(0));
+    const fs::path folder = fresh_folder("bench-repair-program");
+    uint64_t peak = 0;
+    for (auto _ : state) {
+        fs::remove_all(folder);
+        fs::copy(table, folder, fs::copy_options::recursive);
+        fs::remove(folder / "QVX.IDX");
+        const PROGRAM_RUN run = run_program({TRIVIA_DB_BINARY, "--dir", folder.string(), "repair", "qvx"}, "");
+        if (!run.ok) state.SkipWithError(run.errors.c_str());
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peak_bytes);
+    }
+    state.counters["questions_per_s"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["page_cache_MiB"] = static_cast<double>(dos_cache_bytes()) / (1 << 20);
+    fs::remove_all(folder);
+}
+
 void import(benchmark::State& state) {
     const fs::path& table = filled_folder(state.range(0));
     const fs::path folder = fresh_folder("bench-repair-import");
@@ -131,6 +181,13 @@ void find(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
 }
 
+// The program first, while this process has not made a table itself.
+BENCHMARK(trivia_db_repair)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(repair)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(import)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(find)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 // Not re-entrant: all tables share one key buffer, one loaded-record slot and
 // db_errno.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct IXHANDLE;
@@ -248,6 +249,10 @@ int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size);
 // Reads the first `size` bytes of a held file into `buffer`. 1, or -1 with
 // DBE_DATA_IO (the file is shorter or cannot be read).
 int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size);
+// Reads the `size` bytes at `offset` of a held file into `buffer`, as
+// db_read_held_file does: a file is copied or walked a piece at a time.
+int db_read_held_file_part(const DBFILES* files, DB_TABLE_FILE file, uint32_t offset, uint8_t* buffer,
+                           uint32_t size);
 // Deletes a kept journal (the caller has saved it). 1, or -1 (DBE_DATA_IO).
 int db_remove_kept_journal(DBFILES* files);
 // Replaces the whole contents of both held files with the given bytes, as one
@@ -266,6 +271,17 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
 // then says what differs. Nothing is changed unless every check passes.
 int db_undo_held_change(DBFILES* files, const char* kept_host_path, const char* keep_host_path, bool* kept,
                         std::string* difference);
+// A file's bytes as they are read a piece at a time: `read` puts the `size`
+// bytes at `offset` into `buffer`, 1, or -1 when they cannot be read.
+struct DB_BYTE_SOURCE {
+    uint32_t size;   // of the file
+    uint32_t piece;  // the bytes read at a time (at least 1)
+    std::function<int(uint32_t offset, uint8_t* buffer, uint32_t size)> read;
+};
+// As db_replace_held_files, with the new contents read from the sources a
+// piece at a time; a source that cannot be read rolls the transaction back
+// (DBE_TRANSACTION).
+int db_replace_held_files_from(DBFILES* files, const DB_BYTE_SOURCE& data, const DB_BYTE_SOURCE& index);
 // Begins creating the held table afresh, as db_begin_create_table does: the
 // caller adds indexes and records and ends the transaction. The table takes
 // the locks over and releases them when it is closed, so `files` holds

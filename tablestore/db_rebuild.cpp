@@ -19,6 +19,7 @@
 // file; taking a lock again on a file whose lock this program holds changes
 // nothing, which is how db_begin_rebuild_table hands the locks to the table
 // without letting them go in between.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,19 +71,34 @@ bool held_exclusively(const DBFILES* files) {
     return true;
 }
 
-// Empties the file and writes `size` bytes into it; inside a transaction the
-// journal keeps what was there.
-int write_whole_file(const char* path, const uint8_t* bytes, uint32_t size) {
+// Empties the file and writes the source's bytes into it; inside a
+// transaction the journal keeps what was there.
+int write_file_from(const char* path, const DB_BYTE_SOURCE& source) {
     const int handle = dos_create(path);
     if (handle < 0) return -1;
+    std::vector<uint8_t> buffer(std::min(source.size, std::max(source.piece, 1u)));
     int result = 1;
-    for (uint32_t done = 0; done < size && result == 1;) {
-        const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
-        if (dos_write(handle, bytes + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;
+    for (uint32_t done = 0; done < source.size && result == 1;) {
+        const auto piece = static_cast<uint32_t>(std::min<size_t>(source.size - done, buffer.size()));
+        if (source.read(done, buffer.data(), piece) != 1) result = -1;
+        for (uint32_t written = 0; written < piece && result == 1;) {
+            const uint32_t part = std::min(piece - written, PIECE_BYTES);
+            if (dos_write(handle, buffer.data() + written, static_cast<uint16_t>(part)) != static_cast<int32_t>(part))
+                result = -1;
+            written += part;
+        }
         done += piece;
     }
     if (dos_close(handle) != 0) result = -1;
     return result;
+}
+
+// The `size` bytes at `bytes`, as a source.
+DB_BYTE_SOURCE bytes_source(const uint8_t* bytes, uint32_t size) {
+    return {size, size, [bytes](uint32_t offset, uint8_t* buffer, uint32_t piece) {
+                std::memcpy(buffer, bytes + offset, piece);
+                return 1;
+            }};
 }
 
 // One directory entry (name, NUL, key field names each with its NUL) as a
@@ -138,10 +154,11 @@ int read_directory(IXHANDLE* walker, DBINDEXDEF* definitions, int16_t* count) {
     return db_fail(DBE_INDEX_FILE);
 }
 
-// Walks the entries of index `number` in key order into `entries`. A
+// Walks the entries of index `number` in key order through `visit`. A
 // damaged tree may return entries for ever, so no more are read than the
 // file has bytes.
-int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std::vector<HELD_INDEX_ENTRY>& entries) {
+int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size,
+                       const std::function<void(const HELD_INDEX_ENTRY&)>& visit) {
     const int capacity = ix_block_size();
     std::vector<uint8_t> key(static_cast<size_t>(capacity) + 1);
     int32_t position = 0;
@@ -155,7 +172,7 @@ int read_index_entries(IXHANDLE* walker, uint8_t number, uint32_t file_size, std
             return db_fail(DBE_INDEX_FILE);
         if (key[0] != number) return 1;
         key[static_cast<size_t>(length)] = 0;
-        entries.push_back({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
+        visit({reinterpret_cast<const char*>(key.data() + 1), static_cast<uint32_t>(position)});
         rc = ix_next(walker, &position);
     }
     return db_fail(DBE_INDEX_FILE);
@@ -210,10 +227,16 @@ int db_held_file_size(const DBFILES* files, DB_TABLE_FILE file, uint32_t* size) 
 }
 
 int db_read_held_file(const DBFILES* files, DB_TABLE_FILE file, uint8_t* buffer, uint32_t size) {
+    return db_read_held_file_part(files, file, 0, buffer, size);
+}
+
+int db_read_held_file_part(const DBFILES* files, DB_TABLE_FILE file, uint32_t offset, uint8_t* buffer,
+                           uint32_t size) {
     db_errno = DBE_NONE;
+    if (offset > static_cast<uint32_t>(INT32_MAX)) return db_fail(DBE_DATA_IO);
     const int handle = dos_open_read_only(files->paths[file]);
     if (handle < 0) return db_fail(DBE_DATA_IO);
-    int result = 1;
+    int result = dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_SET) == static_cast<int32_t>(offset) ? 1 : -1;
     for (uint32_t done = 0; done < size && result == 1;) {
         const uint32_t piece = size - done < PIECE_BYTES ? size - done : PIECE_BYTES;
         if (dos_read(handle, buffer + done, static_cast<uint16_t>(piece)) != static_cast<int32_t>(piece)) result = -1;
@@ -233,6 +256,10 @@ int db_remove_kept_journal(DBFILES* files) {
 
 int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_size, const uint8_t* index,
                           uint32_t index_size) {
+    return db_replace_held_files_from(files, bytes_source(data, data_size), bytes_source(index, index_size));
+}
+
+int db_replace_held_files_from(DBFILES* files, const DB_BYTE_SOURCE& data, const DB_BYTE_SOURCE& index) {
     db_errno = DBE_NONE;
     if (!held_exclusively(files)) return -1;
     DOS_TRANSACTION* transaction = begin_file_transaction(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE]);
@@ -242,8 +269,8 @@ int db_replace_held_files(DBFILES* files, const uint8_t* data, uint32_t data_siz
         const int undone = dos_rollback(transaction);
         return undone != 0 ? file_transaction_failed(undone) : db_fail(code);
     }
-    if (write_whole_file(files->paths[DB_DATA_FILE], data, data_size) != 1 ||
-        write_whole_file(files->paths[DB_INDEX_FILE], index, index_size) != 1)
+    if (write_file_from(files->paths[DB_DATA_FILE], data) != 1 ||
+        write_file_from(files->paths[DB_INDEX_FILE], index) != 1)
         return file_transaction_failed(dos_rollback(transaction));
     if (const int committed = dos_commit(transaction)) return file_transaction_failed(committed);
     files->created[DB_DATA_FILE] = files->created[DB_INDEX_FILE] = false;
@@ -300,8 +327,8 @@ void db_free_index_directory(DBINDEXDEF* definitions, int16_t count) {
     std::free(definitions);
 }
 
-int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
-    entries.clear();
+int db_held_index_entries(const DBFILES* files, const char* index_name,
+                          const std::function<void(const HELD_INDEX_ENTRY&)>& visit) {
     DBINDEXDEF* definitions = nullptr;
     int16_t count = 0;
     if (db_held_index_directory(files, &definitions, &count) != 1) return -1;
@@ -314,12 +341,10 @@ int db_held_index_entries(const DBFILES* files, const char* index_name, std::vec
     if (db_held_file_size(files, DB_INDEX_FILE, &size) != 1) return db_fail(DBE_INDEX_FILE);
     IXHANDLE* walker = ix_open_read_only(files->paths[DB_INDEX_FILE], table_key_compare);
     if (walker == nullptr) return db_fail(DBE_INDEX_FILE);
-    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, entries);
+    const int result = read_index_entries(walker, static_cast<uint8_t>(number), size, visit);
     const int16_t code = db_errno;
     ix_close(walker);
-    if (result == 1) return 1;
-    entries.clear();
-    return db_fail(code);
+    return result == 1 ? 1 : db_fail(code);
 }
 
 int db_release_table_files(DBFILES* files) {

@@ -1,9 +1,10 @@
 #pragma once
 // Reading a damaged data file physically, for rebuilding its table: every
 // record that parses is kept, every stretch that does not is skipped and
-// described. The bytes are the whole file (as db_read_held_file gives it);
-// nothing in them is trusted. And the entries of the old index file, which
-// tell what the skipped stretches held.
+// described. The file is read from the front a piece at a time (as
+// db_read_held_file_part gives it), holding only the bytes that the walk
+// looks ahead at; nothing in them is trusted. And the entries of the old
+// index file, which tell what the skipped stretches held.
 //
 // The entries are walked from the first one as the table store walks them.
 // Where an entry does not fit (a length word of 0, an entry that runs past
@@ -13,6 +14,7 @@
 // offset where a sound entry starts that is followed by another sound entry
 // or by the end of the file, and the bytes in between are skipped.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +30,13 @@ struct DB_SOUND_HEADER {
     uint32_t data_start;  // offset of the first entry
 };
 
-// Cannot fail; `sound` false when the header is not sound.
+// Cannot fail; `sound` false when the header is not sound. `bytes` are the
+// file's first DB_HEADER_BYTES_AT_MOST bytes, or all of a shorter file.
 DB_SOUND_HEADER db_sound_header(std::string_view bytes);
+
+// The most bytes that a data file's header takes (its two words and the
+// largest names block).
+constexpr uint32_t DB_HEADER_BYTES_AT_MOST = 4 + UINT16_MAX;
 
 // The offset of the first entry after a header that names `names`.
 uint32_t db_data_start_for(FIELDLIST names);
@@ -47,13 +54,30 @@ struct SKIPPED_STRETCH {
 };
 
 struct SALVAGE {
-    std::vector<KEPT_RECORD> records;
+    uint32_t kept;                      // records kept
+    std::vector<KEPT_RECORD> records;   // the records kept, from db_salvage_records only
     std::vector<SKIPPED_STRETCH> skipped;
     uint32_t free_blocks;  // sound free blocks, dropped
 };
 
-// Walks the entries of `bytes` from `data_start`, for records of
-// `field_count` fields. Cannot fail.
+// What the walk reads at a time from a file on disk.
+constexpr uint32_t SALVAGE_PIECE_BYTES = 0x40000;
+
+// Called for every record kept, in the file's order, with its field values
+// as db_add_record takes them (see db_kept_record_values), which last until
+// it returns; false stops the walk.
+using KEPT_RECORD_VISIT = std::function<bool(const KEPT_RECORD& record, const char* const* values)>;
+
+// Walks the entries of the source from `data_start`, for records of
+// `field_count` fields, into `salvage`, holding the bytes that it looks
+// ahead at (a piece or two, unless a stretch without NUL bytes is longer).
+// The walk is the same whatever the pieces. 1, 0 when `visit` stopped the
+// walk, or -1 when the source could not be read.
+int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t field_count,
+                    const KEPT_RECORD_VISIT& visit, SALVAGE& salvage);
+
+// The walk of a file held whole in `bytes`, with the records kept. Cannot
+// fail.
 SALVAGE db_salvage_records(std::string_view bytes, uint32_t data_start, uint16_t field_count);
 
 // The field values of a kept record, as db_add_record takes them: pointers
@@ -70,9 +94,10 @@ struct HELD_INDEX_ENTRY {
     uint32_t position;
 };
 
-// The entries of the named index `index_name` (case ignored) in the held
-// index file, in key order (db_rebuild.cpp). 1, or -1 with DBE_INDEX_FILE
-// (the file, its directory or its tree cannot be read; a walk that does not
-// end is cut off), DBE_INDEX_NOT_FOUND, DBE_NO_MEMORY or DBE_INDEX_ENGINE,
-// `entries` then empty.
-int db_held_index_entries(const DBFILES* files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries);
+// Visits the entries of the named index `index_name` (case ignored) in the
+// held index file, in key order (db_rebuild.cpp), one at a time. 1, or -1
+// with DBE_INDEX_FILE (the file, its directory or its tree cannot be read;
+// a walk that does not end is cut off), DBE_INDEX_NOT_FOUND, DBE_NO_MEMORY
+// or DBE_INDEX_ENGINE, when the entries visited are not all there are.
+int db_held_index_entries(const DBFILES* files, const char* index_name,
+                          const std::function<void(const HELD_INDEX_ENTRY&)>& visit);

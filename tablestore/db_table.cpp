@@ -137,6 +137,14 @@ bool open_prologue(const char* name, char* data_path, char* index_path) {
     return table_paths(name, data_path, index_path) == 1;
 }
 
+// Lets go of the locks on files that the playback of a journal has just
+// removed (those of a creation that a crash cut off), so that a creation
+// locks the files it makes rather than the removed ones.
+void unlock_removed_files(const char* data_path, const char* index_path) {
+    if (!file_exists(data_path)) unlock_table_files(data_path, index_path);
+    else if (!file_exists(index_path)) dos_unlock(index_path);
+}
+
 DBTABLE* open_table(const char* name, bool writing) {
     char data_path[PATH_BUFFER_SIZE];
     char index_path[PATH_BUFFER_SIZE];
@@ -253,6 +261,11 @@ int forget_rolled_back_changes(DBTABLE* table) {
 
 // The files are emptied inside a transaction, whose journal holds their
 // whole contents first: the creation reaches the disk whole, or not at all.
+// Files that exist are locked (and a journal beside them played back)
+// before the transaction begins; files that do not are made by their locks
+// inside it, once its journal, which says that they did not exist, is
+// synced: a crash in between leaves that journal, whose playback removes
+// them, rather than empty files without a journal that no open can use.
 DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST fields) {
     char data_path[PATH_BUFFER_SIZE];
     char index_path[PATH_BUFFER_SIZE];
@@ -262,14 +275,18 @@ DBTABLE* db_begin_create_table(const char* name, uint16_t block_size, FIELDLIST 
         return nullptr;
     }
     bool recovered = false;
-    if (lock_table_files(data_path, index_path, true, true, &recovered) != 1) return nullptr;
+    const int locked = lock_table_files(data_path, index_path, true, false, &recovered);
+    if (locked != 1 && !(db_errno == DBE_DATA_OPEN && !file_exists(data_path))) return nullptr;
+    if (locked == 1) unlock_removed_files(data_path, index_path);
     DOS_TRANSACTION* transaction = begin_file_transaction(data_path, index_path);
     if (transaction == nullptr) {
         unlock_table_files(data_path, index_path);
         return nullptr;
     }
+    // Locking a file that this program holds locked already changes nothing.
     DBTABLE* table = nullptr;
-    if (create_data_file(data_path, fields) == 1 && create_index_file(index_path, block_size) == 1)
+    if (lock_files(data_path, index_path, DOS_LOCK_EXCLUSIVE, true) == 1 &&
+        create_data_file(data_path, fields) == 1 && create_index_file(index_path, block_size) == 1)
         table = open_locked_table(data_path, index_path, true, recovered);
     if (table == nullptr) {
         const int16_t code = db_errno;

@@ -5,9 +5,9 @@
 // found at open belongs to a change that never committed and is played back
 // under the exclusive lock before anything else reads the files. A journal
 // beside a data file that does not exist belongs to a creation cut off
-// before its files were made (db_replace_held_files makes missing files
-// only once the journal that says they did not exist is synced); it is
-// played back without a lock, as there is no file to lock.
+// before its files were made (db_begin_create_table and db_replace_held_files
+// make missing files only once the journal that says they did not exist is
+// synced); it is played back without a lock, as there is no file to lock.
 #include <cerrno>
 
 #include "platform/files/dos_file.h"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/host_io.h"
 #include "tablestore/db_salvage.h"
@@ -18,6 +19,14 @@ const char* const level_key[] = {"level", "num", nullptr};
 
 VALUES record_of(int number) {
     return VALUES({std::to_string(10000000 + number), std::string(10 + number % 40, 'x'), std::to_string(number % 3)});
+}
+
+// The entries of a held index, collected: db_held_index_entries's result.
+int held_entries(const DBFILES& files, const char* index_name, std::vector<HELD_INDEX_ENTRY>& entries) {
+    entries.clear();
+    return db_held_index_entries(&files, index_name, [&entries](const HELD_INDEX_ENTRY& entry) {
+        entries.push_back(entry);
+    });
 }
 
 class RebuildTest : public TableStoreTest {
@@ -173,6 +182,34 @@ TEST_F(RebuildTest, AFailedReplacementLeavesTheFilesAsTheyWere) {
         EXPECT_FALSE(file_exists("Q.JNL"));
     }
     expect_sound("q");
+}
+
+// Contents read a piece at a time: a piece that cannot be read rolls the
+// replacement back.
+TEST_F(RebuildTest, ReplacingFromSourcesWritesThemOrNothing) {
+    const Bytes data = file_bytes("Q.DB"), index = file_bytes("Q.IDX");
+    Bytes other(300000);
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<uint8_t>(i * 13);
+    const auto source_of = [&other](uint32_t fails_at) {
+        return DB_BYTE_SOURCE{static_cast<uint32_t>(other.size()), 70000,
+                              [&other, fails_at](uint32_t offset, uint8_t* buffer, uint32_t size) {
+                                  if (offset + size > fails_at) return -1;
+                                  std::memcpy(buffer, other.data() + offset, size);
+                                  return 1;
+                              }};
+    };
+    DBFILES files;
+    ASSERT_EQ(db_hold_table_files("q", DB_HOLD_EXCLUSIVE, &files), 1);
+    EXPECT_EQ(db_replace_held_files_from(&files, source_of(UINT32_MAX), source_of(200000)), -1);
+    EXPECT_EQ(db_errno, DBE_TRANSACTION);
+    EXPECT_EQ(held_bytes(files, DB_DATA_FILE), data);
+    EXPECT_EQ(held_bytes(files, DB_INDEX_FILE), index);
+    EXPECT_FALSE(file_exists("Q.JNL"));
+    ASSERT_EQ(db_replace_held_files_from(&files, source_of(UINT32_MAX), source_of(UINT32_MAX)), 1);
+    EXPECT_EQ(db_release_table_files(&files), 1);
+    EXPECT_EQ(file_bytes("Q.DB"), other);
+    EXPECT_EQ(file_bytes("Q.IDX"), other);
+    EXPECT_FALSE(file_exists("Q.JNL"));
 }
 
 TEST_F(RebuildTest, ReplacingNeedsAnExclusiveHold) {
@@ -357,23 +394,23 @@ TEST_F(RebuildTest, TheEntriesOfANamedIndexNameTheirRecords) {
     DBFILES files;
     ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
     std::vector<HELD_INDEX_ENTRY> entries;
-    ASSERT_EQ(db_held_index_entries(&files, "NUMBER", entries), 1);
+    ASSERT_EQ(held_entries(files, "NUMBER", entries), 1);
     ASSERT_EQ(entries.size(), expected.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].first_field, expected[i].first) << i;
         EXPECT_EQ(entries[i].position, expected[i].second) << i;
     }
-    ASSERT_EQ(db_held_index_entries(&files, "Level", entries), 1);
+    ASSERT_EQ(held_entries(files, "Level", entries), 1);
     EXPECT_EQ(entries.size(), 40u);
     EXPECT_EQ(entries.front().first_field, "0") << "the first key field of Level";
-    EXPECT_EQ(db_held_index_entries(&files, "Colour", entries), -1);
+    EXPECT_EQ(held_entries(files, "Colour", entries), -1);
     EXPECT_EQ(db_errno, DBE_INDEX_NOT_FOUND);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(db_release_table_files(&files), 1);
 
     std::filesystem::remove(root / "Q.IDX");
     ASSERT_EQ(db_hold_table_files("q", DB_HOLD_SHARED, &files), 1);
-    EXPECT_EQ(db_held_index_entries(&files, "Number", entries), -1);
+    EXPECT_EQ(held_entries(files, "Number", entries), -1);
     EXPECT_EQ(db_errno, DBE_INDEX_FILE);
     EXPECT_EQ(db_release_table_files(&files), 1);
 }
@@ -408,9 +445,9 @@ TEST_F(RebuildTest, AnUnreadableDirectoryIsAFailureNotAHang) {
         }
         db_free_index_directory(definitions, count);
         std::vector<HELD_INDEX_ENTRY> entries;
-        if (db_held_index_entries(&files, "Number", entries) == -1) {
-            EXPECT_TRUE(entries.empty());
-        }
+        // A damaged tree is walked no further than the file has bytes.
+        held_entries(files, "Number", entries);
+        EXPECT_LE(entries.size(), damage.index.size());
         EXPECT_EQ(db_release_table_files(&files), 1);
     }
 }

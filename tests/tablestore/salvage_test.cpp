@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -185,6 +186,128 @@ TEST(Salvage, RandomDamageNeverMakesTheWalkGoWrong) {
             EXPECT_GE(salvage.skipped[i].offset, salvage.skipped[i - 1].offset + salvage.skipped[i - 1].length);
         if (HasFailure()) return;
     }
+}
+
+// A source over bytes held here, read `piece` bytes at a time, failing from
+// `fails_at` on.
+DB_BYTE_SOURCE source_of(const std::string& bytes, uint32_t piece, uint32_t fails_at = UINT32_MAX) {
+    return {static_cast<uint32_t>(bytes.size()), piece,
+            [&bytes, fails_at](uint32_t offset, uint8_t* buffer, uint32_t size) {
+                if (uint64_t{offset} + size > fails_at) return -1;
+                std::memcpy(buffer, bytes.data() + offset, size);
+                return 1;
+            }};
+}
+
+// The walk of `bytes` read `piece` bytes at a time, with the records kept.
+SALVAGE walk_in_pieces(const std::string& bytes, uint32_t data_start, uint32_t piece) {
+    SALVAGE salvage;
+    std::vector<KEPT_RECORD> records;
+    const int walked = db_salvage_walk(source_of(bytes, piece), data_start, 3,
+                                       [&](const KEPT_RECORD& record, const char* const* values) {
+                                           records.push_back(record);
+                                           return std::string_view(values[0]) == bytes.data() + record.body;
+                                       },
+                                       salvage);
+    EXPECT_EQ(walked, 1);
+    salvage.records = std::move(records);
+    return salvage;
+}
+
+void expect_same_walk(const SALVAGE& a, const SALVAGE& b) {
+    EXPECT_EQ(a.kept, b.kept);
+    EXPECT_EQ(a.free_blocks, b.free_blocks);
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (size_t i = 0; i < a.records.size(); i++) {
+        EXPECT_EQ(a.records[i].position, b.records[i].position);
+        EXPECT_EQ(a.records[i].end, b.records[i].end);
+    }
+    ASSERT_EQ(a.skipped.size(), b.skipped.size());
+    for (size_t i = 0; i < a.skipped.size(); i++) {
+        EXPECT_EQ(a.skipped[i].offset, b.skipped[i].offset);
+        EXPECT_EQ(a.skipped[i].length, b.skipped[i].length);
+        EXPECT_EQ(a.skipped[i].why, b.skipped[i].why);
+    }
+}
+
+// A file of `count` questions, far larger than the pieces the walk reads.
+std::string many_questions(int count) {
+    std::string bytes = header(names);
+    for (int n = 0; n < count; n++) bytes += n % 9 == 4 ? free_block(n % 40 + 1) : record(question(n), n % 3);
+    return bytes;
+}
+
+// The walk reads a file on disk a piece at a time: damage that crosses from
+// one piece into the next, and a stretch without a NUL longer than a piece,
+// cost what they cost in a file read whole.
+TEST(Salvage, AWalkInPiecesIsTheWalkOfTheWholeFile) {
+    std::string bytes = many_questions(30000);
+    ASSERT_GT(bytes.size(), 3 * SALVAGE_PIECE_BYTES);
+    const uint32_t start = db_sound_header(bytes).data_start;
+    const auto record_start_after = [&](size_t at) {
+        for (const KEPT_RECORD& kept : db_salvage_records(bytes, start, 3).records)
+            if (kept.position >= at) return static_cast<size_t>(kept.position);
+        return bytes.size();
+    };
+    const size_t zeros_at = record_start_after(SALVAGE_PIECE_BYTES - 20);
+    bytes.insert(zeros_at, std::string(40, '\0'));
+    const size_t run_at = record_start_after(2 * SALVAGE_PIECE_BYTES);
+    bytes.insert(run_at, std::string(SALVAGE_PIECE_BYTES + 1000, 'x'));
+    const SALVAGE whole = db_salvage_records(bytes, start, 3);
+    ASSERT_GE(whole.skipped.size(), 2u);
+    EXPECT_EQ(whole.skipped[0].offset, zeros_at);
+    EXPECT_EQ(whole.skipped[0].length, 40u);
+    EXPECT_EQ(whole.skipped[1].offset, run_at);
+    expect_same_walk(walk_in_pieces(bytes, start, SALVAGE_PIECE_BYTES), whole);
+}
+
+// The same for random damage read in small pieces.
+TEST(Salvage, RandomDamageWalksTheSameInAnyPieces) {
+    const uint32_t seed = 20270105;
+    std::mt19937 random(seed);
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        std::string bytes = many_questions(200 + static_cast<int>(random() % 400));
+        for (size_t d = 0, damages = 1 + random() % 6; d < damages; d++) {
+            const size_t at = 40 + random() % (bytes.size() - 60);
+            switch (random() % 4) {
+            case 0:
+                for (size_t i = 0, length = 1 + random() % 30; i < length; i++) bytes[at + i] = static_cast<char>(random());
+                break;
+            case 1: bytes.insert(at, std::string(random() % 60, '\0')); break;
+            case 2: bytes.insert(at, std::string(random() % 3000, static_cast<char>('a' + random() % 26))); break;
+            default: bytes.replace(at, 2, word(static_cast<int>(random() % 65536) - 32768)); break;
+            }
+        }
+        if (round % 4 == 0) bytes.resize(bytes.size() - random() % 40);
+        const uint32_t start = db_sound_header(bytes).data_start;
+        const SALVAGE whole = db_salvage_records(bytes, start, 3);
+        for (uint32_t piece : {1u, 7u, 100u, 4096u}) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece));
+            expect_same_walk(walk_in_pieces(bytes, start, piece), whole);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+TEST(Salvage, AWalkEndsWhenItsSourceFailsOrItsVisitSaysSo) {
+    const std::string bytes = many_questions(20000);
+    const uint32_t start = db_sound_header(bytes).data_start;
+    const SALVAGE whole = db_salvage_records(bytes, start, 3);
+    SALVAGE salvage;
+    const auto keep_all = [](const KEPT_RECORD&, const char* const*) { return true; };
+    EXPECT_EQ(db_salvage_walk(source_of(bytes, SALVAGE_PIECE_BYTES, 2 * SALVAGE_PIECE_BYTES), start, 3, keep_all,
+                              salvage),
+              -1);
+    EXPECT_LT(salvage.kept, whole.kept);
+    int visits = 0;
+    EXPECT_EQ(db_salvage_walk(source_of(bytes, SALVAGE_PIECE_BYTES), start, 3,
+                              [&](const KEPT_RECORD&, const char* const*) { return ++visits < 3; }, salvage),
+              0);
+    EXPECT_EQ(salvage.kept, 3u);
+    EXPECT_EQ(db_salvage_walk(source_of(bytes, SALVAGE_PIECE_BYTES), start, 3, keep_all, salvage), 1);
+    EXPECT_EQ(salvage.kept, whole.kept);
+    EXPECT_TRUE(salvage.skipped.empty());
 }
 
 }  // namespace

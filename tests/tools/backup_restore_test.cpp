@@ -102,6 +102,43 @@ TEST_F(BackupTest, BackupThenDamageThenRestoreGivesTheExactBytes) {
     for (const char* journal : {"QVX.JNL", "CONFIG.JNL", "USERFILE.JNL"}) EXPECT_FALSE(fs::exists(folder / journal));
 }
 
+// Tables far larger than the pieces they are read and written in: the
+// backup, the restore and a repair copy them byte for byte.
+TEST_F(BackupTest, TablesLargerThanTheirPiecesAreCopiedWhole) {
+    std::vector<RECORD> records;
+    for (int i = 100; i < 24100; i++)
+        records.push_back(qvx_record(std::to_string(10000000 + i), "Which question is number " + std::to_string(i) +
+                                                                       " of the many in this long table?",
+                                     "ANSWER " + std::to_string(i)));
+    add_records("qvx", records);
+    const std::string data = read_file(folder / "QVX.DB"), index = read_file(folder / "QVX.IDX");
+    ASSERT_GT(data.size(), size_t{2} << 20);
+    const RUN_RESULT backed_up = run({"backup"});
+    ASSERT_EQ(backed_up.status, 0) << backed_up.err;
+    const fs::path backup = folder_of(backed_up.out);
+    EXPECT_EQ(read_file(backup / "QVX.DB"), data);
+    EXPECT_EQ(read_file(backup / "QVX.IDX"), index);
+
+    std::string damaged = data;
+    damaged.replace(damaged.size() / 2, 300, std::string(300, '\x7f'));
+    write_file(folder / "QVX.DB", damaged);
+    const RUN_RESULT repaired = run({"repair", "qvx"});
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_NE(repaired.out.find("\nqvx: sound\n"), std::string::npos) << repaired.out;
+    size_t kept_copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "backup"))
+        if (entry.path().filename() == "QVX.DB" && entry.path().parent_path() != backup) {
+            EXPECT_EQ(read_file(entry.path()), damaged) << entry.path();
+            kept_copies++;
+        }
+    EXPECT_EQ(kept_copies, 2u);  // repair's own copy and the automatic one
+
+    const RUN_RESULT restored = run({"restore", backup.string()});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(read_file(folder / "QVX.DB"), data);
+    EXPECT_EQ(read_file(folder / "QVX.IDX"), index);
+}
+
 TEST_F(BackupTest, ASecondBackupInTheSameSecondGetsAFolderOfItsOwn) {
     const fs::path elsewhere = make_folder();
     const RUN_RESULT first = run({"backup", "--to", (elsewhere / "copies").string()});

@@ -61,14 +61,20 @@ std::string make_copy_folder(AUTO_COPY& copy) {
     return fault;
 }
 
-std::string write_copy(AUTO_COPY& copy, const TABLE_COPY& before) {
-    if (std::string fault = make_copy_folder(copy); !fault.empty()) return fault;
-    std::string fault =
-        write_backup_copy(copy.folder, before.data_name, before.data.data(), before.data.size(), before.data_mode);
-    if (fault.empty() && before.has_index)
-        fault = write_backup_copy(copy.folder, before.index_name, before.index.data(), before.index.size(),
-                                  before.index_mode);
-    return fault;
+// Keeps the files of `table`, `bytes` of them whose permission bits are all
+// in `mode`, which `write` puts into the copy's folder ("" or why not).
+void keep_table(AUTO_COPY& copy, const std::string& table, uint64_t bytes, mode_t mode,
+                const std::function<std::string()>& write, std::ostream& err) {
+    std::string fault = room_problem(copy, table, bytes);
+    if (fault.empty()) fault = make_copy_folder(copy);
+    if (fault.empty()) fault = write();
+    if (!fault.empty()) {
+        give_up(copy, fault, err);
+        return;
+    }
+    copy.kept_bytes += bytes;
+    copy.shared_mode &= mode;
+    copy.kept.push_back(table);
 }
 
 bool taking_copies(const AUTO_COPY& copy) { return copy.wanted && !copy.abandoned; }
@@ -95,30 +101,24 @@ AUTO_COPY auto_copy_begin(const std::string& command) {
     return {command, "", !settings.data_folder.empty() && settings.wanted, false, 0, 0, 0777, {}, {}};
 }
 
-void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err) {
-    if (!taking_copies(copy)) return;
-    const uint64_t bytes = before.data.size() + before.index.size();
-    std::string fault = room_problem(copy, before.table, bytes);
-    if (fault.empty()) fault = write_copy(copy, before);
-    if (!fault.empty()) {
-        give_up(copy, fault, err);
-        return;
-    }
-    copy.kept_bytes += bytes;
-    copy.shared_mode &= before.has_index ? before.data_mode & before.index_mode : before.data_mode;
-    copy.kept.push_back(before.table);
-}
-
+// The held files are copied a piece at a time, never read whole.
 void auto_copy_keep_held(AUTO_COPY& copy, const DBFILES& files, const std::string& name, std::ostream& err) {
     if (!taking_copies(copy) || files.created[DB_DATA_FILE]) return;
-    TABLE_COPY before;
+    HELD_TABLE before;
     dos_error_clear();
-    if (read_table_copy(files, name, before) != 1) {
+    if (held_table_of(files, name, before) != 1) {
         give_up(copy, name + " cannot be read: " + failure_text(db_errno), err);
         return;
     }
     if (files.created[DB_INDEX_FILE]) before.has_index = false;
-    auto_copy_keep(copy, before, err);
+    const auto write = [&copy, &files, &before] {
+        std::string fault = copy_held_file(files, DB_DATA_FILE, before.data_size, copy.folder, before.data_mode);
+        if (fault.empty() && before.has_index)
+            fault = copy_held_file(files, DB_INDEX_FILE, before.index_size, copy.folder, before.index_mode);
+        return fault;
+    };
+    keep_table(copy, name, uint64_t{before.data_size} + (before.has_index ? before.index_size : 0),
+               before.has_index ? before.data_mode & before.index_mode : before.data_mode, write, err);
 }
 
 void auto_copy_changed(AUTO_COPY& copy, const std::string& name, const std::string& data_path, std::ostream& err) {

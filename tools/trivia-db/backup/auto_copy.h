@@ -54,11 +54,9 @@ struct AUTO_COPY {
 
 AUTO_COPY auto_copy_begin(const std::string& command);
 
-// Keeps the files of a table as they are before its change: the bytes read
-// under its lock (`before`), or of held files (files the hold created did
-// not exist before and are not kept). Cannot fail; warns on `err` when the
-// copy is given up.
-void auto_copy_keep(AUTO_COPY& copy, const TABLE_COPY& before, std::ostream& err);
+// Keeps the held files of a table as they are before its change (files the
+// hold created did not exist before and are not kept). Cannot fail; warns on
+// `err` when the copy is given up.
 void auto_copy_keep_held(AUTO_COPY& copy, const DBFILES& files, const std::string& name, std::ostream& err);
 
 // Notes the fingerprint of a kept table after its change, under the same

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "platform/files/host_io.h"
 #include "tools/trivia-db/wording.h"
@@ -17,6 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr mode_t PERMISSION_BITS = 0777;
+
+// A copy is read and written in pieces of this size.
+constexpr uint64_t COPY_PIECE_BYTES = 1 << 20;
 
 std::string fault_of(const fs::path& path, int error) { return shown_path(path.string()) + ": " + error_reason(error); }
 
@@ -76,18 +82,36 @@ std::string make_named_backup_folder(const std::string& parent, const std::strin
     }
 }
 
-// The copy has `mode` before a byte is written (whatever the umask).
 std::string write_backup_copy(const std::string& folder, const std::string& name, const uint8_t* bytes,
                               size_t size, mode_t mode) {
+    return write_backup_copy_from(folder, name, size, mode, [bytes](uint64_t offset, uint8_t* buffer, size_t piece) {
+        std::memcpy(buffer, bytes + offset, piece);
+        return std::string();
+    });
+}
+
+// The copy has `mode` before a byte is written (whatever the umask).
+std::string write_backup_copy_from(const std::string& folder, const std::string& name, uint64_t size, mode_t mode,
+                                   const COPY_READER& read) {
     const std::string path = (fs::path(folder) / name).string();
     const int fd = host_create_with_mode(path.c_str(), O_WRONLY, mode & PERMISSION_BITS);
     if (fd < 0) return shown_path(name) + ": " + error_reason(host_last_error());
-    int error = host_pwrite(fd, bytes, size, 0) == static_cast<int64_t>(size) && host_sync(fd) == 0 ? 0 : host_last_error();
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(size, COPY_PIECE_BYTES)));
+    std::string fault;
+    int error = 0;
+    for (uint64_t done = 0; done < size && fault.empty() && error == 0;) {
+        const auto piece = static_cast<size_t>(std::min<uint64_t>(size - done, COPY_PIECE_BYTES));
+        fault = read(done, buffer.data(), piece);
+        if (fault.empty() && host_pwrite(fd, buffer.data(), piece, static_cast<int64_t>(done)) != static_cast<int64_t>(piece))
+            error = host_last_error();
+        done += piece;
+    }
+    if (fault.empty() && error == 0 && host_sync(fd) != 0) error = host_last_error();
     host_close(fd);
-    if (error == 0 && host_sync_directory_of(path.c_str()) != 0) error = host_last_error();
-    if (error == 0) return "";
+    if (fault.empty() && error == 0 && host_sync_directory_of(path.c_str()) != 0) error = host_last_error();
+    if (fault.empty() && error == 0) return "";
     unlink(path.c_str());
-    return shown_path(name) + ": " + error_reason(error);
+    return fault.empty() ? shown_path(name) + ": " + error_reason(error) : fault;
 }
 
 bool remove_empty_backup_folder(const std::string& folder) { return rmdir(folder.c_str()) == 0; }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Makes a new folder under `parent` (made too when missing), named after the
@@ -29,6 +30,15 @@ std::string make_named_backup_folder(const std::string& parent, const std::strin
 // is removed again.
 std::string write_backup_copy(const std::string& folder, const std::string& name, const uint8_t* bytes,
                               size_t size, mode_t mode);
+
+// Puts the `size` bytes at `offset` of what is copied into `buffer`: "" or
+// why they cannot be had.
+using COPY_READER = std::function<std::string(uint64_t offset, uint8_t* buffer, size_t size)>;
+
+// As write_backup_copy, with the `size` bytes read a piece at a time from
+// `read`; its fault is the copy's.
+std::string write_backup_copy_from(const std::string& folder, const std::string& name, uint64_t size, mode_t mode,
+                                   const COPY_READER& read);
 
 // Removes the folder if nothing is in it (a backup none of whose copies
 // could be written): true when it is gone.

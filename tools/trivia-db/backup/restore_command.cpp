@@ -1,7 +1,8 @@
 // trivia-db restore: puts the tables of a backup folder back. Every copy is
 // checked first, and nothing is written unless all of them are sound; then
-// each table's files get the copies' bytes under their exclusive locks, as
-// one transaction per table.
+// each table's files get the copies' bytes, read a piece at a time, under
+// their exclusive locks, as one transaction per table.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -33,8 +34,9 @@ int file_presence(const std::string& path) {
 }
 
 // Why the backup's copy of the table cannot be restored; "" when it can, with
-// its bytes in `copy` (none when the backup does not hold the table).
-std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
+// its files noted in `copy` (nothing when the backup does not hold the
+// table). Its bytes are read when they are put back.
+std::string check_backup_copy(const TABLE_SCHEMA& schema, HELD_TABLE& copy) {
     const std::string base = ascii_upper_copy(schema.name);
     dos_error_clear();
     const int data = file_presence(base + ".DB"), index = file_presence(base + ".IDX"),
@@ -55,9 +57,9 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
     DBFILES files;
     dos_error_clear();
     if (db_hold_table_files(schema.name, DB_HOLD_SHARED, &files) != 1) return open_failure_text(schema.name);
-    const int read = read_table_copy(files, schema.name, copy);
+    const int noted = held_table_of(files, schema.name, copy);
     db_release_table_files(&files);
-    if (read != 1) return failure_text(db_errno);
+    if (noted != 1) return failure_text(db_errno);
     // Both files were there when the copy was checked.
     if (!copy.has_index) return "its copy " + copy.index_name + " cannot be read any more";
     return "";
@@ -67,7 +69,7 @@ std::string read_backup_copy(const TABLE_SCHEMA& schema, TABLE_COPY& copy) {
 // empty: all it holds), which is drive C: meanwhile. EXIT_OK when every copy
 // to put back is sound.
 int read_backup(const std::string& backup, const std::string& data_folder, const std::vector<std::string>& only,
-                std::vector<TABLE_COPY>& copies, std::ostream& err) {
+                std::vector<HELD_TABLE>& copies, std::ostream& err) {
     if (!use_as_drive_c(backup)) {
         err << "trivia-db: restore: cannot use the folder " << shown_path(backup) << "\n";
         use_as_drive_c(data_folder);
@@ -76,12 +78,12 @@ int read_backup(const std::string& backup, const std::string& data_folder, const
     int status = EXIT_OK;
     for (const TABLE_SCHEMA* schema : all_tables) {
         if (!restores_table(only, schema->name)) continue;
-        TABLE_COPY copy;
-        const std::string fault = read_backup_copy(*schema, copy);
+        HELD_TABLE copy{};
+        const std::string fault = check_backup_copy(*schema, copy);
         if (!fault.empty()) {
             err << "trivia-db: " << schema->name << ": " << fault << "\n";
             status = EXIT_FAILED;
-        } else if (!copy.data.empty()) {
+        } else if (!copy.data_name.empty()) {
             copies.push_back(std::move(copy));
         }
     }
@@ -106,8 +108,8 @@ void release_all(std::vector<DBFILES>& held) {
 // Takes every table to restore exclusively, all of them or none. A journal
 // that could not be played back is left for a repair: what it holds of the
 // files' history is not the restore's to throw away.
-bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held, std::ostream& err) {
-    for (const TABLE_COPY& copy : copies) {
+bool hold_all(const std::vector<HELD_TABLE>& copies, std::vector<DBFILES>& held, std::ostream& err) {
+    for (const HELD_TABLE& copy : copies) {
         DBFILES files;
         dos_error_clear();
         const bool taken = db_hold_table_files(copy.table.c_str(), DB_HOLD_EXCLUSIVE_CREATING, &files) == 1;
@@ -123,10 +125,24 @@ bool hold_all(const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
     return true;
 }
 
+// Whether the held data file of `size` bytes holds a table (its header, or a
+// record where the header puts the records): 1, 0, or -1 when it cannot be
+// read (db_errno says why).
+int held_table_found(const DBFILES& files, const std::string& table, uint32_t size) {
+    std::string header;
+    if (read_held_header(files, size, header) != 1) return -1;
+    const DATA_LAYOUT layout = data_layout(header, schema_named(table));
+    SALVAGE salvage;
+    if (db_salvage_walk(held_data_source(files, size), layout.data_start, layout.field_count,
+                        [](const KEPT_RECORD&, const char* const*) { return true; }, salvage) != 1)
+        return -1;
+    return holds_a_table(layout, salvage) ? 1 : 0;
+}
+
 // Whether each live table that a restore would replace holds a table, and
 // where a table file that is a symbolic link leads. False, said on `err`,
 // when one holds none and `force` does not let it be replaced all the same.
-bool live_files_may_be_replaced(const std::vector<TABLE_COPY>& copies, const std::vector<DBFILES>& held, bool force,
+bool live_files_may_be_replaced(const std::vector<HELD_TABLE>& copies, const std::vector<DBFILES>& held, bool force,
                                 const std::string& data_folder, std::ostream& err) {
     bool replaceable = true;
     for (size_t i = 0; i < copies.size(); i++) {
@@ -134,34 +150,35 @@ bool live_files_may_be_replaced(const std::vector<TABLE_COPY>& copies, const std
             const std::string link = link_out_of_folder_text(held[i], file, data_folder);
             if (!link.empty()) err << "trivia-db: " << copies[i].table << ": warning: " << link << "\n";
         }
-        std::vector<uint8_t> bytes;
+        uint32_t size = 0;
         dos_error_clear();
-        const int exists = read_held_bytes(held[i], DB_DATA_FILE, bytes);
-        if (exists < 0) {
+        const int exists = db_held_file_size(&held[i], DB_DATA_FILE, &size);
+        const int holds = exists == 1 ? held_table_found(held[i], copies[i].table, size) : 0;
+        if (exists < 0 || holds < 0) {
             err << "trivia-db: " << copies[i].table << ": " << failure_text(db_errno) << "\n";
             replaceable = false;
             continue;
         }
-        const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        const DATA_LAYOUT layout = data_layout(data, schema_named(copies[i].table));
-        if (exists == 0 || force ||
-            holds_a_table(layout, db_salvage_records(data, layout.data_start, layout.field_count)))
-            continue;
+        if (exists == 0 || force || holds == 1) continue;
         err << "trivia-db: " << copies[i].table << ": "
-            << not_a_table_text(held_file_name(held[i], DB_DATA_FILE), bytes.size())
+            << not_a_table_text(held_file_name(held[i], DB_DATA_FILE), size)
             << "; --force restores over it all the same\n";
         replaceable = false;
     }
     return replaceable;
 }
 
-int put_back(const std::string& command, const std::vector<TABLE_COPY>& copies, std::vector<DBFILES>& held,
-             std::vector<std::string>& restored, std::ostream& out, std::ostream& err) {
+int put_back(const std::string& command, const std::string& backup, const std::vector<HELD_TABLE>& copies,
+             std::vector<DBFILES>& held, std::vector<std::string>& restored, std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < copies.size(); i++) {
-        const TABLE_COPY& copy = copies[i];
+        const HELD_TABLE& copy = copies[i];
+        COPY_FILE data = open_copy_file(backup, copy.data_name, copy.data_size);
+        COPY_FILE index = open_copy_file(backup, copy.index_name, copy.index_size);
         dos_error_clear();
-        if (db_replace_held_files(&held[i], copy.data.data(), static_cast<uint32_t>(copy.data.size()),
-                                  copy.index.data(), static_cast<uint32_t>(copy.index.size())) != 1) {
+        const int replaced = db_replace_held_files_from(&held[i], data.source, index.source);
+        close_copy_file(data);
+        close_copy_file(index);
+        if (replaced != 1) {
             err << "trivia-db: " << copy.table << " cannot be restored (" << failure_text(db_errno)
                 << "); it is as it was\n";
             return EXIT_FAILED;
@@ -180,7 +197,7 @@ int put_back(const std::string& command, const std::vector<TABLE_COPY>& copies, 
 }  // namespace
 
 int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& err) {
-    std::vector<TABLE_COPY> copies;
+    std::vector<HELD_TABLE> copies;
     const std::string backup = std::filesystem::absolute(plan.backup_folder).string();
     if (read_backup(backup, plan.data_folder, plan.tables, copies, err) != EXIT_OK) {
         err << "trivia-db: nothing was restored\n";
@@ -201,7 +218,7 @@ int restore_tables(const RESTORE_PLAN& plan, std::ostream& out, std::ostream& er
     }
     AUTO_COPY kept = keep_held_tables(plan.command, copies, held, err);
     std::vector<std::string> restored;
-    int status = put_back(plan.command, copies, held, restored, out, err);
+    int status = put_back(plan.command, backup, copies, held, restored, out, err);
     note_restored_tables(kept, restored, held, err);
     release_all(held);
     auto_copy_finish(kept, err);

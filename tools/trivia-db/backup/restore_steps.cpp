@@ -11,12 +11,12 @@ bool restores_table(const std::vector<std::string>& only, const std::string& nam
     return false;
 }
 
-int check_wanted_copies(const std::vector<std::string>& only, const std::vector<TABLE_COPY>& copies,
+int check_wanted_copies(const std::vector<std::string>& only, const std::vector<HELD_TABLE>& copies,
                         const std::string& backup, std::ostream& err) {
     int status = EXIT_OK;
     for (const std::string& wanted : only) {
         bool held = false;
-        for (const TABLE_COPY& copy : copies) held = held || ascii_same_ignoring_case(copy.table, wanted);
+        for (const HELD_TABLE& copy : copies) held = held || ascii_same_ignoring_case(copy.table, wanted);
         if (held) continue;
         err << "trivia-db: " << shown_path(backup) << " holds no copy of " << wanted << "\n";
         status = EXIT_FAILED;
@@ -24,7 +24,7 @@ int check_wanted_copies(const std::vector<std::string>& only, const std::vector<
     return status;
 }
 
-AUTO_COPY keep_held_tables(const std::string& command, const std::vector<TABLE_COPY>& copies,
+AUTO_COPY keep_held_tables(const std::string& command, const std::vector<HELD_TABLE>& copies,
                            const std::vector<DBFILES>& held, std::ostream& err) {
     AUTO_COPY kept = auto_copy_begin(command);
     for (size_t i = 0; i < copies.size(); i++) auto_copy_keep_held(kept, held[i], copies[i].table, err);

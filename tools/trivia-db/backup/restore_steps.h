@@ -16,12 +16,12 @@ bool restores_table(const std::vector<std::string>& only, const std::string& nam
 
 // EXIT_OK when the backup holds a copy of every table of `only`; else says
 // which it lacks.
-int check_wanted_copies(const std::vector<std::string>& only, const std::vector<TABLE_COPY>& copies,
+int check_wanted_copies(const std::vector<std::string>& only, const std::vector<HELD_TABLE>& copies,
                         const std::string& backup, std::ostream& err);
 
 // The automatic copy of `command`, with the held tables (held[i] holds the
 // table of copies[i]) kept as they are.
-AUTO_COPY keep_held_tables(const std::string& command, const std::vector<TABLE_COPY>& copies,
+AUTO_COPY keep_held_tables(const std::string& command, const std::vector<HELD_TABLE>& copies,
                            const std::vector<DBFILES>& held, std::ostream& err);
 
 // Notes the tables put back (the first restored.size() of `held`) as they

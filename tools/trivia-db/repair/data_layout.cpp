@@ -51,7 +51,7 @@ DATA_LAYOUT data_layout(std::string_view bytes, const TABLE_SCHEMA* schema) {
 }
 
 bool holds_a_table(const DATA_LAYOUT& layout, const SALVAGE& salvage) {
-    return layout.header_sound || !salvage.records.empty();
+    return layout.header_sound || salvage.kept > 0;
 }
 
 std::string not_a_table_text(const std::string& file_name, size_t size) {

@@ -33,16 +33,15 @@ std::vector<std::string> lost_question_lines(const DBFILES& files, bool index_ex
     if (number_field_of(layout.field_names) < 0 || !bytes_were_skipped(salvage)) return {};
     const std::string index_name = held_file_name(files, DB_INDEX_FILE);
     if (!index_exists) return {"the questions lost cannot be named: there is no " + index_name};
-    std::vector<HELD_INDEX_ENTRY> entries;
-    if (db_held_index_entries(&files, NUMBER_INDEX, entries) != 1)
-        return {"the questions lost cannot be named: " + index_name + " cannot be read (" + db_error_text(db_errno) +
-                ")"};
     std::vector<std::string> lost;
-    for (const HELD_INDEX_ENTRY& entry : entries) {
-        if (!in_skipped_bytes(salvage, entry.position)) continue;
+    const auto note_lost = [&](const HELD_INDEX_ENTRY& entry) {
+        if (!in_skipped_bytes(salvage, entry.position)) return;
         const std::string number = shown_number(entry.first_field);
         if (lost.empty() || lost.back() != number) lost.push_back(number);
-    }
+    };
+    if (db_held_index_entries(&files, NUMBER_INDEX, note_lost) != 1)
+        return {"the questions lost cannot be named: " + index_name + " cannot be read (" + db_error_text(db_errno) +
+                ")"};
     if (lost.empty()) return {"no question that " + index_name + " lists was in the skipped bytes"};
     const size_t count = lost.size();
     if (count > LISTED_AT_MOST) {

@@ -2,10 +2,11 @@
 // still holds. The original files are copied into a dated backup folder
 // first; the new contents go into the same files under their exclusive locks,
 // as one transaction that creates the table afresh.
-#include <string_view>
+#include <filesystem>
 #include <utility>
 
 #include "platform/files/dos_file.h"
+#include "platform/files/host_io.h"
 #include "tablestore/db_salvage.h"
 #include "tools/trivia-db/backup/auto_copy.h"
 #include "tools/trivia-db/backup/backup_folder.h"
@@ -34,32 +35,42 @@ struct REPAIR_RUN {
     AUTO_COPY kept = auto_copy_begin("repair");  // for undo, besides `backup`
 };
 
-// A held table's files as they were when the repair began.
+// A held table's files as they were when the repair began, and the first
+// bytes of its data file, where the header is.
 struct ORIGINALS {
-    TABLE_COPY files;
-    std::vector<uint8_t> journal;  // the kept journal of an interrupted change; empty when none
+    HELD_TABLE files;
+    uint32_t journal_size;  // of the kept journal of an interrupted change; 0 when none
+    std::string header;
 };
 
-std::string_view as_text(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+// A file that goes into the backup folder.
+struct BACKUP_COPY {
+    std::string name;
+    DB_TABLE_FILE file;
+    uint32_t size;
+    mode_t mode;
+};
 
-// The files that go into the backup folder, by name.
-std::vector<std::pair<std::string, const std::vector<uint8_t>*>> backup_copies(const DBFILES& files,
-                                                                                const ORIGINALS& originals) {
-    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> copies = {
-        {originals.files.data_name, &originals.files.data}};
-    if (originals.files.has_index) copies.emplace_back(originals.files.index_name, &originals.files.index);
-    if (files.journal_kept) copies.emplace_back(held_file_name(files, DB_JOURNAL_FILE), &originals.journal);
+std::vector<BACKUP_COPY> backup_copies(const DBFILES& files, const ORIGINALS& originals) {
+    std::vector<BACKUP_COPY> copies = {
+        {originals.files.data_name, DB_DATA_FILE, originals.files.data_size, originals.files.data_mode}};
+    if (originals.files.has_index)
+        copies.push_back({originals.files.index_name, DB_INDEX_FILE, originals.files.index_size,
+                          originals.files.index_mode});
+    if (files.journal_kept)
+        copies.push_back({held_file_name(files, DB_JOURNAL_FILE), DB_JOURNAL_FILE, originals.journal_size,
+                          dos_file_mode(files.paths[DB_JOURNAL_FILE])});
     return copies;
 }
 
-// Reads the held files, as they are before anything changes. "" or why not.
+// Notes the held files, as they are before anything changes, and reads the
+// data file's header. "" or why not.
 std::string read_originals(const DBFILES& files, const std::string& name, ORIGINALS& originals) {
     dos_error_clear();
-    if (read_table_copy(files, name, originals.files) != 1 ||
-        (files.journal_kept && read_held_bytes(files, DB_JOURNAL_FILE, originals.journal) != 1))
+    if (held_table_of(files, name, originals.files) != 1 ||
+        (files.journal_kept && db_held_file_size(&files, DB_JOURNAL_FILE, &originals.journal_size) != 1))
         return failure_text(db_errno);
+    if (read_held_header(files, originals.files.data_size, originals.header) != 1) return failure_text(db_errno);
     return "";
 }
 
@@ -72,11 +83,8 @@ std::string keep_originals(const DBFILES& files, REPAIR_RUN& run, const ORIGINAL
         const std::string fault = make_backup_folder(default_backup_parent(run.data_folder), run.backup);
         if (!fault.empty()) return fault;
     }
-    for (const auto& [copy_name, bytes] : backup_copies(files, originals)) {
-        const mode_t mode = copy_name == originals.files.data_name    ? originals.files.data_mode
-                            : copy_name == originals.files.index_name ? originals.files.index_mode
-                                                                      : dos_file_mode(files.paths[DB_JOURNAL_FILE]);
-        const std::string fault = write_backup_copy(run.backup, copy_name, bytes->data(), bytes->size(), mode);
+    for (const BACKUP_COPY& copy : backup_copies(files, originals)) {
+        const std::string fault = copy_held_file(files, copy.file, copy.size, run.backup, copy.mode);
         if (fault.empty()) continue;
         if (made_now && remove_empty_backup_folder(run.backup)) run.backup.clear();
         return fault;
@@ -119,11 +127,9 @@ struct REBUILT {
     std::vector<std::string> notes;
 };
 
-// Creates the indexes and adds the kept records, inside the transaction of
-// the table's creation, which the caller ends.
-int fill_table(DBTABLE* table, const std::string& name, std::string_view data, const DATA_LAYOUT& layout,
-               const SALVAGE& salvage, const std::vector<INDEX_DEFINITION>& definitions, REBUILT& rebuilt,
-               std::ostream& err) {
+// Creates the named indexes inside the transaction of the table's creation.
+int create_indexes(DBTABLE* table, const std::string& name, const std::vector<INDEX_DEFINITION>& definitions,
+                   REBUILT& rebuilt, std::ostream& err) {
     for (const auto& [index, fields] : definitions) {
         std::vector<const char*> key;
         for (const std::string& field : fields) key.push_back(field.c_str());
@@ -140,14 +146,45 @@ int fill_table(DBTABLE* table, const std::string& name, std::string_view data, c
             return EXIT_FAILED;
         }
     }
-    for (const KEPT_RECORD& record : salvage.records) {
-        dos_error_clear();
-        if (db_add_record(table, nullptr, db_kept_record_values(data, record, layout.field_count).data()) != 1) {
-            err << "trivia-db: " << name << ": the record at offset " << record.position << " cannot be added ("
-                << failure_text(db_errno) << ")\n";
-            return EXIT_FAILED;
-        }
-        if (const int status = interruption_status(err, "repair"); status != EXIT_OK) return status;
+    return EXIT_OK;
+}
+
+// Adds the kept records inside the transaction of the table's creation,
+// which the caller ends, walking the copy of the data file in the backup
+// folder (the data file itself is being rebuilt). The walk must find what
+// the plan found in the data file.
+int add_kept_records(DBTABLE* table, const std::string& name, const std::string& backup, const HELD_TABLE& original,
+                     const DATA_LAYOUT& layout, const SALVAGE& planned, std::ostream& err) {
+    COPY_FILE copy = open_copy_file(backup, original.data_name, original.data_size);
+    int added = EXIT_OK;
+    SALVAGE walked;
+    const int result = db_salvage_walk(
+        copy.source, layout.data_start, layout.field_count,
+        [&](const KEPT_RECORD& record, const char* const* values) {
+            dos_error_clear();
+            if (db_add_record(table, nullptr, values) != 1) {
+                err << "trivia-db: " << name << ": the record at offset " << record.position << " cannot be added ("
+                    << failure_text(db_errno) << ")\n";
+                added = EXIT_FAILED;
+                return false;
+            }
+            added = interruption_status(err, "repair");
+            return added == EXIT_OK;
+        },
+        walked);
+    const int error = host_last_error();
+    close_copy_file(copy);
+    if (added != EXIT_OK) return added;
+    const std::string copy_path = (std::filesystem::path(backup) / original.data_name).string();
+    if (result != 1) {
+        err << "trivia-db: " << name << ": " << shown_path(copy_path) << ": " << error_reason(error) << "\n";
+        return EXIT_FAILED;
+    }
+    if (walked.kept != planned.kept || walked.skipped.size() != planned.skipped.size() ||
+        walked.free_blocks != planned.free_blocks) {
+        err << "trivia-db: " << name << ": " << shown_path(copy_path)
+            << " does not hold what the data file held when it was read\n";
+        return EXIT_FAILED;
     }
     return EXIT_OK;
 }
@@ -162,12 +199,12 @@ void report(const std::string& name, const DBFILES& files, const ORIGINALS& orig
             const DATA_LAYOUT& layout, const REBUILT& rebuilt, const REPAIR_RUN& run) {
     std::ostream& out = run.out;
     std::vector<std::string> copied;
-    for (const auto& copy : backup_copies(files, originals)) copied.push_back(copy.first);
+    for (const BACKUP_COPY& copy : backup_copies(files, originals)) copied.push_back(copy.name);
     out << name << ": the files as they were are in " << shown_path(run.backup) << " (" << joined_names(copied)
         << ")\n";
     if (!layout.header_note.empty())
         out << name << ": " << originals.files.data_name << ": " << layout.header_note << "\n";
-    out << name << ": kept " << counted(salvage.records.size(), "record", "records");
+    out << name << ": kept " << counted(salvage.kept, "record", "records");
     if (salvage.free_blocks > 0) out << ", left out " << counted(salvage.free_blocks, "free block", "free blocks");
     if (salvage.skipped.empty()) {
         out << "; nothing in " << originals.files.data_name << " was damaged\n";
@@ -201,16 +238,19 @@ int refuse(DBFILES& files, const std::string& name, const std::string& why, cons
 // before anything is written: "" or why it is not rebuilt.
 std::string plan_rebuild(const DBFILES& files, const std::string& name, const ORIGINALS& originals,
                          const REPAIR_RUN& run, DATA_LAYOUT& layout, SALVAGE& salvage) {
-    const std::string_view data = as_text(originals.files.data);
     for (DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE}) {
         const std::string link = link_out_of_folder_text(files, file, run.data_folder);
         if (!link.empty()) run.err << "trivia-db: " << name << ": warning: " << link << "\n";
     }
-    layout = data_layout(data, schema_named(name));
+    layout = data_layout(originals.header, schema_named(name));
     if (!layout.refusal.empty()) return originals.files.data_name + ": " + layout.refusal;
-    salvage = db_salvage_records(data, layout.data_start, layout.field_count);
+    dos_error_clear();
+    if (db_salvage_walk(held_data_source(files, originals.files.data_size), layout.data_start, layout.field_count,
+                        [](const KEPT_RECORD&, const char* const*) { return true; }, salvage) != 1)
+        return failure_text(db_errno);
     if (!holds_a_table(layout, salvage) && !run.force)
-        return not_a_table_text(originals.files.data_name, data.size()) + "; --force repairs it all the same";
+        return not_a_table_text(originals.files.data_name, originals.files.data_size) +
+               "; --force repairs it all the same";
     return "";
 }
 
@@ -222,7 +262,6 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     std::string fault = read_originals(files, name, originals);
     if (fault.empty()) fault = plan_rebuild(files, name, originals, run, layout, salvage);
     if (!fault.empty()) return refuse(files, name, fault, run);
-    const std::string_view data = as_text(originals.files.data);
     // The old index file names the questions lost; the rebuild replaces it.
     REBUILT rebuilt{{}, lost_question_lines(files, originals.files.has_index, layout, salvage)};
     std::string note;
@@ -230,7 +269,7 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
     if (!note.empty()) rebuilt.notes.push_back(note);
     fault = keep_originals(files, run, originals);
     if (!fault.empty()) return refuse(files, name, fault, run);
-    auto_copy_keep(run.kept, originals.files, run.err);
+    auto_copy_keep_held(run.kept, files, name, run.err);
     dos_error_clear();
     if (files.journal_kept && db_remove_kept_journal(&files) != 1)
         return refuse(files, name, failure_text(db_errno), run);
@@ -242,7 +281,9 @@ int rebuild(DBFILES& files, const std::string& name, REPAIR_RUN& run) {
         run.err << "trivia-db: cannot repair " << name << ": " << failure_text(db_errno) << "; nothing was changed\n";
         return EXIT_FAILED;
     }
-    int status = fill_table(table, name, data, layout, salvage, definitions, rebuilt, run.err);
+    int status = create_indexes(table, name, definitions, rebuilt, run.err);
+    if (status == EXIT_OK)
+        status = add_kept_records(table, name, run.backup, originals.files, layout, salvage, run.err);
     status = finish_change(table, name, "repair", status, run.err);
     if (status == EXIT_OK) auto_copy_changed(run.kept, name, table->data_path, run.err);
     if (db_close_table(table) != 1 && status == EXIT_OK) {
