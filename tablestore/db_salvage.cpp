@@ -119,25 +119,57 @@ struct WALK {
 
     bool followed_soundly(uint32_t at) { return at == size() || (at < size() && entry_at(at).sound); }
 
-    // The next offset from `from`, below `limit`, where a strict entry starts
-    // that is followed by a sound one or by the end of the file; `limit` when
-    // there is none.
+    // The end of the file, a free block, or a record holding its fields and
+    // at most RECORD_SLACK bytes more.
+    bool strict_entry_or_end(uint32_t at) {
+        if (at == size()) return true;
+        if (at > size()) return false;
+        const ENTRY entry = entry_at(at);
+        return entry.sound && entry.strict;
+    }
+
+    // The end of the file, or a record holding its fields and at most
+    // RECORD_SLACK bytes more, as the table store writes them: two bytes of
+    // text read as a length word almost never fit the fields after them so.
+    bool strict_record_or_end(uint32_t at) {
+        if (at == size()) return true;
+        if (at > size()) return false;
+        const ENTRY entry = entry_at(at);
+        return entry.sound && entry.record && entry.strict;
+    }
+
+    // The next offset from `from`, below `limit`, where a strict record starts
+    // that is followed by a sound entry or by the end of the file; `limit`
+    // when there is none. A free block is never where the walk finds the
+    // entries again: any length word with its top bit set reads as one, and
+    // a free block passed over is not lost (the rebuild drops them).
     uint32_t next_sound_start(uint32_t from, uint32_t limit) {
         for (uint32_t at = from; at < limit && at + LENGTH_WORD_SIZE <= size(); at++) {
             const ENTRY entry = entry_at(at);
-            if (entry.sound && entry.strict && followed_soundly(entry.end)) return at;
+            if (entry.sound && entry.record && entry.strict && followed_soundly(entry.end)) return at;
         }
         return limit;
     }
 
     // A record at `at` whose length word is wrong, when its fields end
-    // within reach of a sound entry or the end of the file: the offset after
-    // its fields, and where the walk goes on.
-    std::optional<std::pair<uint32_t, uint32_t>> fields_despite_length_word(uint32_t at) {
+    // within RECORD_SLACK bytes of a strict record or the end of the file and
+    // no strict record starts among them (they would then be the remains of
+    // damaged records before it): the offset after its fields, and where
+    // the walk goes on. Only a strict record vouches for the place: at almost
+    // any offset in text a length word of thousands of bytes holds the
+    // fields of some record, and one ends on a record's start about as often
+    // as records start, so a weaker test would let a wrong length word
+    // swallow the records in its slot.
+    std::optional<std::pair<uint32_t, uint32_t>> kept_despite_length_word(uint32_t at) {
         const uint32_t fields = window.after(at + LENGTH_WORD_SIZE, field_count);
         if (fields == NO_OFFSET) return std::nullopt;
-        for (uint32_t left_over = 0; left_over <= RECORD_SLACK; left_over++)
-            if (followed_soundly(fields + left_over)) return std::make_pair(fields, fields + left_over);
+        for (uint32_t left_over = 0; left_over <= RECORD_SLACK; left_over++) {
+            if (!strict_record_or_end(fields + left_over)) continue;
+            // Each offset is searched once: the search ends at those fields,
+            // or covers the stretch that is skipped.
+            if (next_sound_start(at + 1, fields) != fields || window.failed) return std::nullopt;
+            return std::make_pair(fields, fields + left_over);
+        }
         return std::nullopt;
     }
 };
@@ -190,13 +222,30 @@ int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t 
         walk.window.drop_before(at);
         ENTRY entry = walk.entry_at(at);
         if (walk.window.failed) break;
-        // A slot far longer than its fields is taken as the table store takes
-        // it only when a sound entry follows; else its length word is wrong.
-        if (entry.sound && entry.record && !entry.strict && entry.fields < entry.end &&
-            !walk.followed_soundly(entry.end)) {
+        // A slot far longer than its fields (the table store leaves at most
+        // RECORD_SLACK bytes) is taken as it stands only when a strict record
+        // follows it and its fields cannot be kept as a record whose length
+        // word is wrong, which passes nothing over; else its length word is
+        // wrong.
+        std::optional<std::pair<uint32_t, uint32_t>> kept;
+        const bool slack = entry.sound && entry.record && !entry.strict && entry.fields < entry.end;
+        if (slack) {
+            kept = walk.kept_despite_length_word(at);
+            if (kept || !walk.strict_record_or_end(entry.end)) {
+                entry = {false, false, false, 0, 0,
+                         "a length word of " + std::to_string(entry.end - at - LENGTH_WORD_SIZE) +
+                             " bytes for fields of " + std::to_string(entry.fields - at - LENGTH_WORD_SIZE)};
+            }
+        }
+        // A free block is taken as it stands when a strict entry or the end
+        // of the file follows it (free blocks too large to merge lie side by
+        // side): a record's length word damaged so that its top bit is set
+        // reads as a free block of thousands of bytes, which would swallow
+        // the records in it.
+        if (entry.sound && !entry.record && !walk.strict_entry_or_end(entry.end)) {
             entry = {false, false, false, 0, 0,
-                     "a length word of " + std::to_string(entry.end - at - LENGTH_WORD_SIZE) + " bytes for fields of " +
-                         std::to_string(entry.fields - at - LENGTH_WORD_SIZE)};
+                     "a free block of " + std::to_string(entry.end - at - LENGTH_WORD_SIZE) +
+                         " bytes followed by no whole entry"};
         }
         if (entry.sound) {
             if (entry.record && !keep({at, at + LENGTH_WORD_SIZE, entry.fields})) return 0;
@@ -204,13 +253,9 @@ int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t 
             at = entry.end;
             continue;
         }
-        // The fields after a wrong length word are kept as a record unless a
-        // sound entry starts among them: then they are the remains of damaged
-        // records before it, and the walk goes on there. (Each offset is
-        // searched once: the search ends at those fields, or covers the
-        // stretch that is skipped.)
-        const auto kept = walk.fields_despite_length_word(at);
-        if (kept && walk.next_sound_start(at + 1, kept->first) == kept->first && !walk.window.failed) {
+        if (!slack) kept = walk.kept_despite_length_word(at);
+        if (walk.window.failed) break;
+        if (kept) {
             salvage.skipped.push_back(
                 {at, 0, entry.why + "; the fields after it read as a whole record and were kept"});
             if (!keep({at, at + LENGTH_WORD_SIZE, kept->first})) return 0;

@@ -8,11 +8,13 @@
 //
 // The entries are walked from the first one as the table store walks them.
 // Where an entry does not fit (a length word of 0, an entry that runs past
-// the end of the file, a record whose fields do not end in its slot), its
-// record is still kept if its fields end soon enough to be followed by a
-// sound entry or the end of the file; otherwise the walk goes on at the next
-// offset where a sound entry starts that is followed by another sound entry
-// or by the end of the file, and the bytes in between are skipped.
+// the end of the file, a record whose fields do not end in its slot, a slot
+// far longer than its fields), its record is still kept if its fields end
+// within RECORD_SLACK bytes of a strict record (one holding its fields and
+// at most RECORD_SLACK bytes more, as the table store writes them) or of the
+// end of the file; otherwise the walk goes on at the next offset where a
+// strict record starts that is followed by a sound entry or by the end of
+// the file, and the bytes in between are skipped.
 #include <cstdint>
 #include <functional>
 #include <string>

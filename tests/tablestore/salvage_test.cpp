@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "tests/tablestore/data_file_bytes.h"
 
@@ -184,6 +185,54 @@ TEST(Salvage, RandomDamageNeverMakesTheWalkGoWrong) {
         }
         for (size_t i = 1; i < salvage.skipped.size(); i++)
             EXPECT_GE(salvage.skipped[i].offset, salvage.skipped[i - 1].offset + salvage.skipped[i - 1].length);
+        if (HasFailure()) return;
+    }
+}
+
+// Records shaped like questions: many fields of words, so that two bytes of
+// text read as a length word give slots of thousands of bytes in which the
+// fields of some record end.
+std::vector<std::string> worded_question(int n, std::mt19937& random) {
+    static const char* const words[] = {"capital", "river", "which", "year", "famous", "painter", "ocean", "the"};
+    std::vector<std::string> fields = {std::to_string(10000000 + n)};
+    for (int f = 1; f < 17; f++) {
+        std::string text;
+        for (auto w = random() % 7; w > 0; w--) text += std::string(text.empty() ? "" : " ") + words[random() % 8];
+        fields.push_back(text);
+    }
+    return fields;
+}
+
+// Small damages here and there cost the records they touch and no others:
+// a wrong length word, or one read as a free block, never swallows the
+// sound records after it.
+TEST(Salvage, SmallDamagesCostOnlyTheRecordsTheyTouch) {
+    std::vector<std::string> worded_names;
+    for (int f = 0; f < 17; f++) worded_names.push_back("f" + std::to_string(f));
+    for (const uint32_t seed : {20270105u, 20270106u, 20270107u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::string bytes = header(worded_names);
+        std::vector<std::pair<size_t, size_t>> spans;  // of each record, from its length word
+        for (int n = 0; n < 3000; n++) {
+            const size_t start = bytes.size();
+            bytes += record(worded_question(n, random));
+            spans.emplace_back(start, bytes.size());
+        }
+        std::vector<bool> touched(spans.size(), false);
+        for (int d = 0; d < 60; d++) {
+            const size_t at = spans[0].first + random() % (bytes.size() - spans[0].first - 20);
+            for (size_t i = 0; i < 20; i++) bytes[at + i] = static_cast<char>(random());
+            for (size_t r = 0; r < spans.size(); r++)
+                if (at < spans[r].second && at + 20 > spans[r].first) touched[r] = true;
+        }
+        const std::vector<std::string> kept = kept_numbers(bytes, salvage_of(bytes, db_sound_header(bytes)));
+        const std::set<std::string> kept_set(kept.begin(), kept.end());
+        for (size_t r = 0; r < spans.size(); r++) {
+            if (!touched[r]) {
+                EXPECT_TRUE(kept_set.count(std::to_string(10000000 + r))) << "record " << r;
+            }
+        }
         if (HasFailure()) return;
     }
 }
