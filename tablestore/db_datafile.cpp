@@ -141,7 +141,9 @@ void split_fields(char* buffer, int32_t count, char** values, int field_count) {
     char* at = buffer;
     while (i < field_count && count > 0) {
         values[i++] = at;
-        char* nul = static_cast<char*>(std::memchr(at, '\0', static_cast<size_t>(count)));
+        // Many fields are empty (unused question lines, key words): no call
+        // for those.
+        char* nul = *at == '\0' ? at : static_cast<char*>(std::memchr(at, '\0', static_cast<size_t>(count)));
         if (nul == nullptr) {
             at += count;
             count = 0;
