@@ -115,9 +115,11 @@ DOS_KEPT_JOURNAL read_history(const JOURNAL_CONTENTS& journal, const std::vector
     }
     // Every original byte the change cut away is in the journal (a cut
     // journals them first): without them the file could not be put back.
-    for (const KEPT_FILE& file : *files)
+    for (const KEPT_FILE& file : *files) {
+        if (file.shortest >= file.original_length) continue;  // never cut below its original length
         for (int64_t at = file.shortest / PAGE_SIZE * PAGE_SIZE; at < file.original_length; at += PAGE_SIZE)
             if (file.originals.count(static_cast<uint32_t>(at / PAGE_SIZE)) == 0) return DOS_KEPT_DAMAGED;
+    }
     return DOS_KEPT_APPLIED;
 }
 

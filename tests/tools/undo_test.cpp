@@ -113,6 +113,16 @@ const BULK_CASE bulk_cases[] = {
      "trivia-db: qvx as it was before the import is in "},
     {"delete", [](const fs::path&, const fs::path&) { return std::vector<std::string>{"delete", "qvx", "5-9", "12"}; },
      "trivia-db: qvx as it was before the delete is in "},
+    {"delete from a table of several pages, its last page untouched",
+     [](const fs::path& folder, const fs::path& rows) {
+         std::string many = "Question1,Answer1,retries,difflevel\n";
+         for (int i = 0; i < 200; i++)
+             many += "A question filling the table number " + std::to_string(i) + ",NEW,3,1\n";
+         write_file(rows, many);
+         EXPECT_EQ(run_trivia_db(folder, {"--no-backup", "import", "qvx", rows.string()}).status, 0);
+         return std::vector<std::string>{"delete", "qvx", "2"};
+     },
+     "trivia-db: qvx as it was before the delete is in "},
     {"repair", [](const fs::path&, const fs::path&) { return std::vector<std::string>{"repair", "qvx", "userfile"}; },
      "trivia-db: qvx and userfile as they were before the repair are in "},
     {"restore",
@@ -146,7 +156,7 @@ TEST_F(UndoTest, UndoPutsBackTheFilesOfEachBulkCommand) {
         for (const char* journal : {"QVX.JNL", "USERFILE.JNL"}) EXPECT_FALSE(fs::exists(folder / journal));
     }
     EXPECT_EQ(differing(files(), first), (std::vector<std::string>{"QVX.DB", "QVX.IDX"}))
-        << "the restore case imported, and the undo kept that";
+        << "the restore case and the delete from several pages imported, and their undos kept that";
 }
 
 TEST_F(UndoTest, AnUndoCanBeUndone) {

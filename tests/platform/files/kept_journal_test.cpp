@@ -217,6 +217,29 @@ TEST_F(KeptJournal, ApplyingAKeptJournalGivesBackTheExactBytesBefore) {
     }
 }
 
+// A change that neither cuts a file nor writes its last page, which the
+// file's length leaves partly used, is put back too: only pages a cut took
+// away must be in the journal.
+TEST_F(KeptJournal, AChangeThatLeavesAFilesLastPageAloneIsPutBack) {
+    ASSERT_NE(before.db.size() % 4096, 0u);
+    ASSERT_TRUE(lock_both());
+    DOS_TRANSACTION* transaction = dos_begin("A.JNL", PATHS, 2);
+    ASSERT_NE(transaction, nullptr);
+    bool kept = false;
+    dos_keep_journal(transaction, kept_path.c_str(), &kept);
+    const int db = dos_open("A.DB");
+    ASSERT_GE(db, 0);
+    EXPECT_TRUE(write_at(db, 100, "HELLO"));
+    dos_close(db);
+    ASSERT_EQ(dos_commit(transaction), 0);
+    unlock_both();
+    ASSERT_TRUE(kept);
+    ASSERT_NE(on_disk(), before);
+    std::string difference;
+    ASSERT_EQ(apply(kept_path, &difference), DOS_KEPT_APPLIED) << difference;
+    EXPECT_EQ(on_disk(), before);
+}
+
 // A change since the kept commit refuses the undo and changes nothing.
 TEST_F(KeptJournal, AFileNotAsTheChangeLeftItRefusesTheUndo) {
     const struct {
