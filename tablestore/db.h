@@ -232,6 +232,10 @@ struct DBFILES {
     // a crash undoes by removing it, and it is locked from then on. A
     // missing data file leaves nothing locked until then.
     bool created[2];
+    // The permission bits a file the hold creates gets before anything is
+    // written to it (a restore gives those of the copy); 0 for the host's
+    // default.
+    uint32_t created_modes[2];
 };
 
 // Takes the table's locks (waiting as db_set_lock_wait says) and plays back

@@ -51,10 +51,16 @@ int hold_missing_table(DBFILES* files) {
 // Locks the files that a creating hold found missing, creating them inside
 // the transaction that covers them (see the top of the file).
 int lock_created_files(const DBFILES* files) {
-    if (files->created[DB_DATA_FILE])
-        return lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true);
-    if (files->created[DB_INDEX_FILE] && dos_lock(files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true, lock_wait_ms) != 0)
+    if (files->created[DB_DATA_FILE]) {
+        if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true) != 1) return -1;
+    } else if (files->created[DB_INDEX_FILE] &&
+               dos_lock(files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true, lock_wait_ms) != 0) {
         return db_fail(DBE_DATA_OPEN);
+    }
+    for (const DB_TABLE_FILE file : {DB_DATA_FILE, DB_INDEX_FILE})
+        if (files->created[file] && files->created_modes[file] != 0 &&
+            dos_set_permissions(files->paths[file], files->created_modes[file]) != 0)
+            return db_fail(DBE_DATA_OPEN);
     return 1;
 }
 

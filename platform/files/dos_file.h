@@ -48,6 +48,10 @@ bool dos_view_marked(const DOS_VIEW& view);
 void dos_view_mark(const DOS_VIEW& view);
 int dos_close(int handle);    // 0
 int dos_delete(const char* path);  // 0; a file inside a running transaction is not deleted
+// Gives the file the host's permission bits `mode` (for a file just made
+// for a copy's contents, before they are written). 0, or -1 with the error
+// kept.
+int dos_set_permissions(const char* path, uint32_t mode);
 int dos_truncate(int handle, int32_t length);  // 0
 // Outside a transaction: the file's data and length reach the disk. Inside
 // one, its commit does that. 0.

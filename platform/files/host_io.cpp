@@ -230,6 +230,11 @@ int host_truncate(int fd, int64_t length) {
     return ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : failed();
 }
 
+int host_chmod(const char* path, mode_t mode) {
+    ++counts.others;
+    return chmod(path, mode) == 0 ? 0 : failed();
+}
+
 int host_unlink(const char* path) {
     ++counts.others;
     switch (change_verdict(HOST_CHANGE_DELETE, path)) {

@@ -31,6 +31,7 @@ int host_sync_directory(const char* directory);
 int host_sync_directory_of(const char* path);  // of the directory that holds `path`
 int host_truncate(int fd, int64_t length);
 int host_unlink(const char* path);
+int host_chmod(const char* path, mode_t mode);
 // Moves `from` to `to` in one step, on the same file system; fails with
 // EEXIST when `to` exists (nothing is ever replaced), EXDEV across file
 // systems.

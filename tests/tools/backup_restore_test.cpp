@@ -330,6 +330,29 @@ TEST_F(BackupTest, CopiesHaveThePermissionsOfTheirOriginals) {
     remove_folder(elsewhere);
 }
 
+// A table that a restore makes afresh gets its copy's permissions, not the
+// umask's: a table kept from others stays so.
+TEST_F(BackupTest, ARestoreMakesMissingTablesWithTheirCopiesPermissions) {
+    const std::map<std::string, mode_t> modes = {{"QVX", 0600}, {"ADVANCED", 0640}, {"USERFILE", 0604},
+                                                 {"CONFIG", 0666}};
+    for (const char* file : table_files) {
+        const std::string name = file;
+        ASSERT_EQ(chmod((folder / file).c_str(), modes.at(name.substr(0, name.find('.')))), 0);
+    }
+    const fs::path backup = folder_of(run({"backup"}).out);
+    const fs::path empty = make_folder();
+    const mode_t before = umask(022);
+    const RUN_RESULT restored = run_trivia_db(empty, {"restore", backup.string()});
+    umask(before);
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    for (const char* file : table_files) {
+        const std::string name = file;
+        EXPECT_EQ(mode_of(empty / file), modes.at(name.substr(0, name.find('.')))) << file;
+        EXPECT_EQ(read_file(empty / file), original[file]) << file;
+    }
+    remove_folder(empty);
+}
+
 // A name is shown with its control characters escaped: a backup folder
 // named with an escape sequence must not clear the terminal.
 TEST_F(BackupTest, ControlCharactersInNamesAreShownEscaped) {

@@ -174,6 +174,9 @@ int put_back(const std::string& command, const std::string& backup, const std::v
         const HELD_TABLE& copy = copies[i];
         COPY_FILE data = open_copy_file(backup, copy.data_name, copy.data_size);
         COPY_FILE index = open_copy_file(backup, copy.index_name, copy.index_size);
+        // A table that is missing comes back as private as its copy.
+        held[i].created_modes[DB_DATA_FILE] = copy.data_mode;
+        held[i].created_modes[DB_INDEX_FILE] = copy.index_mode;
         dos_error_clear();
         const int replaced = db_replace_held_files_from(&held[i], data.source, index.source);
         close_copy_file(data);
