@@ -52,7 +52,8 @@ int hold_missing_table(DBFILES* files) {
 // the transaction that covers them (see the top of the file).
 int lock_created_files(const DBFILES* files) {
     if (files->created[DB_DATA_FILE]) {
-        if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true) != 1) return -1;
+        if (lock_files(files->paths[DB_DATA_FILE], files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true) != 1)
+            return -1;
     } else if (files->created[DB_INDEX_FILE] &&
                dos_lock(files->paths[DB_INDEX_FILE], DOS_LOCK_EXCLUSIVE, true, lock_wait_ms) != 0) {
         return db_fail(DBE_DATA_OPEN);

@@ -226,7 +226,8 @@ int dos_set_permissions(const char* path, uint32_t mode) {
     std::string host_path;
     if (const int error = dos_path_resolve_file(path, DOS_PATH_EXISTING, &host_path))
         return file_layer_fail(error, path != nullptr ? path : "");
-    if (host_chmod(host_path.c_str(), static_cast<mode_t>(mode)) != 0) return file_layer_fail(host_last_error(), host_path);
+    if (host_chmod(host_path.c_str(), static_cast<mode_t>(mode)) != 0)
+        return file_layer_fail(host_last_error(), host_path);
     return 0;
 }
 
