@@ -280,6 +280,8 @@ const FULL_DISK_CASE full_disk_cases[] = {
      "a copy of qvx would leave less than twice the tables' "},
     {"a write of the copy fails", [] { host_fault_fail_at(1, ENOSPC, HOST_CHANGE_WRITE); },
      ": no space left on device"},
+    {"the sync of the copy's new folder fails", [] { host_fault_fail_at(1, EIO, HOST_CHANGE_SYNC); },
+     ": input/output error"},
 };
 
 TEST_F(UndoTest, ANearlyFullDiskSkipsTheCopyAndTheCommandIsDone) {

@@ -28,11 +28,15 @@ std::string fault_of(const fs::path& path, int error) { return shown_path(path.s
 
 // Makes the folder, 1 when it was made, 0 when it exists already, -1 (errno
 // set) when it cannot be made. A folder made is synced into its parent, so
-// that it outlasts a power cut as the copies in it must.
+// that it outlasts a power cut as the copies in it must; one that cannot be
+// synced is removed again (it is empty), so that no copy given up leaves a
+// folder behind.
 int make_folder(const fs::path& folder) {
     if (mkdir(folder.c_str(), PERMISSION_BITS) != 0) return errno == EEXIST ? 0 : -1;
     if (host_sync_directory_of(folder.c_str()) != 0) {
-        errno = host_last_error();
+        const int error = host_last_error();
+        rmdir(folder.c_str());
+        errno = error;
         return -1;
     }
     return 1;
