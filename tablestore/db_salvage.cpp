@@ -119,23 +119,15 @@ struct WALK {
 
     bool followed_soundly(uint32_t at) { return at == size() || (at < size() && entry_at(at).sound); }
 
-    // The end of the file, a free block, or a record holding its fields and
-    // at most RECORD_SLACK bytes more.
-    bool strict_entry_or_end(uint32_t at) {
-        if (at == size()) return true;
-        if (at > size()) return false;
-        const ENTRY entry = entry_at(at);
-        return entry.sound && entry.strict;
-    }
-
     // The end of the file, or a record holding its fields and at most
-    // RECORD_SLACK bytes more, as the table store writes them: two bytes of
-    // text read as a length word almost never fit the fields after them so.
-    bool strict_record_or_end(uint32_t at) {
+    // RECORD_SLACK bytes more, as the table store writes them (or, when
+    // `free_block_too`, a free block): two bytes of text read as a length
+    // word almost never fit the fields after them so.
+    bool strict_or_end(uint32_t at, bool free_block_too) {
         if (at == size()) return true;
         if (at > size()) return false;
         const ENTRY entry = entry_at(at);
-        return entry.sound && entry.record && entry.strict;
+        return entry.sound && entry.strict && (entry.record || free_block_too);
     }
 
     // The next offset from `from`, below `limit`, where a strict record starts
@@ -164,7 +156,7 @@ struct WALK {
         const uint32_t fields = window.after(at + LENGTH_WORD_SIZE, field_count);
         if (fields == NO_OFFSET) return std::nullopt;
         for (uint32_t left_over = 0; left_over <= RECORD_SLACK; left_over++) {
-            if (!strict_record_or_end(fields + left_over)) continue;
+            if (!strict_or_end(fields + left_over, false)) continue;
             // Each offset is searched once: the search ends at those fields,
             // or covers the stretch that is skipped.
             if (next_sound_start(at + 1, fields) != fields || window.failed) return std::nullopt;
@@ -231,7 +223,7 @@ int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t 
         const bool slack = entry.sound && entry.record && !entry.strict && entry.fields < entry.end;
         if (slack) {
             kept = walk.kept_despite_length_word(at);
-            if (kept || !walk.strict_record_or_end(entry.end)) {
+            if (kept || !walk.strict_or_end(entry.end, false)) {
                 entry = {false, false, false, 0, 0,
                          "a length word of " + std::to_string(entry.end - at - LENGTH_WORD_SIZE) +
                              " bytes for fields of " + std::to_string(entry.fields - at - LENGTH_WORD_SIZE)};
@@ -242,7 +234,7 @@ int db_salvage_walk(const DB_BYTE_SOURCE& source, uint32_t data_start, uint16_t 
         // side): a record's length word damaged so that its top bit is set
         // reads as a free block of thousands of bytes, which would swallow
         // the records in it.
-        if (entry.sound && !entry.record && !walk.strict_entry_or_end(entry.end)) {
+        if (entry.sound && !entry.record && !walk.strict_or_end(entry.end, true)) {
             entry = {false, false, false, 0, 0,
                      "a free block of " + std::to_string(entry.end - at - LENGTH_WORD_SIZE) +
                          " bytes followed by no whole entry"};
